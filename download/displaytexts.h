@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace orvandel::download {
+
+// A local date-time as the user reads it: the locale's short date, a space
+// and its long time without a zone name; exactly midnight gives the date alone.
+QString generalDateText(const QDateTime &localTime, const QLocale &locale);
+
+// Degrees Celsius to 15 significant digits, no trailing zeros, the locale's
+// decimal separator, no digit grouping.
+QString temperatureText(double celsius, const QLocale &locale);
+
+} // namespace orvandel::download

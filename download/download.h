@@ -1,0 +1,34 @@
+#pragma once
+
+#include "temperaturelog.h"
+
+#include "platform/deviceaccessprovider.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvandel::download {
+
+struct DownloadResult final
+{
+    // Set when a logger answered and its whole log was read.
+    std::optional<TemperatureLog> log;
+    // True when no logger of the family answered on the bus.
+    bool noDevice = false;
+    // Empty unless something failed: then it says what failed and with which value.
+    QString error;
+};
+
+// The text shown when no logger answers.
+QString noDeviceMessage();
+
+// Downloads the log of the first temperature logger on the default adapter.
+// `showMessage` is called with noDeviceMessage() when none answers, while the
+// adapter is still held, and returns once the user has read it. The adapter is
+// always given back, also after a failure.
+DownloadResult download(platform::DeviceAccessProvider &provider,
+                        const std::function<void(const QString &)> &showMessage);
+
+} // namespace orvandel::download

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace orvandel::download {
+
+// The instant a millisecond text names (decimal milliseconds since
+// 1970-01-01 00:00 UTC), as whole seconds since then: the last three
+// characters are the milliseconds within the second and are dropped, not
+// rounded. Throws ConversionError naming the text when it is no such count
+// or names an instant no date can hold.
+qint64 millisTextToSecsSinceEpoch(const QString &text);
+
+} // namespace orvandel::download
