@@ -1,0 +1,61 @@
+#include "displaytexts.h"
+
+namespace orvandel::download {
+
+namespace {
+
+// The locale's long time format without its zone name: a table of local times
+// needs no zone on every row. Quoted literals are kept as they are, so only a
+// real zone field goes, together with the blank that separated it.
+QString withoutZoneName(const QString &format)
+{
+    QString result;
+    result.reserve(format.size());
+    bool quoted = false;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != u't') {
+            result += c;
+            ++i;
+            continue;
+        }
+        while (i < format.size() && format[i] == u't')
+            ++i;
+        if (!result.isEmpty() && result.back().isSpace()) {
+            result.chop(1);
+        } else if (i < format.size() && format[i].isSpace()) {
+            ++i;
+        }
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+QString generalDateText(const QDateTime &localTime, const QLocale &locale)
+{
+    const QString dateText = locale.toString(localTime.date(), QLocale::ShortFormat);
+    const QTime time = localTime.time();
+    if (time == QTime(0, 0))
+        return dateText;
+    return dateText + u' '
+            + locale.toString(time, withoutZoneName(locale.timeFormat(QLocale::LongFormat)));
+}
+
+QString temperatureText(double celsius, const QLocale &locale)
+{
+    QLocale numbers = locale;
+    numbers.setNumberOptions((numbers.numberOptions() | QLocale::OmitGroupSeparator)
+                             & ~QLocale::IncludeTrailingZeroesAfterDot);
+    // -0.0 equals 0.0 but would be written with its sign.
+    return numbers.toString(celsius == 0.0 ? 0.0 : celsius, 'g', 15);
+}
+
+} // namespace orvandel::download
