@@ -1,0 +1,314 @@
+#include "mainwindow.h"
+
+#include "app/copytext.h"
+#include "app/temperaturetablemodel.h"
+#include "app/twips.h"
+#include "app/windowplacement.h"
+#include "download/download.h"
+#include "platform/deviceaccesserror.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+
+#include <exception>
+#include <utility>
+
+namespace orvandel::app {
+
+namespace {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+// Designed client area, below the menu bar.
+constexpr int designedClientWidth = 4350;
+constexpr int designedClientHeight = 3645;
+
+// The download runs on this thread and takes as long as the bus does; the
+// cursor says the window is busy meanwhile, except over a message it shows.
+class OverrideCursor final
+{
+public:
+    explicit OverrideCursor(Qt::CursorShape shape) { QGuiApplication::setOverrideCursor(shape); }
+    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+    OverrideCursor(const OverrideCursor &) = delete;
+    OverrideCursor &operator=(const OverrideCursor &) = delete;
+};
+
+QLabel *statusPanel(const QString &objectName, const QString &accessibleName,
+                    const QString &accessibleDescription)
+{
+    auto *panel = new QLabel;
+    panel->setObjectName(objectName);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setMinimumWidth(twipsToPixels(1440));
+    panel->setAccessibleName(accessibleName);
+    panel->setAccessibleDescription(accessibleDescription);
+    return panel;
+}
+
+} // namespace
+
+QString MainWindow::title()
+{
+    return QStringLiteral("Orvandel");
+}
+
+MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *parent)
+    : QMainWindow(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(title());
+
+    QMenu *mnuFile = menuBar()->addMenu(tr("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
+    mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    // No layout: the button and the table keep their designed places and
+    // sizes whatever the window's size; only the status bar follows it.
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // Created first, the table comes first in the tab order and so holds the
+    // focus when the window opens.
+    m_model = new TemperatureTableModel(this);
+    m_grid = new QTableView(client);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setGeometry(twipsRect(120, 360, 3975, 2775));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->hide();
+    // Rows of one fixed height: the view then never measures rows, which is
+    // what keeps a log of millions of samples as quick as a short one.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setAccessibleName(tr("Temperature log"));
+    m_grid->setAccessibleDescription(
+        tr("One row per sample: its local date and time and its temperature in degrees Celsius"));
+
+    m_copy = new QAction(tr("&Copy"), m_grid);
+    m_copy->setObjectName(QStringLiteral("copy"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_copy, &QAction::triggered, this, &MainWindow::copySelection);
+    m_grid->addAction(m_copy);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    m_getTemperatureLog = new QPushButton(tr("&Get Temperature Log"), client);
+    m_getTemperatureLog->setObjectName(QStringLiteral("GetTemperatureLog"));
+    m_getTemperatureLog->setGeometry(twipsRect(360, 0, 1695, 375));
+    m_getTemperatureLog->setAutoDefault(false);
+    m_getTemperatureLog->setAccessibleName(tr("Get Temperature Log"));
+    m_getTemperatureLog->setAccessibleDescription(
+        tr("Downloads the temperature log of the first logger on the bus into the table"));
+    connect(m_getTemperatureLog, &QPushButton::clicked, this, &MainWindow::getTemperatureLog);
+
+    setTabOrder(m_grid, m_getTemperatureLog);
+    m_grid->setFocus();
+
+    QStatusBar *sbStatusBar = statusBar();
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->setFixedHeight(twipsToPixels(270));
+    m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("Status"),
+                                tr("The program's status"));
+    m_statusPanel->setText(tr("Status"));
+    m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Date"), tr("Today's date"));
+    m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("Time"), tr("The time of day"));
+    sbStatusBar->addWidget(m_statusPanel, 1);
+    sbStatusBar->addPermanentWidget(m_datePanel);
+    sbStatusBar->addPermanentWidget(m_timePanel);
+
+    m_clock = new StatusClock(std::move(now), this);
+    connect(m_clock, &StatusClock::textsChanged, this,
+            [this](const QString &dateText, const QString &timeText) {
+                m_datePanel->setText(dateText);
+                m_timePanel->setText(timeText);
+            });
+    m_clock->refresh();
+
+    resize(twipsToPixels(designedClientWidth),
+           menuBar()->sizeHint().height() + twipsToPixels(designedClientHeight));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::load(const ProviderFactory &createProvider)
+{
+    restorePlacement();
+    m_accessProvider = createProvider();
+    setUpTable();
+}
+
+void MainWindow::setUpTable()
+{
+    m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, twipsToPixels(2100));
+    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, twipsToPixels(1100));
+}
+
+void MainWindow::restorePlacement()
+{
+    m_requestedOuter = frameGeometry();
+    WindowPlacement(m_settings).restore([this](WindowPlacement::Edge edge, float twips) {
+        const int pixels = twipsToPixels(double(twips));
+        switch (edge) {
+        case WindowPlacement::Edge::Left:
+            m_requestedOuter.moveLeft(pixels);
+            break;
+        case WindowPlacement::Edge::Top:
+            m_requestedOuter.moveTop(pixels);
+            break;
+        case WindowPlacement::Edge::Width:
+            m_requestedOuter.setWidth(pixels);
+            break;
+        case WindowPlacement::Edge::Height:
+            m_requestedOuter.setHeight(pixels);
+            break;
+        }
+        applyOuterGeometry();
+    });
+
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect onScreen = WindowPlacement::keptOnScreen(
+        m_requestedOuter, screens, primary ? primary->availableGeometry() : QRect());
+    if (onScreen != m_requestedOuter) {
+        m_requestedOuter = onScreen;
+        applyOuterGeometry();
+    }
+    m_frameUnsettled = true;
+}
+
+void MainWindow::applyOuterGeometry()
+{
+    // Frame size as far as it is known: nothing before the window is shown.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    resize(m_requestedOuter.size().shrunkBy(margins).expandedTo(QSize(0, 0)));
+    // For a window, move() places the frame's corner, not the client's.
+    move(m_requestedOuter.topLeft());
+}
+
+void MainWindow::settleOuterGeometry()
+{
+    if (!m_frameUnsettled || !isVisible() || (windowState() != Qt::WindowNoState))
+        return;
+    const QRect frame = frameGeometry();
+    if (frame == geometry())
+        return; // no frame yet, or none at all
+    m_frameUnsettled = false;
+    if (frame != m_requestedOuter)
+        applyOuterGeometry();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    settleOuterGeometry();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    settleOuterGeometry();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    settleOuterGeometry();
+}
+
+void MainWindow::savePlacement()
+{
+    if (isMinimized())
+        return;
+    const QRect outer = frameGeometry();
+    WindowPlacement(m_settings)
+        .save({float(pixelsToTwips(outer.left())), float(pixelsToTwips(outer.top())),
+               float(pixelsToTwips(outer.width())), float(pixelsToTwips(outer.height()))});
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    savePlacement();
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) {
+        m_model->refreshTexts();
+        m_clock->refresh();
+    }
+}
+
+void MainWindow::showMessage(const QString &text)
+{
+    const OverrideCursor arrow(Qt::ArrowCursor);
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainWindow::getTemperatureLog()
+{
+    download::DownloadResult result;
+    {
+        const OverrideCursor busy(Qt::WaitCursor);
+        try {
+            result = download::download(*m_accessProvider,
+                                        [this](const QString &text) { showMessage(text); });
+        } catch (const platform::DeviceAccessError &error) {
+            result.error = error.message();
+        } catch (const std::exception &error) {
+            result.error = QString::fromLocal8Bit(error.what());
+        }
+    }
+
+    if (result.log && !result.log->isEmpty()) {
+        m_model->setLog(std::move(*result.log));
+        const QModelIndex last = m_model->index(m_model->rowCount() - 1,
+                                                TemperatureTableModel::CelsiusColumn);
+        m_grid->setCurrentIndex(last);
+        m_grid->scrollTo(last);
+    }
+    if (!result.error.isEmpty())
+        QMessageBox::critical(this, title(), result.error);
+}
+
+void MainWindow::copySelection()
+{
+    if (m_model->log().isEmpty())
+        return;
+    const QItemSelection selection = m_grid->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(copyText(*m_model, selection));
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/statusclock.h"
+#include "platform/deviceaccessprovider.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QSettings;
+class QTableView;
+
+namespace orvandel::app {
+
+class TemperatureTableModel;
+
+// Orvandel's one window: a button that downloads the temperature log of the
+// first logger on the bus, the table that shows it, and a status bar with
+// the date and time. It owns the device-access provider for its whole life.
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    using ProviderFactory = std::function<std::unique_ptr<platform::DeviceAccessProvider>()>;
+
+    static QString title();
+
+    // `settings` keeps the window's placement and must outlive the window;
+    // `now` gives the status bar's clock its time.
+    explicit MainWindow(QSettings &settings,
+                        StatusClock::Clock now = &QDateTime::currentDateTime,
+                        QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Readies the window to be shown, in this order: restores its placement,
+    // creates the provider with `createProvider`, sets up the table. What
+    // `createProvider` throws is let through, and the window is then unfit to
+    // be shown.
+    void load(const ProviderFactory &createProvider);
+
+    platform::DeviceAccessProvider *accessProvider() const { return m_accessProvider.get(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void restorePlacement();
+    void savePlacement();
+    void applyOuterGeometry();
+    void settleOuterGeometry();
+    void setUpTable();
+    void getTemperatureLog();
+    void showMessage(const QString &text);
+    void copySelection();
+
+    QSettings &m_settings;
+    std::unique_ptr<platform::DeviceAccessProvider> m_accessProvider;
+    TemperatureTableModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QPushButton *m_getTemperatureLog = nullptr;
+    QAction *m_copy = nullptr;
+    QLabel *m_statusPanel = nullptr;
+    QLabel *m_datePanel = nullptr;
+    QLabel *m_timePanel = nullptr;
+    StatusClock *m_clock = nullptr;
+
+    // The outer bounds, frame included, that the restored placement asks for
+    // in pixels. A window system tells the frame's size only once the window
+    // is shown; until then the window is sized as if it had none.
+    QRect m_requestedOuter;
+    bool m_frameUnsettled = false;
+};
+
+} // namespace orvandel::app

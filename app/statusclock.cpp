@@ -1,0 +1,32 @@
+#include "statusclock.h"
+
+#include <QLocale>
+
+#include <utility>
+
+namespace orvandel::app {
+
+StatusClock::StatusClock(Clock now, QObject *parent)
+    : QObject(parent), m_now(std::move(now))
+{
+    m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which would leave the old
+    // minute on show for most of another minute.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &StatusClock::refresh);
+}
+
+void StatusClock::refresh()
+{
+    const QDateTime now = m_now();
+    const QLocale locale;
+    m_dateText = locale.toString(now.date(), QLocale::ShortFormat);
+    m_timeText = locale.toString(now.time(), QLocale::ShortFormat);
+
+    const int msecsIntoMinute = now.time().second() * 1000 + now.time().msec();
+    m_timer.start(60 * 1000 - msecsIntoMinute);
+
+    emit textsChanged(m_dateText, m_timeText);
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,93 @@
+#include "temperaturetablemodel.h"
+
+#include "download/displaytexts.h"
+
+#include <QLocale>
+
+#include <limits>
+#include <utility>
+
+namespace orvandel::app {
+
+bool TemperatureTableModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() >= 0
+           && index.row() < rowCount() && index.column() >= 0 && index.column() < ColumnCount;
+}
+
+TemperatureTableModel::TemperatureTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int TemperatureTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    // A view counts rows in int; a log beyond that shows its first 2^31 - 1.
+    return m_log.isEmpty() ? 1 : int(qMin<qsizetype>(m_log.size(), std::numeric_limits<int>::max()));
+}
+
+int TemperatureTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!isCell(index) || index.row() >= m_log.size())
+        return {};
+
+    const qsizetype row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == TimeColumn)
+            return download::generalDateText(m_log.localTimeAt(row), QLocale());
+        return download::temperatureText(m_log.celsiusAt(row), QLocale());
+    case Qt::ToolTipRole:
+        // With its UTC offset, the hour that repeats when clocks go back can
+        // be told apart.
+        if (index.column() == TimeColumn)
+            return m_log.localTimeAt(row).toString(Qt::ISODate);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TemperatureTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case TimeColumn:
+        return tr("Time");
+    case CelsiusColumn:
+        return tr(" Deg. Celsius");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TemperatureTableModel::flags(const QModelIndex &index) const
+{
+    if (!isCell(index))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void TemperatureTableModel::setLog(download::TemperatureLog log)
+{
+    beginResetModel();
+    m_log = std::move(log);
+    endResetModel();
+}
+
+void TemperatureTableModel::refreshTexts()
+{
+    emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
+                     {Qt::DisplayRole, Qt::ToolTipRole});
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "download/temperaturelog.h"
+
+#include <QAbstractTableModel>
+
+namespace orvandel::app {
+
+// The temperature table: one row per sample, its local time and its
+// temperature. It keeps the samples as numbers and writes their texts only
+// when a view asks, so a log of millions of samples shows at once and the
+// texts follow the locale in force when they are drawn. Without samples it
+// has one empty row.
+class TemperatureTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { TimeColumn = 0, CelsiusColumn = 1, ColumnCount = 2 };
+
+    explicit TemperatureTableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    const download::TemperatureLog &log() const { return m_log; }
+    // Shows `log` in place of what was shown.
+    void setLog(download::TemperatureLog log);
+
+    // Tells the views that every text has changed, e.g. after the locale did.
+    void refreshTexts();
+
+private:
+    bool isCell(const QModelIndex &index) const;
+
+    download::TemperatureLog m_log;
+};
+
+} // namespace orvandel::app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QSettings;
+
+namespace orvandel::app {
+
+// The main window's outer bounds, frame included, in twips.
+struct PlacementTwips final
+{
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+
+    friend bool operator==(const PlacementTwips &, const PlacementTwips &) = default;
+};
+
+// Remembers where the main window stood and how large it was, per user, as
+// four texts in the store's "Settings" group. Each text is a single-precision
+// number written with 7 significant digits in the given locale, so the user
+// can read and edit it.
+class WindowPlacement final
+{
+public:
+    enum class Edge { Left, Top, Width, Height };
+
+    // `store` must outlive this object.
+    explicit WindowPlacement(QSettings &store, const QLocale &locale = QLocale());
+
+    static PlacementTwips defaults();
+    static QString keyOf(Edge edge);
+
+    // Reads left, top, width and height in that order and hands each value to
+    // `apply` as soon as it is read. A value that is missing, or that is no
+    // finite number in the locale, gives its default; the store keeps it as
+    // it is until the next save.
+    void restore(const std::function<void(Edge, float)> &apply) const;
+    PlacementTwips restore() const;
+
+    void save(const PlacementTwips &placement);
+
+    // Where a window with the outer bounds `outer` (pixels) should open: as it
+    // is when any part of it lies on one of `screens`; otherwise on the
+    // primary screen's `primaryAvailable` area, keeping its size where that fits.
+    static QRect keptOnScreen(const QRect &outer, const QList<QRect> &screens,
+                              const QRect &primaryAvailable);
+
+private:
+    QString text(float value) const;
+
+    QSettings &m_store;
+    QLocale m_locale;
+};
+
+} // namespace orvandel::app
