@@ -1,0 +1,120 @@
+#include "simulatedlogger.h"
+
+#include "busdescription.h"
+#include "simulatedadapter.h"
+#include "simulatedbus.h"
+#include "simulatedrecordingstate.h"
+#include "simulatedsamplelog.h"
+
+#include "platform/deviceaccesserror.h"
+
+namespace orvandel::devicesim {
+
+using platform::DeviceAccessError;
+
+SimulatedLogger::SimulatedLogger(std::shared_ptr<SimulatedBus> bus)
+    : m_bus(std::move(bus))
+{
+}
+
+void SimulatedLogger::attach(platform::BusAdapter &adapter, const QString &address)
+{
+    enter(Operation::Attach);
+    auto *simulated = dynamic_cast<SimulatedAdapter *>(&adapter);
+    if (!simulated)
+        throw DeviceAccessError(QStringLiteral("attach: the adapter does not belong to this component."));
+    if (m_bus && m_bus != simulated->bus())
+        throw DeviceAccessError(QStringLiteral("attach: the adapter belongs to another bus."));
+    if (!simulated->bus()->isPortOpen(simulated->id()))
+        throw DeviceAccessError(QStringLiteral("attach: the adapter's port has been freed."));
+    const DeviceDescription *device = simulated->bus()->deviceAt(address);
+    if (!device)
+        throw DeviceAccessError(QStringLiteral("attach: no device with the address \"%1\" is on the bus.").arg(address));
+    if (!device->recording) {
+        throw DeviceAccessError(
+            QStringLiteral("attach: the device %1 (family %2) is not a temperature logger.")
+                .arg(device->address)
+                .arg(device->family));
+    }
+    m_bus = simulated->bus();
+    m_adapter = simulated->id();
+    m_device = device;
+}
+
+std::unique_ptr<platform::RecordingState> SimulatedLogger::readRecordingState()
+{
+    enter(Operation::ReadRecordingState);
+    const QString operation = QStringLiteral("readRecordingState");
+    requireAttached(operation);
+    if (!m_bus->isPortOpen(m_adapter))
+        throw DeviceAccessError(QStringLiteral("%1: the adapter's port has been freed.").arg(operation));
+    if (!m_bus->holdsExclusive(m_adapter)) {
+        throw DeviceAccessError(
+            QStringLiteral("%1: the adapter is not in exclusive use.").arg(operation));
+    }
+    return std::make_unique<SimulatedRecordingState>(m_device->address, m_device->recording);
+}
+
+QVariant SimulatedLogger::getRecordingStartMillis(const platform::RecordingState &state)
+{
+    const auto injected = enter(Operation::GetRecordingStartMillis);
+    const auto &own = ownState(state, QStringLiteral("getRecordingStartMillis"));
+    return injected.value_or(QVariant(own.recording()->startMillis));
+}
+
+QVariant SimulatedLogger::getFirstSampleOffsetMillis(const platform::RecordingState &state)
+{
+    const auto injected = enter(Operation::GetFirstSampleOffsetMillis);
+    const auto &own = ownState(state, QStringLiteral("getFirstSampleOffsetMillis"));
+    return injected.value_or(QVariant(own.recording()->firstSampleOffsetMillis));
+}
+
+QVariant SimulatedLogger::getSampleIntervalMinutes(const platform::RecordingState &state)
+{
+    const auto injected = enter(Operation::GetSampleIntervalMinutes);
+    const auto &own = ownState(state, QStringLiteral("getSampleIntervalMinutes"));
+    return injected.value_or(QVariant(int(own.recording()->intervalMinutes)));
+}
+
+std::unique_ptr<platform::SampleLog> SimulatedLogger::getSampleLog(const platform::RecordingState &state)
+{
+    enter(Operation::GetSampleLog);
+    const auto &own = ownState(state, QStringLiteral("getSampleLog"));
+    return std::make_unique<SimulatedSampleLog>(m_bus, own.recording());
+}
+
+QVariant SimulatedLogger::rawToCelsius(qint32 raw)
+{
+    const auto injected = enter(Operation::RawToCelsius, raw);
+    requireAttached(QStringLiteral("rawToCelsius"));
+    return injected.value_or(QVariant(m_device->recording->celsius.celsius(raw)));
+}
+
+std::optional<QVariant> SimulatedLogger::enter(Operation operation, std::optional<qint64> argument)
+{
+    // Before any bus was opened there is nothing to inject, and nothing but
+    // attach can succeed anyway.
+    return m_bus ? m_bus->enter(operation, argument) : std::nullopt;
+}
+
+void SimulatedLogger::requireAttached(const QString &operation) const
+{
+    if (!m_device)
+        throw DeviceAccessError(QStringLiteral("%1: the device has not been attached.").arg(operation));
+}
+
+const SimulatedRecordingState &SimulatedLogger::ownState(const platform::RecordingState &state,
+                                                          const QString &operation) const
+{
+    requireAttached(operation);
+    const auto *own = dynamic_cast<const SimulatedRecordingState *>(&state);
+    if (!own)
+        throw DeviceAccessError(QStringLiteral("%1: the recording state does not come from this component.").arg(operation));
+    if (own->address() != m_device->address) {
+        throw DeviceAccessError(QStringLiteral("%1: the recording state was read from another device (%2).")
+                                    .arg(operation, own->address()));
+    }
+    return *own;
+}
+
+} // namespace orvandel::devicesim
