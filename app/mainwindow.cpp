@@ -98,6 +98,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setWordWrap(false);
+    // Tab leaves the table for the button rather than walking its cells.
+    m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->hide();
     // Rows of one fixed height: the view then never measures rows, which is
     // what keeps a log of millions of samples as quick as a short one.

@@ -1,0 +1,546 @@
+#include "app/mainwindow.h"
+
+#include "app/temperaturetablemodel.h"
+#include "download/displaytexts.h"
+#include "fakedeviceaccess.h"
+#include "localeguard.h"
+#include "modalwatcher.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvandel::app {
+namespace {
+
+using test::FakeBus;
+using test::FakeProvider;
+using test::ModalWatcher;
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    // A window as the program opens it, on the fake bus and the test's clock.
+    std::unique_ptr<MainWindow> open()
+    {
+        auto window = std::make_unique<MainWindow>(m_store, [this] { return m_now; });
+        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    template<typename Widget>
+    static Widget *child(const MainWindow &window, const char *name)
+    {
+        auto *widget = window.findChild<Widget *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    static QTableView *grid(const MainWindow &window) { return child<QTableView>(window, "grid"); }
+    static QPushButton *button(const MainWindow &window)
+    {
+        return child<QPushButton>(window, "GetTemperatureLog");
+    }
+
+    // Sets the outer bounds, frame included, as a user dragging the window would.
+    static void place(MainWindow &window, const QRect &outer)
+    {
+        const QSize frame = window.frameGeometry().size() - window.geometry().size();
+        window.resize(outer.size() - frame);
+        window.move(outer.topLeft());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.frameGeometry(), outer);
+    }
+
+    void store(const char *left, const char *top, const char *width, const char *height)
+    {
+        m_store.setValue(QStringLiteral("Settings/MainLeft"), QLatin1String(left));
+        m_store.setValue(QStringLiteral("Settings/MainTop"), QLatin1String(top));
+        m_store.setValue(QStringLiteral("Settings/MainWidth"), QLatin1String(width));
+        m_store.setValue(QStringLiteral("Settings/MainHeight"), QLatin1String(height));
+    }
+
+    QStringList stored() const
+    {
+        QStringList values;
+        for (const char *key : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+            values << m_store.value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+        return values;
+    }
+
+    // Three samples, ten minutes apart from 12:01 Berlin time on 2026-07-01.
+    void threeSamplesOnTheBus() { m_bus->raw = {328, 336, -52}; }
+
+    QString timeText(int hour, int minute) const
+    {
+        return download::generalDateText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
+    }
+
+    QTemporaryDir m_dir;
+    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
+    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
+    QDateTime m_now{QDate(2026, 7, 1), QTime(12, 34, 56)};
+};
+
+TEST_F(MainWindowTest, ControlsHaveTheirNamesPlacesAndSizes)
+{
+    const auto window = open();
+    EXPECT_EQ(window->objectName(), QStringLiteral("frmMain"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvandel"));
+
+    // Places within the client area below the menu bar, in pixels of 15 twips.
+    const struct
+    {
+        const char *name;
+        QRect geometry;
+    } controls[] = {
+        {"GetTemperatureLog", {24, 0, 113, 25}},
+        {"grid", {8, 24, 265, 185}},
+    };
+    for (const auto &control : controls) {
+        SCOPED_TRACE(control.name);
+        const QWidget *widget = child<QWidget>(*window, control.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget(), window->centralWidget());
+        EXPECT_EQ(widget->geometry(), control.geometry);
+    }
+    EXPECT_EQ(window->centralWidget()->y(), window->menuBar()->geometry().bottom() + 1);
+    EXPECT_EQ(button(*window)->text(), QStringLiteral("&Get Temperature Log"));
+
+    const QStatusBar *bar = child<QStatusBar>(*window, "sbStatusBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, window->height() - 18, window->width(), 18));
+}
+
+TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
+{
+    const auto window = open();
+    const QMenu *mnuFile = child<QMenu>(*window, "mnuFile");
+    ASSERT_NE(mnuFile, nullptr);
+    EXPECT_EQ(mnuFile->title(), QStringLiteral("&File"));
+    ASSERT_EQ(mnuFile->actions().size(), 1);
+    QAction *mnuFileExit = mnuFile->actions().constFirst();
+    EXPECT_EQ(mnuFileExit->objectName(), QStringLiteral("mnuFileExit"));
+    EXPECT_EQ(mnuFileExit->text(), QStringLiteral("E&xit"));
+    EXPECT_TRUE(mnuFileExit->shortcut().isEmpty());
+
+    mnuFileExit->trigger();
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1005"), QStringLiteral("1005"),
+                                     QStringLiteral("6495"), QStringLiteral("6495")}));
+}
+
+TEST_F(MainWindowTest, StatusBarShowsStatusDateAndTimeInSunkenPanels)
+{
+    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const auto window = open();
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } panels[] = {{"statusPanel", "Status"}, {"datePanel", "01.07.26"}, {"timePanel", "12:34"}};
+    int left = -1;
+    for (const auto &panel : panels) {
+        SCOPED_TRACE(panel.name);
+        const QLabel *label = child<QLabel>(*window, panel.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QLatin1String(panel.text));
+        EXPECT_EQ(label->frameStyle(), QFrame::Panel | QFrame::Sunken);
+        EXPECT_TRUE(label->alignment().testFlag(Qt::AlignLeft));
+        EXPECT_GE(label->width(), 96);
+        EXPECT_GT(label->x(), left); // left to right in this order
+        left = label->x();
+    }
+    // The first panel takes up what the others leave.
+    const int statusWidth = child<QLabel>(*window, "statusPanel")->width();
+    window->resize(window->width() + 100, window->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(*window, "statusPanel")->width(), statusWidth + 100);
+}
+
+TEST_F(MainWindowTest, TheStatusBarKeepsItsTimeCurrentByItself)
+{
+    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    m_now = QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59, 980));
+    const auto window = open();
+    const QLabel *date = child<QLabel>(*window, "datePanel");
+    const QLabel *time = child<QLabel>(*window, "timePanel");
+    EXPECT_EQ(time->text(), QStringLiteral("23:59"));
+
+    m_now = QDateTime(QDate(2026, 7, 2), QTime(0, 0, 0, 5));
+    // The refresh is due at the minute, 20 ms after the window opened.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time->text() == QStringLiteral("00:00"); }, 2000));
+    EXPECT_EQ(date->text(), QStringLiteral("02.07.26"));
+}
+
+TEST_F(MainWindowTest, TheTableHoldsTheFocusAndTabMovesToTheButton)
+{
+    const auto window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), grid(*window));
+
+    QTest::keyClick(grid(*window), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button(*window));
+}
+
+TEST_F(MainWindowTest, AfterStartTheTableShowsItsHeaderAndOneEmptyRow)
+{
+    const auto window = open();
+    const QTableView *table = grid(*window);
+    const QAbstractItemModel *model = table->model();
+
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Celsius"));
+    EXPECT_TRUE(model->index(0, 0).data().toString().isEmpty());
+    EXPECT_EQ(table->columnWidth(0), 140);
+    EXPECT_EQ(table->columnWidth(1), 73);
+    EXPECT_FALSE(table->verticalHeader()->isVisible());
+    EXPECT_EQ(table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(MainWindowTest, LoadRestoresThePlacementThenCreatesTheProviderThenSetsUpTheTable)
+{
+    store("1500", "3000", "4500", "6000");
+    MainWindow window(m_store, [this] { return m_now; });
+    bool asked = false;
+
+    window.load([&] {
+        asked = true;
+        EXPECT_EQ(window.frameGeometry(), QRect(100, 200, 300, 400));
+        EXPECT_NE(grid(window)->columnWidth(0), 140);
+        return std::make_unique<FakeProvider>(m_bus);
+    });
+
+    EXPECT_TRUE(asked);
+    EXPECT_NE(window.accessProvider(), nullptr);
+    EXPECT_EQ(grid(window)->columnWidth(0), 140);
+}
+
+TEST_F(MainWindowTest, TheFirstStartOpensAtTheDefaultOuterPlacement)
+{
+    const auto window = open();
+    // 1000, 1000, 6500, 6500 twips, frame included.
+    EXPECT_EQ(window->frameGeometry(), QRect(67, 67, 433, 433));
+    EXPECT_EQ(window->windowState(), Qt::WindowNoState);
+    // The larger window leaves the controls as designed.
+    EXPECT_EQ(grid(*window)->geometry(), QRect(8, 24, 265, 185));
+}
+
+TEST_F(MainWindowTest, APlacementComesBackAsItWasLeftAndDoesNotDrift)
+{
+    const QRect placements[] = {{100, 120, 500, 400}, {300, 50, 250, 300}};
+    for (const QRect &outer : placements) {
+        SCOPED_TRACE(testing::Message() << outer.x() << ',' << outer.y());
+        {
+            const auto window = open();
+            place(*window, outer);
+            window->close();
+        }
+        EXPECT_EQ(stored(),
+                  (QStringList{QString::number(outer.x() * 15), QString::number(outer.y() * 15),
+                               QString::number(outer.width() * 15),
+                               QString::number(outer.height() * 15)}));
+        for (int start = 0; start < 2; ++start) {
+            const auto window = open();
+            EXPECT_EQ(window->frameGeometry(), outer);
+            window->close();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ClosingMinimizedKeepsTheStoredPlacement)
+{
+    store("1234,5", "300", "4500", "6000");
+    const auto window = open();
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isMinimized());
+
+    window->close();
+
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1234,5"), QStringLiteral("300"),
+                                     QStringLiteral("4500"), QStringLiteral("6000")}));
+}
+
+TEST_F(MainWindowTest, ClosingMaximizedSavesItsBoundsAndTheNextStartIsNormal)
+{
+    QRect maximized;
+    {
+        const auto window = open();
+        window->showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->isMaximized());
+        maximized = window->frameGeometry();
+        ASSERT_NE(maximized, QRect(67, 67, 433, 433));
+        window->close();
+    }
+    EXPECT_EQ(stored().at(2), QString::number(maximized.width() * 15));
+
+    const auto window = open();
+    EXPECT_EQ(window->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(window->frameGeometry(), maximized);
+}
+
+TEST_F(MainWindowTest, AnUnreadableValueGivesItsDefaultAndIsLeftForTheNextSave)
+{
+    store("abc", "300", "nan", "6000");
+    const auto window = open();
+
+    EXPECT_EQ(window->frameGeometry(), QRect(67, 20, 433, 400));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("abc"), QStringLiteral("300"),
+                                     QStringLiteral("nan"), QStringLiteral("6000")}));
+    window->close();
+    EXPECT_EQ(stored().at(0), QStringLiteral("1005"));
+}
+
+TEST_F(MainWindowTest, AWindowOffEveryScreenComesBackOntoThePrimaryOne)
+{
+    // The offscreen test screen is 800 x 600 pixels at the origin.
+    const struct
+    {
+        const char *what;
+        const char *stored[4];
+        QRect expected;
+    } cases[] = {
+        {"partly on the screen", {"10500", "7500", "6000", "4500"}, {700, 500, 400, 300}},
+        {"right of the screen", {"15000", "1500", "6000", "4500"}, {67, 67, 400, 300}},
+        {"below the screen", {"1500", "15000", "6000", "4500"}, {67, 67, 400, 300}},
+        {"larger than the screen, off it", {"150000", "0", "15000", "12000"}, {0, 0, 800, 600}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        store(c.stored[0], c.stored[1], c.stored[2], c.stored[3]);
+        const auto window = open();
+        EXPECT_EQ(window->frameGeometry(), c.expected);
+        EXPECT_EQ(m_store.value(QStringLiteral("Settings/MainLeft")).toString(),
+                  QLatin1String(c.stored[0]));
+    }
+}
+
+TEST_F(MainWindowTest, AClickFillsTheTableAndMakesTheLastTemperatureCurrent)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+
+    const QAbstractItemModel *model = grid(*window)->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    const QString times[] = {timeText(12, 1), timeText(12, 11), timeText(12, 21)};
+    const char *celsius[] = {"20.5", "21", "-3.25"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model->index(row, 0).data().toString(), times[row]);
+        EXPECT_EQ(model->index(row, 1).data().toString(), QLatin1String(celsius[row]));
+    }
+    EXPECT_EQ(grid(*window)->currentIndex(), model->index(2, 1));
+    EXPECT_EQ(m_bus->adaptersGivenBack, 1);
+}
+
+TEST_F(MainWindowTest, AltGPressesTheButton)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);
+
+    EXPECT_EQ(m_bus->adaptersOpened, 1);
+    EXPECT_EQ(grid(*window)->model()->rowCount(), 3);
+}
+
+TEST_F(MainWindowTest, TheLastRowIsScrolledIntoViewAfterALongDownload)
+{
+    m_bus->raw.assign(5000, 320);
+    m_bus->raw.back() = 400;
+    const auto window = open();
+
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    QTableView *table = grid(*window);
+    const QModelIndex last = table->model()->index(4999, 1);
+    EXPECT_EQ(table->currentIndex(), last);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(last)));
+}
+
+TEST_F(MainWindowTest, NoDeviceIsSaidInAPlainMessageAndTheTableStaysAsItWas)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+    QTableView *table = grid(*window);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    const QString firstTime = table->model()->index(0, 0).data().toString();
+
+    m_bus->devicePresent = false;
+    ModalWatcher watcher;
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    const test::SeenMessage &message = watcher.seen().front();
+    EXPECT_EQ(message.title, QStringLiteral("Orvandel"));
+    EXPECT_EQ(message.text, QStringLiteral("No Quillometer devices found"));
+    EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(message.buttons, QMessageBox::Ok);
+    EXPECT_NE(message.modality, Qt::NonModal);
+
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), firstTime);
+    EXPECT_EQ(table->currentIndex(), table->model()->index(1, 0));
+    EXPECT_EQ(m_bus->adaptersGivenBack, 2);
+}
+
+TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
+{
+    const auto window = open();
+    ModalWatcher watcher;
+
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+
+    EXPECT_TRUE(watcher.seen().empty());
+    EXPECT_EQ(grid(*window)->model()->rowCount(), 1);
+    EXPECT_EQ(m_bus->adaptersGivenBack, 1);
+}
+
+TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
+{
+    const struct
+    {
+        const char *operation;
+        int adaptersGivenBack; // after the failed download
+    } failures[] = {{"openAdapter", 0}, {"findFirstDevice", 1}, {"getSampleLog", 1}, {"getAt", 1}};
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.operation);
+        threeSamplesOnTheBus();
+        m_bus->failingOperation = QLatin1String(failure.operation);
+        m_bus->failures = 1;
+        m_bus->adaptersGivenBack = 0;
+        const auto window = open();
+        QTableView *table = grid(*window);
+
+        {
+            ModalWatcher watcher;
+            QTest::mouseClick(button(*window), Qt::LeftButton);
+
+            ASSERT_EQ(watcher.seen().size(), 1u);
+            const test::SeenMessage &message = watcher.seen().front();
+            EXPECT_EQ(message.title, QStringLiteral("Orvandel"));
+            EXPECT_EQ(message.icon, QMessageBox::Critical);
+            EXPECT_TRUE(message.text.contains(QLatin1String(failure.operation)))
+                << message.text.toStdString();
+            EXPECT_TRUE(message.text.contains(QStringLiteral("the adapter stopped answering")))
+                << message.text.toStdString();
+        }
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(table->model()->rowCount(), 1);
+        EXPECT_TRUE(table->model()->index(0, 0).data().toString().isEmpty());
+        EXPECT_EQ(m_bus->adaptersGivenBack, failure.adaptersGivenBack);
+
+        ModalWatcher watcher;
+        QTest::mouseClick(button(*window), Qt::LeftButton);
+        EXPECT_TRUE(watcher.seen().empty());
+        EXPECT_EQ(table->model()->rowCount(), 3);
+        EXPECT_EQ(m_bus->adaptersGivenBack, failure.adaptersGivenBack + 1);
+    }
+}
+
+TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+    QTableView *table = grid(*window);
+    const QAbstractItemModel *model = table->model();
+    table->selectionModel()->select(QItemSelection(model->index(0, 1), model->index(1, 1)),
+                                    QItemSelectionModel::ClearAndSelect);
+    QGuiApplication::clipboard()->clear();
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 1) + QStringLiteral("\t20.5\n")
+                  + timeText(12, 11) + QStringLiteral("\t21\n"));
+
+    // The same from the table's context menu.
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction *copy = table->findChild<QAction *>(QStringLiteral("copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(table->actions().contains(copy));
+    table->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect);
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 21) + QStringLiteral("\t-3.25\n"));
+}
+
+TEST_F(MainWindowTest, TheTimeCellsTooltipCarriesTheUtcOffset)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+    EXPECT_EQ(grid(*window)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("2026-07-01T12:01:00+02:00"));
+}
+
+TEST_F(MainWindowTest, ALocaleChangeShowsAtOnce)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+
+    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+
+    EXPECT_EQ(child<QLabel>(*window, "datePanel")->text(), QStringLiteral("01.07.26"));
+    EXPECT_EQ(grid(*window)->model()->index(0, 1).data().toString(), QStringLiteral("20,5"));
+}
+
+TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
+{
+    const auto window = open();
+    const struct
+    {
+        const char *name;
+        const char *accessibleName;
+    } controls[] = {{"GetTemperatureLog", "Get Temperature Log"},
+                    {"grid", "Temperature log"},
+                    {"statusPanel", "Status"},
+                    {"datePanel", "Date"},
+                    {"timePanel", "Time"}};
+    for (const auto &control : controls) {
+        SCOPED_TRACE(control.name);
+        QWidget *widget = child<QWidget>(*window, control.name);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QLatin1String(control.accessibleName));
+        EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
+    }
+}
+
+} // namespace
+} // namespace orvandel::app

@@ -1,0 +1,78 @@
+#include "app/program.h"
+
+#include "fakedeviceaccess.h"
+#include "modalwatcher.h"
+#include "platform/deviceaccesserror.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace orvandel::app {
+namespace {
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
+};
+
+bool anyMainWindowShown()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget *widget) {
+        return qobject_cast<const MainWindow *>(widget) && widget->isVisible();
+    });
+}
+
+TEST_F(ProgramTest, AMissingDeviceComponentIsReportedAndEndsTheProgram)
+{
+    test::ModalWatcher watcher;
+    bool windowShown = false;
+    QTimer spy;
+    QObject::connect(&spy, &QTimer::timeout, [&] { windowShown = windowShown || anyMainWindowShown(); });
+    spy.start(5);
+
+    const int exitCode = runProgram(m_store, []() -> std::unique_ptr<platform::DeviceAccessProvider> {
+        throw platform::DeviceAccessError(
+            QStringLiteral("The device-access component could not be loaded.\n"
+                           "/opt/orvandel/bin/liborvandel-devicesim.so: not found"));
+    });
+
+    EXPECT_NE(exitCode, 0);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    const test::SeenMessage &message = watcher.seen().front();
+    EXPECT_EQ(message.title, QStringLiteral("Orvandel"));
+    EXPECT_EQ(message.icon, QMessageBox::Critical);
+    EXPECT_TRUE(message.text.contains(
+        QStringLiteral("/opt/orvandel/bin/liborvandel-devicesim.so: not found")))
+        << message.text.toStdString();
+    EXPECT_FALSE(windowShown);
+    // Nothing was shown, so nothing was saved either.
+    EXPECT_TRUE(m_store.allKeys().isEmpty());
+}
+
+TEST_F(ProgramTest, RunsUntilTheWindowIsClosedAndSavesItsPlacement)
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MainWindow *>(widget) && widget->isVisible())
+                widget->close();
+        }
+    });
+    closer.start(20);
+    auto bus = std::make_shared<test::FakeBus>();
+
+    const int exitCode = runProgram(m_store, [bus] { return std::make_unique<test::FakeProvider>(bus); });
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(m_store.value(QStringLiteral("Settings/MainWidth")).toString(), QStringLiteral("6495"));
+}
+
+} // namespace
+} // namespace orvandel::app

@@ -1,0 +1,179 @@
+#include "app/windowplacement.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvandel::app {
+namespace {
+
+using Edge = WindowPlacement::Edge;
+
+class WindowPlacementTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
+    const QLocale m_english{QLocale::English, QLocale::UnitedStates};
+    const QLocale m_german{QLocale::German, QLocale::Germany};
+
+    void store(const QString &left, const QString &top, const QString &width, const QString &height)
+    {
+        m_store.setValue(QStringLiteral("Settings/MainLeft"), left);
+        m_store.setValue(QStringLiteral("Settings/MainTop"), top);
+        m_store.setValue(QStringLiteral("Settings/MainWidth"), width);
+        m_store.setValue(QStringLiteral("Settings/MainHeight"), height);
+    }
+
+    QString stored(const char *key) const
+    {
+        return m_store.value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+    }
+};
+
+TEST_F(WindowPlacementTest, NothingStoredGivesTheDefaultsAndWritesNothing)
+{
+    const PlacementTwips placement = WindowPlacement(m_store, m_english).restore();
+
+    EXPECT_EQ(placement, (PlacementTwips{1000, 1000, 6500, 6500}));
+    EXPECT_TRUE(m_store.allKeys().isEmpty());
+}
+
+TEST_F(WindowPlacementTest, ValuesAreHandedOverOneByOneInTheirOrder)
+{
+    store(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"));
+    std::vector<std::pair<Edge, float>> applied;
+
+    WindowPlacement(m_store, m_english).restore([&](Edge edge, float value) {
+        applied.emplace_back(edge, value);
+    });
+
+    const std::vector<std::pair<Edge, float>> expected = {
+        {Edge::Left, 1}, {Edge::Top, 2}, {Edge::Width, 3}, {Edge::Height, 4}};
+    EXPECT_EQ(applied, expected);
+}
+
+TEST_F(WindowPlacementTest, SavesSevenSignificantDigitsInTheLocalesForm)
+{
+    const struct
+    {
+        float value;
+        bool german;
+        const char *text;
+        float readBack; // what 7 significant digits keep of the value
+    } cases[] = {
+        {1005, false, "1005", 1005},
+        {6500, false, "6500", 6500}, // no group separator
+        {1234567, true, "1234567", 1234567},
+        {1000.5f, false, "1000.5", 1000.5f},
+        {1000.5f, true, "1000,5", 1000.5f},
+        {-150, false, "-150", -150},
+        {0.1f, false, "0.1", 0.1f},
+        {1234567.8f, false, "1234568", 1234568},
+        {123456789, false, "1.234568e+08", 123456800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        WindowPlacement placement(m_store, c.german ? m_german : m_english);
+        placement.save({c.value, 0, 0, 0});
+        EXPECT_EQ(stored("MainLeft"), QLatin1String(c.text));
+        EXPECT_EQ(placement.restore().left, c.readBack);
+    }
+}
+
+TEST_F(WindowPlacementTest, SavesEachEdgeUnderItsKey)
+{
+    WindowPlacement(m_store, m_english).save({15, 30, 4500, 6000});
+
+    EXPECT_EQ(stored("MainLeft"), QStringLiteral("15"));
+    EXPECT_EQ(stored("MainTop"), QStringLiteral("30"));
+    EXPECT_EQ(stored("MainWidth"), QStringLiteral("4500"));
+    EXPECT_EQ(stored("MainHeight"), QStringLiteral("6000"));
+}
+
+TEST_F(WindowPlacementTest, AValueThatIsNoFiniteNumberGivesItsDefaultAndStaysStored)
+{
+    const char *unreadable[] = {"abc", "", " ", "12abc", "1,5.0", "nan", "inf", "-inf", "1e39"};
+    for (const char *text : unreadable) {
+        for (const Edge edge : {Edge::Left, Edge::Top, Edge::Width, Edge::Height}) {
+            SCOPED_TRACE(testing::Message() << '"' << text << "\" in " << int(edge));
+            store(QStringLiteral("150"), QStringLiteral("300"), QStringLiteral("4500"),
+                  QStringLiteral("6000"));
+            m_store.setValue(WindowPlacement::keyOf(edge), QLatin1String(text));
+
+            PlacementTwips expected{150, 300, 4500, 6000};
+            switch (edge) {
+            case Edge::Left:
+                expected.left = 1000;
+                break;
+            case Edge::Top:
+                expected.top = 1000;
+                break;
+            case Edge::Width:
+                expected.width = 6500;
+                break;
+            case Edge::Height:
+                expected.height = 6500;
+                break;
+            }
+            EXPECT_EQ(WindowPlacement(m_store, m_english).restore(), expected);
+            EXPECT_EQ(m_store.value(WindowPlacement::keyOf(edge)).toString(), QLatin1String(text));
+        }
+    }
+}
+
+TEST_F(WindowPlacementTest, ReadsByTheLocalesDecimalSeparator)
+{
+    store(QStringLiteral("1000,5"), QStringLiteral("-15"), QStringLiteral("4500"),
+          QStringLiteral("6e3"));
+    EXPECT_EQ(WindowPlacement(m_store, m_german).restore(), (PlacementTwips{1000.5f, -15, 4500, 6000}));
+    // The same text under a locale whose separator is a point is no number.
+    EXPECT_EQ(WindowPlacement(m_store, m_english).restore().left, 1000.0f);
+}
+
+TEST(WindowPlacementScreens, AWindowOnNoScreenMovesToThePrimaryOne)
+{
+    const QRect primary(0, 0, 1920, 1080);
+    const QRect primaryAvailable(0, 0, 1920, 1040);
+    const QRect right(1920, 0, 1280, 1024);
+    const QList<QRect> screens{primary, right};
+    const struct
+    {
+        const char *what;
+        QRect outer;
+        QRect expected;
+    } cases[] = {
+        {"on the primary screen", {67, 67, 433, 433}, {67, 67, 433, 433}},
+        {"on the second screen", {2500, 300, 433, 433}, {2500, 300, 433, 433}},
+        {"one pixel on a screen", {-432, 500, 433, 433}, {-432, 500, 433, 433}},
+        {"across both screens", {1800, 100, 400, 300}, {1800, 100, 400, 300}},
+        {"where a removed screen stood", {3300, 200, 500, 400}, {67, 67, 500, 400}},
+        {"left of every screen", {-2000, 100, 400, 300}, {67, 67, 400, 300}},
+        {"below every screen", {100, 1100, 400, 300}, {67, 67, 400, 300}},
+        {"too large for the primary screen", {5000, 0, 2500, 1500}, {0, 0, 1920, 1040}},
+        {"too wide to keep its place", {5000, 0, 1900, 300}, {20, 67, 1900, 300}},
+        {"of no size, off screen", {-500, -500, 0, 0}, {67, 67, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowPlacement::keptOnScreen(c.outer, screens, primaryAvailable), c.expected);
+    }
+}
+
+TEST(WindowPlacementScreens, ThePrimaryScreensAvailableAreaIsWhereItGoes)
+{
+    // A panel along the left edge: the window opens beside it.
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect available(48, 0, 1232, 1024);
+    EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {screen}, available),
+              QRect(48 + 67, 67, 400, 300));
+    // Without any screen known, nothing can be judged: the placement stays.
+    EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {}, QRect()),
+              QRect(-3000, 0, 400, 300));
+}
+
+} // namespace
+} // namespace orvandel::app
