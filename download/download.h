@@ -13,7 +13,9 @@ namespace orvandel::download {
 
 struct DownloadResult final
 {
-    // Set when a logger answered and its whole log was read.
+    // Set when a logger answered and its whole log, of one sample or more, was
+    // read; also when giving the adapter back failed after that, so nothing read
+    // is lost. Unset otherwise, an empty log included: the table keeps what it showed.
     std::optional<TemperatureLog> log;
     // True when no logger of the family answered on the bus.
     bool noDevice = false;

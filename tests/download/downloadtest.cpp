@@ -1,0 +1,660 @@
+#include "mockdevice.h"
+#include "scopeddefaultlocale.h"
+#include "scopedtimezone.h"
+
+#include "download/displaytexts.h"
+#include "download/download.h"
+#include "download/instantrange.h"
+#include "platform/deviceaccesserror.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvandel::download {
+namespace {
+
+using platform::BusAdapter;
+using platform::DeviceAccessError;
+using platform::LoggerDevice;
+using platform::RecordingState;
+using platform::SampleLog;
+using testsupport::FakeRecordingState;
+using testsupport::MockBusAdapter;
+using testsupport::MockDeviceAccessProvider;
+using testsupport::MockLoggerDevice;
+using testsupport::MockSampleLog;
+using testsupport::ScopedDefaultLocale;
+using testsupport::ScopedTimeZone;
+using ::testing::InSequence;
+using ::testing::MockFunction;
+using ::testing::Ref;
+using ::testing::Return;
+using ::testing::StrictMock;
+using ::testing::Throw;
+
+const QString kComponentText = QStringLiteral("the bus is short-circuited");
+
+// 2024-03-05 12:00:00 UTC.
+constexpr qint64 kRecordingStartSecs = 1709640000;
+
+// What the mock component answers in one run, by default a logger with three
+// samples taken at 12:05, 12:15 and 12:25 UTC.
+struct DeviceScript
+{
+    QVariant found = true;
+    bool loggerFound = true;
+    QVariant address = QStringLiteral("5F0000001A2B3C21");
+    QVariant startMillis = QStringLiteral("1709640000000");
+    QVariant offsetMillis = QStringLiteral("300000");
+    QVariant intervalMinutes = 10;
+    std::vector<QVariant> sizes{3, 3, 3};
+    std::vector<QVariant> raws{100, 200, 300};
+    std::vector<QVariant> celsius{21.5, -3.0, 0.5};
+};
+
+// Where a run ends: the step that throws, or that gives `answer` instead.
+// Steps are named by operation; getSize by the time it is asked ("getSize#2"),
+// getAt and rawToCelsius by their argument; "showMessage" is the caller's.
+struct Stop
+{
+    std::string at;
+    std::optional<QVariant> answer = std::nullopt;
+};
+
+// Ownership passes to the code under test; the fixture's references stay
+// usable for setting expectations until it lets the object go.
+template<typename Interface, typename Mock>
+auto handOver(std::unique_ptr<Mock> &owned)
+{
+    return [&owned] { return std::unique_ptr<Interface>(std::move(owned)); };
+}
+
+// Every test sets the whole call sequence a run must make; the mocks are
+// strict, so a call out of order, an extra call or a missing one fails it.
+class DownloadRun : public ::testing::Test
+{
+protected:
+    DownloadResult runDownload()
+    {
+        return download(m_provider, m_showMessage.AsStdFunction());
+    }
+
+    // `failingGiveBack` names give-back steps that throw; the run goes on
+    // with the other one regardless.
+    void expectRun(const DeviceScript &script, Stop stop = {},
+                   std::set<std::string> failingGiveBack = {})
+    {
+        m_stop = std::move(stop);
+        InSequence order;
+        if (!objectStep("openAdapter", EXPECT_CALL(m_provider, openAdapter()),
+                        handOver<BusAdapter>(m_adapterOwned)))
+            return;
+        expectSearch(script);
+        const auto giveBackStep = [&](const std::string &step, auto &expectation) {
+            if (step == m_stop.at || failingGiveBack.count(step))
+                expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
+            else
+                expectation.WillOnce(Return());
+        };
+        giveBackStep("endExclusive", EXPECT_CALL(m_adapter, endExclusive()));
+        giveBackStep("freePort", EXPECT_CALL(m_adapter, freePort()));
+    }
+
+    StrictMock<MockDeviceAccessProvider> m_provider;
+    StrictMock<MockFunction<void(const QString &)>> m_showMessage;
+
+private:
+    void expectSearch(const DeviceScript &script)
+    {
+        const bool searched = voidStep("targetFamily", EXPECT_CALL(m_adapter, targetFamily(33)))
+                && voidStep("beginExclusive", EXPECT_CALL(m_adapter, beginExclusive(true)))
+                && voidStep("Reset", EXPECT_CALL(m_adapter, Reset()))
+                && voidStep("setSearchAllDevices", EXPECT_CALL(m_adapter, setSearchAllDevices()))
+                && answerStep("findFirstDevice", EXPECT_CALL(m_adapter, findFirstDevice()),
+                              script.found);
+        if (!searched)
+            return;
+        if (script.loggerFound) {
+            expectLogger(script);
+            return;
+        }
+        auto &message = EXPECT_CALL(m_showMessage, Call(noDeviceMessage()));
+        if (m_stop.at == "showMessage")
+            message.WillOnce(Throw(std::runtime_error("the window is gone")));
+        else
+            message.WillOnce(Return());
+    }
+
+    void expectLogger(const DeviceScript &script)
+    {
+        BusAdapter &adapter = m_adapter;
+        const RecordingState &state = m_state;
+        const bool recordingRead =
+                objectStep("newLoggerDevice", EXPECT_CALL(m_provider, newLoggerDevice()),
+                           handOver<LoggerDevice>(m_deviceOwned))
+                && answerStep("getAddressAsString", EXPECT_CALL(m_adapter, getAddressAsString()),
+                              script.address)
+                && voidStep("attach",
+                            EXPECT_CALL(m_device, attach(Ref(adapter),
+                                                         script.address.toString())))
+                && objectStep("readRecordingState", EXPECT_CALL(m_device, readRecordingState()),
+                              handOver<RecordingState>(m_stateOwned))
+                && answerStep("getRecordingStartMillis",
+                              EXPECT_CALL(m_device, getRecordingStartMillis(Ref(state))),
+                              script.startMillis)
+                && answerStep("getFirstSampleOffsetMillis",
+                              EXPECT_CALL(m_device, getFirstSampleOffsetMillis(Ref(state))),
+                              script.offsetMillis)
+                && answerStep("getSampleIntervalMinutes",
+                              EXPECT_CALL(m_device, getSampleIntervalMinutes(Ref(state))),
+                              script.intervalMinutes)
+                && objectStep("getSampleLog", EXPECT_CALL(m_device, getSampleLog(Ref(state))),
+                              handOver<SampleLog>(m_logOwned));
+        if (!recordingRead)
+            return;
+        for (size_t n = 0; n < script.sizes.size(); ++n) {
+            if (!answerStep("getSize#" + std::to_string(n + 1), EXPECT_CALL(m_log, getSize()),
+                            script.sizes[n]))
+                return;
+        }
+        for (size_t i = 0; i < script.raws.size(); ++i) {
+            if (!answerStep("getAt(" + std::to_string(i) + ')', EXPECT_CALL(m_log, getAt(qint64(i))),
+                            script.raws[i]))
+                return;
+            const int raw = script.raws[i].toInt();
+            if (!answerStep("rawToCelsius(" + std::to_string(raw) + ')',
+                            EXPECT_CALL(m_device, rawToCelsius(raw)), script.celsius[i]))
+                return;
+        }
+    }
+
+    // Each step returns whether the run goes on after it.
+    template<typename Expectation>
+    bool voidStep(const std::string &step, Expectation &expectation)
+    {
+        if (step != m_stop.at) {
+            expectation.WillOnce(Return());
+            return true;
+        }
+        expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
+        return false;
+    }
+
+    template<typename Expectation>
+    bool answerStep(const std::string &step, Expectation &expectation, const QVariant &answer)
+    {
+        if (step != m_stop.at) {
+            expectation.WillOnce(Return(answer));
+            return true;
+        }
+        if (m_stop.answer)
+            expectation.WillOnce(Return(*m_stop.answer));
+        else
+            expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
+        return false;
+    }
+
+    template<typename Expectation, typename HandOver>
+    bool objectStep(const std::string &step, Expectation &expectation, HandOver handOver)
+    {
+        if (step != m_stop.at) {
+            expectation.WillOnce(handOver);
+            return true;
+        }
+        expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
+        return false;
+    }
+
+    std::unique_ptr<StrictMock<MockBusAdapter>> m_adapterOwned =
+            std::make_unique<StrictMock<MockBusAdapter>>();
+    std::unique_ptr<StrictMock<MockLoggerDevice>> m_deviceOwned =
+            std::make_unique<StrictMock<MockLoggerDevice>>();
+    std::unique_ptr<FakeRecordingState> m_stateOwned = std::make_unique<FakeRecordingState>();
+    std::unique_ptr<StrictMock<MockSampleLog>> m_logOwned =
+            std::make_unique<StrictMock<MockSampleLog>>();
+
+protected:
+    StrictMock<MockBusAdapter> &m_adapter = *m_adapterOwned;
+    StrictMock<MockLoggerDevice> &m_device = *m_deviceOwned;
+    FakeRecordingState &m_state = *m_stateOwned;
+    StrictMock<MockSampleLog> &m_log = *m_logOwned;
+
+private:
+    Stop m_stop;
+    ScopedDefaultLocale m_locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+};
+
+std::string testName(const std::string &text)
+{
+    std::string name;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    }
+    return name;
+}
+
+TEST_F(DownloadRun, ReadsEverySampleOfTheFoundLogger)
+{
+    expectRun(DeviceScript{});
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_EQ(result.error, QString());
+    EXPECT_FALSE(result.noDevice);
+    ASSERT_TRUE(result.log.has_value());
+    const TemperatureLog &log = *result.log;
+    ASSERT_EQ(log.size(), 3);
+    const ScopedTimeZone utc("UTC");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString expectedTimes[] = {QStringLiteral("3/5/24 12:05:00 PM"),
+                                     QStringLiteral("3/5/24 12:15:00 PM"),
+                                     QStringLiteral("3/5/24 12:25:00 PM")};
+    const double expectedCelsius[] = {21.5, -3.0, 0.5};
+    for (qsizetype k = 0; k < log.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(log.secsSinceEpochAt(k), kRecordingStartSecs + 300 + 600 * k);
+        EXPECT_EQ(generalDateText(log.localTimeAt(k), english), expectedTimes[k]);
+        EXPECT_EQ(log.celsiusAt(k), expectedCelsius[k]);
+    }
+}
+
+TEST_F(DownloadRun, EmptyLogAsksTheSizeOnceAndLeavesNothingToShow)
+{
+    DeviceScript script;
+    script.sizes = {0};
+    script.raws.clear();
+    expectRun(script);
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_EQ(result.error, QString());
+    EXPECT_FALSE(result.noDevice);
+    EXPECT_FALSE(result.log.has_value());
+}
+
+TEST_F(DownloadRun, FailureOfTheCallersMessageStillGivesTheAdapterBack)
+{
+    DeviceScript script;
+    script.found = false;
+    script.loggerFound = false;
+    expectRun(script, Stop{"showMessage"});
+
+    EXPECT_THROW(runDownload(), std::runtime_error);
+}
+
+// Every form in which a component may say that nothing answered.
+class NoLoggerAnswers : public DownloadRun, public ::testing::WithParamInterface<QVariant>
+{
+};
+
+TEST_P(NoLoggerAnswers, ShowsTheMessageBeforeGivingTheAdapterBack)
+{
+    DeviceScript script;
+    script.found = GetParam();
+    script.loggerFound = false;
+    expectRun(script);
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_TRUE(result.noDevice);
+    EXPECT_FALSE(result.log.has_value());
+    EXPECT_EQ(result.error, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NoLoggerAnswers,
+                         ::testing::Values(QVariant(false), QVariant(), QVariant::fromValue(nullptr),
+                                           QVariant(0), QVariant(0.0), QVariant(QStringLiteral("False")),
+                                           QVariant(QStringLiteral("0"))));
+
+TEST(NoDeviceMessage, IsTheUsersText)
+{
+    EXPECT_EQ(noDeviceMessage(), QStringLiteral("No Quillometer devices found"));
+}
+
+// The steps of a run that finds a logger with three samples, in order, and
+// how error texts name each.
+struct RunStep
+{
+    std::string step;
+    QString call;
+};
+
+std::vector<RunStep> runSteps()
+{
+    return {
+            {"openAdapter", QStringLiteral("openAdapter")},
+            {"targetFamily", QStringLiteral("targetFamily(33)")},
+            {"beginExclusive", QStringLiteral("beginExclusive")},
+            {"Reset", QStringLiteral("Reset")},
+            {"setSearchAllDevices", QStringLiteral("setSearchAllDevices")},
+            {"findFirstDevice", QStringLiteral("findFirstDevice")},
+            {"newLoggerDevice", QStringLiteral("newLoggerDevice")},
+            {"getAddressAsString", QStringLiteral("getAddressAsString")},
+            {"attach", QStringLiteral("attach")},
+            {"readRecordingState", QStringLiteral("readRecordingState")},
+            {"getRecordingStartMillis", QStringLiteral("getRecordingStartMillis")},
+            {"getFirstSampleOffsetMillis", QStringLiteral("getFirstSampleOffsetMillis")},
+            {"getSampleIntervalMinutes", QStringLiteral("getSampleIntervalMinutes")},
+            {"getSampleLog", QStringLiteral("getSampleLog")},
+            {"getSize#1", QStringLiteral("getSize")},
+            {"getSize#2", QStringLiteral("getSize")},
+            {"getSize#3", QStringLiteral("getSize")},
+            {"getAt(0)", QStringLiteral("getAt(0)")},
+            {"rawToCelsius(100)", QStringLiteral("rawToCelsius(100)")},
+            {"getAt(1)", QStringLiteral("getAt(1)")},
+            {"rawToCelsius(200)", QStringLiteral("rawToCelsius(200)")},
+            {"getAt(2)", QStringLiteral("getAt(2)")},
+            {"rawToCelsius(300)", QStringLiteral("rawToCelsius(300)")},
+    };
+}
+
+class FailingOperation : public DownloadRun, public ::testing::WithParamInterface<RunStep>
+{
+};
+
+TEST_P(FailingOperation, EndsTheRunThereAndGivesTheAdapterBack)
+{
+    expectRun(DeviceScript{}, Stop{GetParam().step});
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_FALSE(result.log.has_value());
+    EXPECT_FALSE(result.noDevice);
+    EXPECT_EQ(result.error,
+              QStringLiteral("The device operation %1 failed: %2").arg(GetParam().call, kComponentText));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, FailingOperation, ::testing::ValuesIn(runSteps()),
+                         [](const auto &info) { return testName(info.param.step); });
+
+struct GiveBackCase
+{
+    std::string name;
+    std::set<std::string> failing;
+    QString error;
+};
+
+class FailingGiveBack : public DownloadRun, public ::testing::WithParamInterface<GiveBackCase>
+{
+};
+
+TEST_P(FailingGiveBack, TriesBothStepsAndKeepsTheLogRead)
+{
+    expectRun(DeviceScript{}, Stop{}, GetParam().failing);
+
+    const DownloadResult result = runDownload();
+
+    ASSERT_TRUE(result.log.has_value());
+    EXPECT_EQ(result.log->size(), 3);
+    EXPECT_EQ(result.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Steps, FailingGiveBack,
+        ::testing::Values(
+                GiveBackCase{"EndExclusive", {"endExclusive"},
+                             QStringLiteral("The device operation endExclusive failed: ") + kComponentText},
+                GiveBackCase{"FreePort", {"freePort"},
+                             QStringLiteral("The device operation freePort failed: ") + kComponentText},
+                GiveBackCase{"Both",
+                             {"endExclusive", "freePort"},
+                             QStringLiteral("The device operation endExclusive failed: %1\n"
+                                            "The device operation freePort failed: %1")
+                                     .arg(kComponentText)}),
+        [](const auto &info) { return info.param.name; });
+
+TEST_F(DownloadRun, ReportsAFailedRunAndAFailedGiveBackTogether)
+{
+    expectRun(DeviceScript{}, Stop{"readRecordingState"}, {"freePort"});
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_FALSE(result.log.has_value());
+    EXPECT_EQ(result.error, QStringLiteral("The device operation readRecordingState failed: %1\n"
+                                           "The device operation freePort failed: %1")
+                                    .arg(kComponentText));
+}
+
+TEST_F(DownloadRun, ReportsAFailedGiveBackAfterNoLoggerAnswered)
+{
+    DeviceScript script;
+    script.found = false;
+    script.loggerFound = false;
+    expectRun(script, Stop{}, {"endExclusive"});
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_TRUE(result.noDevice);
+    EXPECT_EQ(result.error, QStringLiteral("The device operation endExclusive failed: ") + kComponentText);
+}
+
+// Answers the run cannot use: it stops right after the step that gave one.
+struct UnusableAnswerCase
+{
+    std::string name;
+    Stop stop;
+    QString error;
+    std::function<void(DeviceScript &)> adjust = [](DeviceScript &) {};
+};
+
+std::vector<UnusableAnswerCase> unusableAnswerCases()
+{
+    const QString latestMillis = QString::number(kLatestSecsSinceEpoch) + QStringLiteral("000");
+    return {
+            {"FoundIsNoTruthValue",
+             {"findFirstDevice", QStringLiteral("maybe")},
+             QStringLiteral("The device's answer to findFirstDevice is not a truth value: \"maybe\".")},
+            {"AddressMissing",
+             {"getAddressAsString", QVariant()},
+             QStringLiteral("The device's answer to getAddressAsString holds no value.")},
+            {"StartNotMillis",
+             {"getRecordingStartMillis", QStringLiteral("5x000")},
+             QStringLiteral("The recording start \"5x000\" is not a count of milliseconds.")},
+            {"StartOnlyMillis",
+             {"getRecordingStartMillis", QStringLiteral("000")},
+             QStringLiteral("The recording start \"000\" is not a count of milliseconds.")},
+            {"StartBeyond64Bits",
+             {"getRecordingStartMillis", QStringLiteral("99999999999999999999000")},
+             QStringLiteral("The recording start \"99999999999999999999000\" is a count of "
+                            "milliseconds beyond the dates that can be shown.")},
+            {"StartNull",
+             {"getRecordingStartMillis", QVariant::fromValue(nullptr)},
+             QStringLiteral("The device's answer to getRecordingStartMillis holds no value.")},
+            {"OffsetNotNumber",
+             {"getFirstSampleOffsetMillis", QStringLiteral("soon")},
+             QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a number: \"soon\".")},
+            {"OffsetInfinite",
+             {"getFirstSampleOffsetMillis", std::numeric_limits<double>::infinity()},
+             QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a finite number: inf.")},
+            {"OffsetBeyondDates",
+             {"getFirstSampleOffsetMillis", 1e300},
+             QStringLiteral("The first-sample offset of 1e+300 milliseconds puts the first sample "
+                            "beyond the dates that can be shown.")},
+            {"OffsetJustBeyondDates",
+             {"getFirstSampleOffsetMillis", 1000},
+             QStringLiteral("The first-sample offset of 1000 milliseconds puts the first sample "
+                            "beyond the dates that can be shown."),
+             [latestMillis](DeviceScript &script) { script.startMillis = latestMillis; }},
+            {"IntervalAbove16Bits",
+             {"getSampleIntervalMinutes", 70000},
+             QStringLiteral("Reading the sample interval failed: 70000 minutes is outside the range "
+                            "-32768 to 32767.")},
+            {"IntervalBelow16Bits",
+             {"getSampleIntervalMinutes", QStringLiteral("-32769")},
+             QStringLiteral("Reading the sample interval failed: -32769 minutes is outside the range "
+                            "-32768 to 32767.")},
+            {"IntervalNotNumber",
+             {"getSampleIntervalMinutes", QStringLiteral("ten")},
+             QStringLiteral("The device's answer to getSampleIntervalMinutes is not a whole number: \"ten\".")},
+            {"SizeNegative",
+             {"getSize#1", -1},
+             QStringLiteral("The device's answer to getSize is not a count of 0 or more: -1.")},
+            {"SizeFraction",
+             {"getSize#1", 2.5},
+             QStringLiteral("The device's answer to getSize is not a count of 0 or more: 2.5.")},
+            {"SizeNotNumber",
+             {"getSize#1", QStringLiteral("many")},
+             QStringLiteral("The device's answer to getSize is not a count: \"many\".")},
+            {"SizeChangesAtRowCount",
+             {"getSize#3", 3},
+             QStringLiteral("The device's answers to getSize do not agree: 3, 2 and 3."),
+             [](DeviceScript &script) { script.sizes = {3, 2, 3}; }},
+            {"SizeChangesAtLoopBound",
+             {"getSize#3", 4},
+             QStringLiteral("The device's answers to getSize do not agree: 3, 3 and 4.")},
+            {"LastSampleBeyondDates",
+             {"getSize#3", 3},
+             QStringLiteral("The log's 3 samples at intervals of 10 minutes run beyond the dates "
+                            "that can be shown."),
+             [latestMillis](DeviceScript &script) {
+                 script.startMillis = latestMillis;
+                 script.offsetMillis = 0;
+             }},
+            {"SizeBeyondAnyStore",
+             {"getSize#3", qint64(1) << 62},
+             QStringLiteral("The log's 4611686018427387904 samples do not fit in the memory available."),
+             [](DeviceScript &script) {
+                 script.intervalMinutes = 0;
+                 script.sizes = {qint64(1) << 62, qint64(1) << 62, qint64(1) << 62};
+             }},
+            {"SizeBeyondAddressSpace",
+             {"getSize#3", qint64(1) << 59},
+             QStringLiteral("The log's 576460752303423488 samples do not fit in the memory available."),
+             [](DeviceScript &script) {
+                 script.intervalMinutes = 0;
+                 script.sizes = {qint64(1) << 59, qint64(1) << 59, qint64(1) << 59};
+             }},
+            {"RawNotNumber",
+             {"getAt(1)", QStringLiteral("abc")},
+             QStringLiteral("The device's answer to getAt(1) is not a whole number: \"abc\".")},
+            {"RawBeyond32Bits",
+             {"getAt(1)", qint64(3000000000)},
+             QStringLiteral("The device's answer to getAt(1) is outside the range -2147483648 to "
+                            "2147483647: 3000000000.")},
+            {"CelsiusNotNumber",
+             {"rawToCelsius(200)", QStringLiteral("warm")},
+             QStringLiteral("The device's answer to rawToCelsius(200) is not a number: \"warm\".")},
+            {"CelsiusNaN",
+             {"rawToCelsius(200)", std::numeric_limits<double>::quiet_NaN()},
+             QStringLiteral("The device's answer to rawToCelsius(200) is not a finite number: nan.")},
+    };
+}
+
+class UnusableAnswer : public DownloadRun, public ::testing::WithParamInterface<UnusableAnswerCase>
+{
+};
+
+TEST_P(UnusableAnswer, EndsTheRunThereAndNamesTheValue)
+{
+    DeviceScript script;
+    GetParam().adjust(script);
+    expectRun(script, GetParam().stop);
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_FALSE(result.log.has_value());
+    EXPECT_FALSE(result.noDevice);
+    EXPECT_EQ(result.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnusableAnswer, ::testing::ValuesIn(unusableAnswerCases()),
+                         [](const auto &info) { return info.param.name; });
+
+// Other forms of usable answers, and what the log makes of them.
+struct AnswerFormCase
+{
+    std::string name;
+    std::function<void(DeviceScript &)> adjust;
+    qint64 firstSampleSecs;
+    qint64 intervalSecs;
+};
+
+std::vector<AnswerFormCase> answerFormCases()
+{
+    constexpr qint64 fiveMinutesOn = kRecordingStartSecs + 300;
+    return {
+            {"TruthValueAsText", [](DeviceScript &s) { s.found = QStringLiteral("TRUE"); },
+             fiveMinutesOn, 600},
+            {"TruthValueAsNumber", [](DeviceScript &s) { s.found = -1; }, fiveMinutesOn, 600},
+            {"AddressAsNumber", [](DeviceScript &s) { s.address = 4711; }, fiveMinutesOn, 600},
+            {"StartMillisecondsDropped",
+             [](DeviceScript &s) { s.startMillis = QStringLiteral("1709640000999"); }, fiveMinutesOn,
+             600},
+            {"StartAsWholeNumber", [](DeviceScript &s) { s.startMillis = qint64(1709640000999); },
+             fiveMinutesOn, 600},
+            {"StartAsRealNumber", [](DeviceScript &s) { s.startMillis = 1709640000999.7; },
+             fiveMinutesOn, 600},
+            {"StartAfter2038",
+             [](DeviceScript &s) { s.startMillis = QStringLiteral("4102444800000"); },
+             4102444800 + 300, 600},
+            {"StartBefore1970", [](DeviceScript &s) { s.startMillis = QStringLiteral("-86400000"); },
+             -86400 + 300, 600},
+            {"OffsetNinetySeconds", [](DeviceScript &s) { s.offsetMillis = QStringLiteral("90000"); },
+             kRecordingStartSecs + 90, 600},
+            {"OffsetMillisecondsDropped",
+             [](DeviceScript &s) { s.offsetMillis = QStringLiteral("1999.9"); },
+             kRecordingStartSecs + 1, 600},
+            {"OffsetNegative", [](DeviceScript &s) { s.offsetMillis = QStringLiteral("-1500"); },
+             kRecordingStartSecs - 1, 600},
+            {"OffsetZero", [](DeviceScript &s) { s.offsetMillis = 0; }, kRecordingStartSecs, 600},
+            {"OffsetAsNumber", [](DeviceScript &s) { s.offsetMillis = 90000.0; },
+             kRecordingStartSecs + 90, 600},
+            {"IntervalAsText", [](DeviceScript &s) { s.intervalMinutes = QStringLiteral("15"); },
+             fiveMinutesOn, 900},
+            {"IntervalHalfRoundedDown", [](DeviceScript &s) { s.intervalMinutes = 10.5; },
+             fiveMinutesOn, 600},
+            {"IntervalHalfRoundedUp", [](DeviceScript &s) { s.intervalMinutes = 11.5; },
+             fiveMinutesOn, 720},
+            {"IntervalZero", [](DeviceScript &s) { s.intervalMinutes = 0; }, fiveMinutesOn, 0},
+            {"IntervalNegative", [](DeviceScript &s) { s.intervalMinutes = -10; }, fiveMinutesOn,
+             -600},
+            {"IntervalLargest", [](DeviceScript &s) { s.intervalMinutes = 32767; }, fiveMinutesOn,
+             32767 * 60},
+            {"SamplesAsText",
+             [](DeviceScript &s) {
+                 s.sizes = {QStringLiteral("3"), 3.0, 3};
+                 s.raws = {QStringLiteral("100"), 200.0, QStringLiteral("300")};
+                 s.celsius = {QStringLiteral("21.5"), QStringLiteral("-3"), 0.5f};
+             },
+             fiveMinutesOn, 600},
+    };
+}
+
+class UsableAnswerForm : public DownloadRun, public ::testing::WithParamInterface<AnswerFormCase>
+{
+};
+
+TEST_P(UsableAnswerForm, GivesTheLogItsTimesAndTemperatures)
+{
+    DeviceScript script;
+    GetParam().adjust(script);
+    expectRun(script);
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_EQ(result.error, QString());
+    ASSERT_TRUE(result.log.has_value());
+    const TemperatureLog &log = *result.log;
+    ASSERT_EQ(log.size(), 3);
+    const double expectedCelsius[] = {21.5, -3.0, 0.5};
+    for (qsizetype k = 0; k < log.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(log.secsSinceEpochAt(k), GetParam().firstSampleSecs + k * GetParam().intervalSecs);
+        EXPECT_EQ(log.celsiusAt(k), expectedCelsius[k]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UsableAnswerForm, ::testing::ValuesIn(answerFormCases()),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
+} // namespace orvandel::download
