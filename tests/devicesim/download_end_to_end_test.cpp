@@ -1,0 +1,192 @@
+// The download run against the real plugin module, found and loaded the way
+// the program does it, with the simulated bus described by an example file.
+
+#include "download/download.h"
+
+#include "platform/deviceaccesserror.h"
+#include "platform/devicecomponentloader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPluginLoader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace orvandel {
+namespace {
+
+const char *const busVariable = "DEVICESIM_BUS";
+
+QString example(const char *name)
+{
+    return QDir(QStringLiteral(DEVICESIM_EXAMPLES_DIR)).filePath(QLatin1String(name));
+}
+
+// What the test asks of the loaded module itself: whether every adapter it
+// handed out was given back.
+bool adapterReleased()
+{
+    QPluginLoader loader(QDir(QStringLiteral(DEVICESIM_MODULE_DIR))
+                             .filePath(platform::DeviceComponentLoader::moduleFileName()));
+    QObject *root = loader.instance();
+    bool released = false;
+    if (!root || !QMetaObject::invokeMethod(root, "adapterReleased", Q_RETURN_ARG(bool, released)))
+        ADD_FAILURE() << "the module does not answer adapterReleased: " << loader.errorString().toStdString();
+    return released;
+}
+
+class DownloadEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_hadBus = qEnvironmentVariableIsSet(busVariable);
+        m_previousBus = qgetenv(busVariable);
+    }
+
+    void TearDown() override
+    {
+        if (m_hadBus)
+            qputenv(busVariable, m_previousBus);
+        else
+            qunsetenv(busVariable);
+    }
+
+    // Loads the module afresh for the bus file (null: the built-in bus) and downloads once.
+    download::DownloadResult run(const QString &busFile)
+    {
+        if (busFile.isNull())
+            qunsetenv(busVariable);
+        else
+            qputenv(busVariable, busFile.toLocal8Bit());
+        platform::DeviceComponentLoader loader({QStringLiteral(DEVICESIM_MODULE_DIR)});
+        m_provider = loader.createProvider();
+        return download::download(*m_provider, [this](const QString &message) {
+            m_messages << message;
+            // Shown while the adapter is still held.
+            EXPECT_FALSE(adapterReleased());
+        });
+    }
+
+    QStringList m_messages;
+
+private:
+    std::unique_ptr<platform::DeviceAccessProvider> m_provider;
+    bool m_hadBus = false;
+    QByteArray m_previousBus;
+};
+
+TEST_F(DownloadEndToEnd, ReadsTheExampleLoggersRows)
+{
+    const download::DownloadResult result = run(example("three-samples.json"));
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_FALSE(result.noDevice);
+    EXPECT_TRUE(m_messages.isEmpty());
+    ASSERT_TRUE(result.log);
+    ASSERT_EQ(result.log->size(), 3);
+
+    const QTime times[] = {QTime(12, 5), QTime(12, 15), QTime(12, 25)};
+    const double celsius[] = {21.5, -3.0, 0.5};
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // TZ is UTC for this program, so local time is the device's UTC time.
+        EXPECT_EQ(result.log->localTimeAt(i), QDateTime(QDate(2023, 11, 15), times[i], Qt::LocalTime));
+        EXPECT_DOUBLE_EQ(result.log->celsiusAt(i), celsius[i]);
+    }
+    EXPECT_TRUE(adapterReleased());
+}
+
+TEST_F(DownloadEndToEnd, ReadsTheBuiltInLoggerUpToNow)
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const download::DownloadResult result = run(QString());
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_TRUE(result.log);
+    ASSERT_GT(result.log->size(), 400);
+    const qint64 last = result.log->secsSinceEpochAt(result.log->size() - 1);
+    EXPECT_LE(last, QDateTime::currentSecsSinceEpoch());
+    EXPECT_GT(last, before - 10 * 60 - 1);
+    EXPECT_EQ(result.log->secsSinceEpochAt(1) - result.log->secsSinceEpochAt(0), 600);
+    for (qsizetype i = 0; i < result.log->size(); ++i)
+        ASSERT_TRUE(result.log->celsiusAt(i) > 2.0 && result.log->celsiusAt(i) < 9.0) << i;
+    EXPECT_TRUE(adapterReleased());
+}
+
+TEST_F(DownloadEndToEnd, ExampleBusesWithoutRowsEndAsTheyShould)
+{
+    struct Case
+    {
+        const char *file;
+        bool noDevice;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"empty-bus.json", true, ""},
+        {"other-families-only.json", true, ""},
+        {"null-result.json", true, ""},
+        {"empty-log.json", false, ""},
+        {"failure-every-call.json", false, "No adapter answers on the default port."},
+        {"failure-one-call.json", false, "getAt(5) failed: Checksum error reading sample 5."},
+        {"odd-recording-values.json", false, "\"5x000\""},
+        {"wrong-typed-result.json", false, "\"ten\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        m_messages.clear();
+        const download::DownloadResult result = run(example(c.file));
+        EXPECT_FALSE(result.log);
+        EXPECT_EQ(result.noDevice, c.noDevice);
+        EXPECT_EQ(m_messages, c.noDevice ? QStringList{download::noDeviceMessage()} : QStringList{});
+        if (*c.error)
+            EXPECT_TRUE(result.error.contains(QLatin1String(c.error))) << result.error.toStdString();
+        else
+            EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_TRUE(adapterReleased());
+    }
+}
+
+TEST_F(DownloadEndToEnd, AMalformedBusFileIsReportedByTheDownload)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bus.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"devices": [{"family": "ten"}]})");
+    file.close();
+
+    const download::DownloadResult result = run(path);
+    EXPECT_FALSE(result.log);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("openAdapter"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("devices[0].family"))) << result.error.toStdString();
+}
+
+TEST_F(DownloadEndToEnd, AMissingModuleIsALoadError)
+{
+    QTemporaryDir emptyFolder;
+    platform::DeviceComponentLoader loader({emptyFolder.path()});
+    try {
+        loader.createProvider();
+        FAIL() << "no error";
+    } catch (const platform::DeviceAccessError &error) {
+        EXPECT_TRUE(error.message().contains(platform::DeviceComponentLoader::moduleFileName()))
+            << error.what();
+    }
+}
+
+} // namespace
+} // namespace orvandel
+
+int main(int argc, char **argv)
+{
+    // Rows are checked against UTC wall-clock times.
+    qputenv("TZ", "UTC");
+    tzset();
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
