@@ -11,8 +11,10 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace orvandel::devicesim {
 
@@ -121,20 +123,53 @@ public:
     {
         return m_path.isEmpty() ? key : m_path + QLatin1Char('.') + key;
     }
+    QString pathOf(const char *key) const { return pathOf(QLatin1String(key)); }
 
     bool has(const QString &key) const { return m_object.contains(key); }
+    bool has(const char *key) const { return has(QString(QLatin1String(key))); }
 
     QJsonValue take(const QString &key)
     {
         m_read.insert(key);
         return m_object.value(key);
     }
+    QJsonValue take(const char *key) { return take(QString(QLatin1String(key))); }
 
-    QJsonValue require(const QString &key)
+    QJsonValue require(const char *key)
     {
         if (!has(key))
             fail(pathOf(key), QStringLiteral("missing"));
         return take(key);
+    }
+
+    qint64 requireWhole(const char *key, qint64 min, qint64 max)
+    {
+        return wholeNumber(require(key), pathOf(key), min, max);
+    }
+
+    template<typename Number>
+    void optionalWhole(const char *key, qint64 min, qint64 max, Number &target)
+    {
+        if (has(key))
+            target = Number(wholeNumber(take(key), pathOf(key), min, max));
+    }
+
+    double requireReal(const char *key) { return realNumber(require(key), pathOf(key)); }
+
+    void optionalReal(const char *key, double &target)
+    {
+        if (has(key))
+            target = realNumber(take(key), pathOf(key));
+    }
+
+    // Which of two fields that exclude each other is given; exactly one must be.
+    bool firstOfEither(const char *first, const char *second) const
+    {
+        const bool hasFirst = has(first);
+        if (hasFirst == has(second))
+            fail(m_path, QStringLiteral("expected exactly one of \"%1\" and \"%2\"")
+                             .arg(QLatin1String(first), QLatin1String(second)));
+        return hasFirst;
     }
 
     void rejectUnknown() const
@@ -174,21 +209,16 @@ QString millisText(const QJsonValue &value, const QString &path)
     wrongValue(path, QStringLiteral("a text or a whole number of milliseconds"), value);
 }
 
+constexpr qint64 maxSize = SampleSource::maximumSize;
+
 SampleSource::Excursion readExcursion(const QJsonValue &value, const QString &path)
 {
     Fields fields(value, path);
     SampleSource::Excursion excursion;
-    excursion.everySamples = wholeNumber(fields.require(QStringLiteral("everySamples")),
-                                         fields.pathOf(QStringLiteral("everySamples")), 1, SampleSource::maximumSize);
-    if (fields.has(QStringLiteral("atSample"))) {
-        excursion.atSample = wholeNumber(fields.take(QStringLiteral("atSample")),
-                                         fields.pathOf(QStringLiteral("atSample")), 0, SampleSource::maximumSize);
-    }
-    if (fields.has(QStringLiteral("lengthSamples"))) {
-        excursion.lengthSamples = wholeNumber(fields.take(QStringLiteral("lengthSamples")),
-                                              fields.pathOf(QStringLiteral("lengthSamples")), 1, SampleSource::maximumSize);
-    }
-    excursion.rise = realNumber(fields.require(QStringLiteral("rise")), fields.pathOf(QStringLiteral("rise")));
+    excursion.everySamples = fields.requireWhole("everySamples", 1, maxSize);
+    fields.optionalWhole("atSample", 0, maxSize, excursion.atSample);
+    fields.optionalWhole("lengthSamples", 1, maxSize, excursion.lengthSamples);
+    excursion.rise = fields.requireReal("rise");
     fields.rejectUnknown();
     return excursion;
 }
@@ -197,27 +227,14 @@ SampleSource::Wave readWave(const QJsonValue &value, const QString &path)
 {
     Fields fields(value, path);
     SampleSource::Wave wave;
-    wave.mean = realNumber(fields.require(QStringLiteral("mean")), fields.pathOf(QStringLiteral("mean")));
-    if (fields.has(QStringLiteral("amplitude")))
-        wave.amplitude = realNumber(fields.take(QStringLiteral("amplitude")), fields.pathOf(QStringLiteral("amplitude")));
-    if (fields.has(QStringLiteral("periodSamples"))) {
-        wave.periodSamples = wholeNumber(fields.take(QStringLiteral("periodSamples")),
-                                         fields.pathOf(QStringLiteral("periodSamples")), 1, SampleSource::maximumSize);
-    }
-    if (fields.has(QStringLiteral("phaseSamples"))) {
-        wave.phaseSamples = wholeNumber(fields.take(QStringLiteral("phaseSamples")),
-                                        fields.pathOf(QStringLiteral("phaseSamples")), 0, SampleSource::maximumSize);
-    }
-    if (fields.has(QStringLiteral("excursion")))
-        wave.excursion = readExcursion(fields.take(QStringLiteral("excursion")), fields.pathOf(QStringLiteral("excursion")));
-    if (fields.has(QStringLiteral("noise"))) {
-        wave.noise = qint32(wholeNumber(fields.take(QStringLiteral("noise")), fields.pathOf(QStringLiteral("noise")),
-                                        0, int32Max / 2));
-    }
-    if (fields.has(QStringLiteral("seed"))) {
-        wave.seed = quint64(wholeNumber(fields.take(QStringLiteral("seed")), fields.pathOf(QStringLiteral("seed")),
-                                        0, std::numeric_limits<qint64>::max()));
-    }
+    wave.mean = fields.requireReal("mean");
+    fields.optionalReal("amplitude", wave.amplitude);
+    fields.optionalWhole("periodSamples", 1, maxSize, wave.periodSamples);
+    fields.optionalWhole("phaseSamples", 0, maxSize, wave.phaseSamples);
+    if (fields.has("excursion"))
+        wave.excursion = readExcursion(fields.take("excursion"), fields.pathOf("excursion"));
+    fields.optionalWhole("noise", 0, int32Max / 2, wave.noise);
+    fields.optionalWhole("seed", 0, std::numeric_limits<qint64>::max(), wave.seed);
     fields.rejectUnknown();
     if (SampleSource::peakMagnitude(wave) > double(int32Max)) {
         fail(path, QStringLiteral("mean, amplitude, excursion and noise together reach beyond "
@@ -226,46 +243,41 @@ SampleSource::Wave readWave(const QJsonValue &value, const QString &path)
     return wave;
 }
 
+SampleSource::Ramp readRamp(const QJsonValue &value, const QString &path, qint64 size)
+{
+    Fields fields(value, path);
+    SampleSource::Ramp ramp;
+    ramp.start = qint32(fields.requireWhole("start", int32Min, int32Max));
+    fields.optionalWhole("step", int32Min, int32Max, ramp.step);
+    fields.rejectUnknown();
+    const qint64 last = qint64(ramp.start) + qint64(ramp.step) * std::max<qint64>(size - 1, 0);
+    if (last < int32Min || last > int32Max) {
+        fail(path, QStringLiteral("sample %1 would be %2, beyond the 32-bit range of raw samples")
+                       .arg(size - 1)
+                       .arg(last));
+    }
+    return ramp;
+}
+
 SampleSource readGenerated(const QJsonValue &value, const QString &path)
 {
     Fields fields(value, path);
-    const QString sizePath = fields.pathOf(QStringLiteral("size"));
-    const QJsonValue sizeValue = fields.require(QStringLiteral("size"));
+    const QJsonValue sizeValue = fields.require("size");
+    const QString sizePath = fields.pathOf("size");
     if (sizeValue.isDouble() && sizeValue.toDouble() < 0)
         fail(sizePath, QStringLiteral("%1 samples: a size must not be negative").arg(describe(sizeValue)));
-    if (sizeValue.isDouble() && sizeValue.toDouble() > double(SampleSource::maximumSize)) {
+    if (sizeValue.isDouble() && sizeValue.toDouble() > double(maxSize)) {
         fail(sizePath, QStringLiteral("%1 samples is more than any log holds (at most %2)")
                            .arg(describe(sizeValue))
-                           .arg(SampleSource::maximumSize));
+                           .arg(maxSize));
     }
-    const qint64 size = wholeNumber(sizeValue, sizePath, 0, SampleSource::maximumSize);
+    const qint64 size = wholeNumber(sizeValue, sizePath, 0, maxSize);
 
-    const bool hasRamp = fields.has(QStringLiteral("ramp"));
-    if (hasRamp == fields.has(QStringLiteral("wave")))
-        fail(path, QStringLiteral("expected exactly one of \"ramp\" and \"wave\""));
     SampleSource source;
-    if (hasRamp) {
-        const QString rampPath = fields.pathOf(QStringLiteral("ramp"));
-        Fields ramp(fields.take(QStringLiteral("ramp")), rampPath);
-        SampleSource::Ramp rule;
-        rule.start = qint32(wholeNumber(ramp.require(QStringLiteral("start")), ramp.pathOf(QStringLiteral("start")),
-                                        int32Min, int32Max));
-        if (ramp.has(QStringLiteral("step"))) {
-            rule.step = qint32(wholeNumber(ramp.take(QStringLiteral("step")), ramp.pathOf(QStringLiteral("step")),
-                                           int32Min, int32Max));
-        }
-        ramp.rejectUnknown();
-        const qint64 last = qint64(rule.start) + qint64(rule.step) * std::max<qint64>(size - 1, 0);
-        if (last < int32Min || last > int32Max) {
-            fail(rampPath, QStringLiteral("sample %1 would be %2, beyond the 32-bit range of raw samples")
-                               .arg(size - 1)
-                               .arg(last));
-        }
-        source = SampleSource::generated(size, rule);
-    } else {
-        source = SampleSource::generated(size, readWave(fields.take(QStringLiteral("wave")),
-                                                        fields.pathOf(QStringLiteral("wave"))));
-    }
+    if (fields.firstOfEither("ramp", "wave"))
+        source = SampleSource::generated(size, readRamp(fields.take("ramp"), fields.pathOf("ramp"), size));
+    else
+        source = SampleSource::generated(size, readWave(fields.take("wave"), fields.pathOf("wave")));
     fields.rejectUnknown();
     return source;
 }
@@ -274,10 +286,8 @@ CelsiusRule readCelsius(const QJsonValue &value, const QString &path)
 {
     Fields fields(value, path);
     CelsiusRule rule;
-    if (fields.has(QStringLiteral("scale")))
-        rule.scale = realNumber(fields.take(QStringLiteral("scale")), fields.pathOf(QStringLiteral("scale")));
-    if (fields.has(QStringLiteral("offset")))
-        rule.offset = realNumber(fields.take(QStringLiteral("offset")), fields.pathOf(QStringLiteral("offset")));
+    fields.optionalReal("scale", rule.scale);
+    fields.optionalReal("offset", rule.offset);
     fields.rejectUnknown();
     return rule;
 }
@@ -286,36 +296,27 @@ std::shared_ptr<const RecordingDescription> readRecording(const QJsonValue &valu
 {
     Fields fields(value, path);
     auto recording = std::make_shared<RecordingDescription>();
-    recording->startMillis = millisText(fields.require(QStringLiteral("startMillis")),
-                                        fields.pathOf(QStringLiteral("startMillis")));
+    recording->startMillis = millisText(fields.require("startMillis"), fields.pathOf("startMillis"));
     recording->firstSampleOffsetMillis = QStringLiteral("0");
-    if (fields.has(QStringLiteral("firstSampleOffsetMillis"))) {
-        recording->firstSampleOffsetMillis = millisText(fields.take(QStringLiteral("firstSampleOffsetMillis")),
-                                                        fields.pathOf(QStringLiteral("firstSampleOffsetMillis")));
+    if (fields.has("firstSampleOffsetMillis")) {
+        recording->firstSampleOffsetMillis = millisText(fields.take("firstSampleOffsetMillis"),
+                                                        fields.pathOf("firstSampleOffsetMillis"));
     }
-    if (fields.has(QStringLiteral("intervalMinutes"))) {
-        recording->intervalMinutes = qint32(wholeNumber(fields.take(QStringLiteral("intervalMinutes")),
-                                                        fields.pathOf(QStringLiteral("intervalMinutes")),
-                                                        int32Min, int32Max));
-    }
+    fields.optionalWhole("intervalMinutes", int32Min, int32Max, recording->intervalMinutes);
 
-    const bool listed = fields.has(QStringLiteral("samples"));
-    if (listed == fields.has(QStringLiteral("generated")))
-        fail(path, QStringLiteral("expected exactly one of \"samples\" and \"generated\""));
-    if (listed) {
-        const QString samplesPath = fields.pathOf(QStringLiteral("samples"));
-        const QJsonArray samples = arrayAt(fields.take(QStringLiteral("samples")), samplesPath);
+    if (fields.firstOfEither("samples", "generated")) {
+        const QString samplesPath = fields.pathOf("samples");
+        const QJsonArray samples = arrayAt(fields.take("samples"), samplesPath);
         std::vector<qint32> raw;
         raw.reserve(size_t(samples.size()));
         for (qsizetype i = 0; i < samples.size(); ++i)
             raw.push_back(qint32(wholeNumber(samples.at(i), indexed(samplesPath, i), int32Min, int32Max)));
         recording->samples = SampleSource::listed(std::move(raw));
     } else {
-        recording->samples = readGenerated(fields.take(QStringLiteral("generated")),
-                                           fields.pathOf(QStringLiteral("generated")));
+        recording->samples = readGenerated(fields.take("generated"), fields.pathOf("generated"));
     }
-    if (fields.has(QStringLiteral("celsius")))
-        recording->celsius = readCelsius(fields.take(QStringLiteral("celsius")), fields.pathOf(QStringLiteral("celsius")));
+    if (fields.has("celsius"))
+        recording->celsius = readCelsius(fields.take("celsius"), fields.pathOf("celsius"));
     fields.rejectUnknown();
     return recording;
 }
@@ -324,17 +325,14 @@ DeviceDescription readDevice(const QJsonValue &value, const QString &path, qsize
 {
     Fields fields(value, path);
     DeviceDescription device;
-    const bool hasFamily = fields.has(QStringLiteral("family"));
-    const bool hasAddress = fields.has(QStringLiteral("address"));
+    const bool hasFamily = fields.has("family");
+    const bool hasAddress = fields.has("address");
     if (!hasFamily && !hasAddress)
         fail(path, QStringLiteral("expected \"family\", \"address\" or both"));
-    if (hasFamily) {
-        device.family = quint8(wholeNumber(fields.take(QStringLiteral("family")),
-                                           fields.pathOf(QStringLiteral("family")), 0, 0xFF));
-    }
+    fields.optionalWhole("family", 0, 0xFF, device.family);
     if (hasAddress) {
-        const QString addressPath = fields.pathOf(QStringLiteral("address"));
-        const QJsonValue address = fields.take(QStringLiteral("address"));
+        const QString addressPath = fields.pathOf("address");
+        const QJsonValue address = fields.take("address");
         const std::optional<quint8> family = DeviceAddress::familyOf(address.toString());
         if (!address.isString() || !family)
             wrongValue(addressPath, QStringLiteral("16 hexadecimal digits"), address);
@@ -351,54 +349,66 @@ DeviceDescription readDevice(const QJsonValue &value, const QString &path, qsize
     }
 
     if (device.family == loggerFamily) {
-        device.recording = readRecording(fields.require(QStringLiteral("recording")),
-                                         fields.pathOf(QStringLiteral("recording")));
-    } else if (fields.has(QStringLiteral("recording"))) {
-        fail(fields.pathOf(QStringLiteral("recording")),
+        device.recording = readRecording(fields.require("recording"), fields.pathOf("recording"));
+    } else if (fields.has("recording")) {
+        fail(fields.pathOf("recording"),
              QStringLiteral("only devices of family %1 keep a recording").arg(loggerFamily));
     }
     fields.rejectUnknown();
     return device;
 }
 
+// 64-bit values may be given as text too, since a JSON number cannot carry all 64 bits.
+template<typename Number>
+QVariant sixtyFourBits(const QJsonValue &given, const QString &path, const QString &type)
+{
+    bool ok = false;
+    Number number = 0;
+    if (given.isString()) {
+        if constexpr (std::is_signed_v<Number>)
+            number = given.toString().toLongLong(&ok);
+        else
+            number = given.toString().toULongLong(&ok);
+    } else if (const auto exact = exactInteger(given); exact && (std::is_signed_v<Number> || *exact >= 0)) {
+        number = Number(*exact);
+        ok = true;
+    }
+    if (!ok)
+        wrongValue(path, QStringLiteral("a whole number (as a number or a text) that fits %1").arg(type), given);
+    return QVariant::fromValue(number);
+}
+
+QVariant specialDouble(const QJsonValue &given, const QString &path)
+{
+    if (!given.isString())
+        return QVariant(realNumber(given, path));
+    const QString text = given.toString();
+    if (text == u"nan")
+        return QVariant(std::numeric_limits<double>::quiet_NaN());
+    if (text == u"inf")
+        return QVariant(std::numeric_limits<double>::infinity());
+    if (text == u"-inf")
+        return QVariant(-std::numeric_limits<double>::infinity());
+    wrongValue(path, QStringLiteral("a number, \"nan\", \"inf\" or \"-inf\""), given);
+}
+
 QVariant readTypedResult(const QJsonValue &value, const QString &path)
 {
     Fields fields(value, path);
-    const QString typePath = fields.pathOf(QStringLiteral("type"));
-    const QJsonValue typeValue = fields.require(QStringLiteral("type"));
+    const QJsonValue typeValue = fields.require("type");
     const QString type = typeValue.toString();
-    const QString valuePath = fields.pathOf(QStringLiteral("value"));
     QVariant result;
-    if (type == u"empty") {
-        result = QVariant();
-    } else {
-        const QJsonValue given = fields.require(QStringLiteral("value"));
+    if (type != u"empty") {
+        const QJsonValue given = fields.require("value");
+        const QString valuePath = fields.pathOf("value");
         if (type == u"int") {
             result = QVariant(int(wholeNumber(given, valuePath, int32Min, int32Max)));
-        } else if (type == u"int64" || type == u"uint64") {
-            // Given as text too, since a JSON number cannot carry all 64 bits.
-            const QString text = given.isString() ? given.toString() : describe(given);
-            bool ok = false;
-            if (type == u"int64")
-                result = QVariant(text.toLongLong(&ok));
-            else
-                result = QVariant(text.toULongLong(&ok));
-            if (!ok || !(given.isString() || exactInteger(given)))
-                wrongValue(valuePath, QStringLiteral("a whole number (as a number or a text) that fits %1").arg(type), given);
+        } else if (type == u"int64") {
+            result = sixtyFourBits<qlonglong>(given, valuePath, type);
+        } else if (type == u"uint64") {
+            result = sixtyFourBits<qulonglong>(given, valuePath, type);
         } else if (type == u"double") {
-            if (given.isString()) {
-                const QString text = given.toString();
-                if (text == u"nan")
-                    result = QVariant(std::numeric_limits<double>::quiet_NaN());
-                else if (text == u"inf")
-                    result = QVariant(std::numeric_limits<double>::infinity());
-                else if (text == u"-inf")
-                    result = QVariant(-std::numeric_limits<double>::infinity());
-                else
-                    wrongValue(valuePath, QStringLiteral("a number, \"nan\", \"inf\" or \"-inf\""), given);
-            } else {
-                result = QVariant(realNumber(given, valuePath));
-            }
+            result = specialDouble(given, valuePath);
         } else if (type == u"string") {
             if (!given.isString())
                 wrongValue(valuePath, QStringLiteral("a text"), given);
@@ -408,8 +418,9 @@ QVariant readTypedResult(const QJsonValue &value, const QString &path)
                 wrongValue(valuePath, QStringLiteral("true or false"), given);
             result = QVariant(given.toBool());
         } else {
-            wrongValue(typePath, QStringLiteral("one of \"empty\", \"int\", \"int64\", \"uint64\", "
-                                                "\"double\", \"string\", \"bool\""),
+            wrongValue(fields.pathOf("type"),
+                       QStringLiteral("one of \"empty\", \"int\", \"int64\", \"uint64\", "
+                                      "\"double\", \"string\", \"bool\""),
                        typeValue);
         }
     }
@@ -446,39 +457,32 @@ Injection readInjection(const QJsonValue &value, const QString &path)
 {
     Fields fields(value, path);
     Injection injection;
-    const QString operationPath = fields.pathOf(QStringLiteral("operation"));
-    const QJsonValue name = fields.require(QStringLiteral("operation"));
+    const QJsonValue name = fields.require("operation");
     const std::optional<Operation> operation = operationFromName(name.toString());
     if (!name.isString() || !operation)
-        wrongValue(operationPath, QStringLiteral("the name of an operation, such as \"getAt\""), name);
+        wrongValue(fields.pathOf("operation"), QStringLiteral("the name of an operation, such as \"getAt\""), name);
     injection.operation = *operation;
 
-    if (fields.has(QStringLiteral("call"))) {
-        injection.call = wholeNumber(fields.take(QStringLiteral("call")), fields.pathOf(QStringLiteral("call")), 1,
-                                     std::numeric_limits<qint64>::max());
-    }
+    fields.optionalWhole("call", 1, std::numeric_limits<qint64>::max(), injection.call);
     const QString selector = argumentSelectorName(*operation);
     if (!selector.isEmpty() && fields.has(selector)) {
-        const qint64 min = *operation == Operation::GetAt ? 0 : int32Min;
-        injection.argument = wholeNumber(fields.take(selector), fields.pathOf(selector), min,
-                                         *operation == Operation::GetAt ? SampleSource::maximumSize : int32Max);
+        const bool isIndex = *operation == Operation::GetAt;
+        injection.argument = wholeNumber(fields.take(selector), fields.pathOf(selector),
+                                         isIndex ? 0 : int32Min, isIndex ? maxSize : int32Max);
     }
 
-    const bool fails = fields.has(QStringLiteral("fail"));
-    if (fails == fields.has(QStringLiteral("result")))
-        fail(path, QStringLiteral("expected exactly one of \"fail\" and \"result\""));
-    if (fails) {
-        const QJsonValue text = fields.take(QStringLiteral("fail"));
+    if (fields.firstOfEither("fail", "result")) {
+        const QJsonValue text = fields.take("fail");
         if (!text.isString())
-            wrongValue(fields.pathOf(QStringLiteral("fail")), QStringLiteral("the error's text"), text);
+            wrongValue(fields.pathOf("fail"), QStringLiteral("the error's text"), text);
         injection.failure = text.toString();
     } else {
-        const QString resultPath = fields.pathOf(QStringLiteral("result"));
+        const QString resultPath = fields.pathOf("result");
         if (!answersWithVariant(*operation)) {
             fail(resultPath, QStringLiteral("%1 does not answer with a value; only \"fail\" can be injected")
                                  .arg(operationName(*operation)));
         }
-        injection.result = readResult(fields.take(QStringLiteral("result")), resultPath);
+        injection.result = readResult(fields.take("result"), resultPath);
     }
     fields.rejectUnknown();
     return injection;
@@ -488,11 +492,11 @@ BusDescription readBus(const QJsonValue &value)
 {
     Fields fields(value, QString());
     BusDescription bus;
-    if (fields.has(QStringLiteral("devices"))) {
-        const QJsonArray devices = arrayAt(fields.take(QStringLiteral("devices")), QStringLiteral("devices"));
+    if (fields.has("devices")) {
+        const QJsonArray devices = arrayAt(fields.take("devices"), fields.pathOf("devices"));
         QSet<QString> addresses;
         for (qsizetype i = 0; i < devices.size(); ++i) {
-            const QString path = indexed(QStringLiteral("devices"), i);
+            const QString path = indexed(fields.pathOf("devices"), i);
             DeviceDescription device = readDevice(devices.at(i), path, i);
             if (addresses.contains(device.address))
                 fail(path, QStringLiteral("the address %1 is given to two devices").arg(device.address));
@@ -500,10 +504,10 @@ BusDescription readBus(const QJsonValue &value)
             bus.devices.push_back(std::move(device));
         }
     }
-    if (fields.has(QStringLiteral("injections"))) {
-        const QJsonArray injections = arrayAt(fields.take(QStringLiteral("injections")), QStringLiteral("injections"));
+    if (fields.has("injections")) {
+        const QJsonArray injections = arrayAt(fields.take("injections"), fields.pathOf("injections"));
         for (qsizetype i = 0; i < injections.size(); ++i)
-            bus.injections.push_back(readInjection(injections.at(i), indexed(QStringLiteral("injections"), i)));
+            bus.injections.push_back(readInjection(injections.at(i), indexed(fields.pathOf("injections"), i)));
     }
     fields.rejectUnknown();
     return bus;

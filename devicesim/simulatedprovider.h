@@ -31,8 +31,8 @@ public:
     static std::unique_ptr<SimulatedProvider> fromEnvironment(const QDateTime &now,
                                                               BusReady busReady = {});
 
-    SimulatedProvider(std::shared_ptr<SimulatedBus> bus, BusReady busReady = {});
-    SimulatedProvider(QString busFile, BusReady busReady = {});
+    explicit SimulatedProvider(std::shared_ptr<SimulatedBus> bus, BusReady busReady = {});
+    explicit SimulatedProvider(QString busFile, BusReady busReady = {});
 
     std::unique_ptr<platform::BusAdapter> openAdapter() override;
     std::unique_ptr<platform::LoggerDevice> newLoggerDevice() override;
