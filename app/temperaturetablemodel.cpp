@@ -47,8 +47,11 @@ QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         // With its UTC offset, the hour that repeats when clocks go back can
         // be told apart.
-        if (index.column() == TimeColumn)
-            return m_log.localTimeAt(row).toString(Qt::ISODate);
+        if (index.column() == TimeColumn) {
+            // A local time writes no offset in ISO form; a fixed-offset one does.
+            const QDateTime local = m_log.localTimeAt(row);
+            return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+        }
         return {};
     default:
         return {};

@@ -1,5 +1,7 @@
 #include "app/copytext.h"
 
+#include "qtprinters.h"
+
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>

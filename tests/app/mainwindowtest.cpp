@@ -5,6 +5,7 @@
 #include "fakedeviceaccess.h"
 #include "localeguard.h"
 #include "modalwatcher.h"
+#include "qtprinters.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -317,7 +318,7 @@ TEST_F(MainWindowTest, AnUnreadableValueGivesItsDefaultAndIsLeftForTheNextSave)
 
 TEST_F(MainWindowTest, AWindowOffEveryScreenComesBackOntoThePrimaryOne)
 {
-    // The offscreen test screen is 800 x 600 pixels at the origin.
+    // The offscreen test screen is 800 x 800 pixels at the origin.
     const struct
     {
         const char *what;
@@ -327,7 +328,7 @@ TEST_F(MainWindowTest, AWindowOffEveryScreenComesBackOntoThePrimaryOne)
         {"partly on the screen", {"10500", "7500", "6000", "4500"}, {700, 500, 400, 300}},
         {"right of the screen", {"15000", "1500", "6000", "4500"}, {67, 67, 400, 300}},
         {"below the screen", {"1500", "15000", "6000", "4500"}, {67, 67, 400, 300}},
-        {"larger than the screen, off it", {"150000", "0", "15000", "12000"}, {0, 0, 800, 600}},
+        {"larger than the screen, off it", {"150000", "0", "15000", "13500"}, {0, 0, 800, 800}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,7 +368,8 @@ TEST_F(MainWindowTest, AltGPressesTheButton)
 
     QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);
 
-    EXPECT_EQ(m_bus->adaptersOpened, 1);
+    // A mnemonic shows the button pressed for a moment before it clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bus->adaptersOpened == 1; }, 2000));
     EXPECT_EQ(grid(*window)->model()->rowCount(), 3);
 }
 

@@ -3,6 +3,7 @@
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "platform/deviceaccesserror.h"
+#include "qtprinters.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,6 +1,7 @@
 #include "app/statusclock.h"
 
 #include "localeguard.h"
+#include "qtprinters.h"
 
 #include <QSignalSpy>
 

@@ -2,6 +2,7 @@
 
 #include "download/displaytexts.h"
 #include "localeguard.h"
+#include "qtprinters.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>

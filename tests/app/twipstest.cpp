@@ -1,5 +1,7 @@
 #include "app/twips.h"
 
+#include "qtprinters.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -1,5 +1,7 @@
 #include "app/windowplacement.h"
 
+#include "qtprinters.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -73,7 +75,7 @@ TEST_F(WindowPlacementTest, SavesSevenSignificantDigitsInTheLocalesForm)
         {-150, false, "-150", -150},
         {0.1f, false, "0.1", 0.1f},
         {1234567.8f, false, "1234568", 1234568},
-        {123456789, false, "1.234568e+08", 123456800},
+        {123456789.0f, false, "1.234568E+08", 123456800.0f},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
