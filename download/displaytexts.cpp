@@ -54,8 +54,7 @@ QString temperatureText(double celsius, const QLocale &locale)
     QLocale numbers = locale;
     numbers.setNumberOptions((numbers.numberOptions() | QLocale::OmitGroupSeparator)
                              & ~QLocale::IncludeTrailingZeroesAfterDot);
-    // -0.0 equals 0.0 but would be written with its sign.
-    return numbers.toString(celsius == 0.0 ? 0.0 : celsius, 'g', 15);
+    return numbers.toString(celsius, 'g', 15);
 }
 
 } // namespace orvandel::download

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -328,6 +329,11 @@ struct RunStep
     QString call;
 };
 
+void PrintTo(const RunStep &value, std::ostream *out)
+{
+    *out << value.step;
+}
+
 std::vector<RunStep> runSteps()
 {
     return {
@@ -382,6 +388,11 @@ struct GiveBackCase
     std::set<std::string> failing;
     QString error;
 };
+
+void PrintTo(const GiveBackCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
 
 class FailingGiveBack : public DownloadRun, public ::testing::WithParamInterface<GiveBackCase>
 {
@@ -444,6 +455,11 @@ struct UnusableAnswerCase
     Stop stop;
     QString error;
     std::function<void(DeviceScript &)> adjust = [](DeviceScript &) {};
+
+void PrintTo(const UnusableAnswerCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
 };
 
 std::vector<UnusableAnswerCase> unusableAnswerCases()
@@ -577,6 +593,11 @@ struct AnswerFormCase
     qint64 firstSampleSecs;
     qint64 intervalSecs;
 };
+
+void PrintTo(const AnswerFormCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
 
 std::vector<AnswerFormCase> answerFormCases()
 {
