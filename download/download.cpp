@@ -15,7 +15,6 @@
 #include <exception>
 #include <limits>
 #include <new>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -158,14 +157,17 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
 
 std::vector<double> sampleStore(qint64 count)
 {
-    std::vector<double> celsius;
-    try {
-        if (quint64(count) > quint64(celsius.max_size()))
-            throw std::length_error("sample count");
-        celsius.reserve(size_t(count));
-    } catch (const std::exception &) {
-        throw RunFailure(
+    const auto tooMany = [count] {
+        return RunFailure(
                 QStringLiteral("The log's %1 samples do not fit in the memory available.").arg(count));
+    };
+    std::vector<double> celsius;
+    if (quint64(count) > quint64(celsius.max_size()))
+        throw tooMany();
+    try {
+        celsius.reserve(size_t(count));
+    } catch (const std::bad_alloc &) {
+        throw tooMany();
     }
     return celsius;
 }

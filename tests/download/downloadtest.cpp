@@ -68,6 +68,7 @@ struct Stop
 {
     std::string at;
     std::optional<QVariant> answer = std::nullopt;
+    bool givesNothing = false; // a step that hands out an object gives none
 };
 
 // Ownership passes to the code under test; the fixture's references stay
@@ -210,7 +211,11 @@ private:
             expectation.WillOnce(handOver);
             return true;
         }
-        expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
+        using Object = decltype(handOver());
+        if (m_stop.givesNothing)
+            expectation.WillOnce([] { return Object(); });
+        else
+            expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
         return false;
     }
 
@@ -381,6 +386,24 @@ TEST_P(FailingOperation, EndsTheRunThereAndGivesTheAdapterBack)
 
 INSTANTIATE_TEST_SUITE_P(EachStep, FailingOperation, ::testing::ValuesIn(runSteps()),
                          [](const auto &info) { return testName(info.param.step); });
+
+class MissingObject : public DownloadRun, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(MissingObject, EndsTheRunThereAndGivesTheAdapterBack)
+{
+    expectRun(DeviceScript{}, Stop{GetParam(), std::nullopt, true});
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_FALSE(result.log.has_value());
+    EXPECT_EQ(result.error.toStdString(), "The device operation " + GetParam() + " gave nothing back.");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, MissingObject,
+                         ::testing::Values("openAdapter", "newLoggerDevice", "readRecordingState",
+                                           "getSampleLog"));
 
 struct GiveBackCase
 {
