@@ -62,6 +62,22 @@ QLabel *statusPanel(const QString &objectName, const QString &accessibleName,
     return panel;
 }
 
+// The button keeps its designed size. Where the platform's font is wider than
+// the one it was designed for, the caption gets a smaller font rather than
+// being cut.
+void fitCaption(QPushButton *button)
+{
+    QString caption = button->text();
+    caption.remove(QLatin1Char('&'));
+    QFont font = button->font();
+    const int padding = button->sizeHint().width() - QFontMetrics(font).horizontalAdvance(caption);
+    while (QFontMetrics(font).horizontalAdvance(caption) + padding > button->width()
+           && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    button->setFont(font);
+}
+
 } // namespace
 
 QString MainWindow::title()
@@ -104,6 +120,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     // Rows of one fixed height: the view then never measures rows, which is
     // what keeps a log of millions of samples as quick as a short one.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(0);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->setAccessibleName(tr("Temperature log"));
     m_grid->setAccessibleDescription(
@@ -121,6 +139,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_getTemperatureLog->setObjectName(QStringLiteral("GetTemperatureLog"));
     m_getTemperatureLog->setGeometry(twipsRect(360, 0, 1695, 375));
     m_getTemperatureLog->setAutoDefault(false);
+    fitCaption(m_getTemperatureLog);
     m_getTemperatureLog->setAccessibleName(tr("Get Temperature Log"));
     m_getTemperatureLog->setAccessibleDescription(
         tr("Downloads the temperature log of the first logger on the bus into the table"));

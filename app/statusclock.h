@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -21,6 +22,9 @@ public:
 
     // `now` gives the current local time; tests hand in their own.
     explicit StatusClock(Clock now = &QDateTime::currentDateTime, QObject *parent = nullptr);
+
+    // The locale's short time format without seconds.
+    static QString hoursAndMinutesFormat(const QLocale &locale);
 
     QString dateText() const { return m_dateText; }
     QString timeText() const { return m_timeText; }

@@ -125,6 +125,8 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesPlacesAndSizes)
     }
     EXPECT_EQ(window->centralWidget()->y(), window->menuBar()->geometry().bottom() + 1);
     EXPECT_EQ(button(*window)->text(), QStringLiteral("&Get Temperature Log"));
+    // Its caption fits its designed size rather than being cut.
+    EXPECT_LE(button(*window)->sizeHint().width(), button(*window)->width());
 
     const QStatusBar *bar = child<QStatusBar>(*window, "sbStatusBar");
     ASSERT_NE(bar, nullptr);

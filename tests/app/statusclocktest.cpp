@@ -13,7 +13,8 @@ namespace {
 class StatusClockTest : public ::testing::Test
 {
 protected:
-    test::LocaleGuard m_locale{QLocale(QLocale::German, QLocale::Germany)};
+    const QLocale m_german{QLocale::German, QLocale::Germany};
+    test::LocaleGuard m_locale{m_german};
     QDateTime m_now;
     StatusClock m_clock{[this] { return m_now; }};
 };
@@ -24,6 +25,25 @@ TEST_F(StatusClockTest, ShowsShortDateAndHoursAndMinutes)
     m_clock.refresh();
     EXPECT_EQ(m_clock.dateText(), QStringLiteral("01.07.26"));
     EXPECT_EQ(m_clock.timeText(), QStringLiteral("09:05"));
+}
+
+TEST_F(StatusClockTest, TimeHasNoSecondsWhateverTheLocalesShortFormat)
+{
+    EXPECT_EQ(StatusClock::hoursAndMinutesFormat(QLocale::c()), QStringLiteral("HH:mm"));
+    EXPECT_EQ(StatusClock::hoursAndMinutesFormat(m_german), QStringLiteral("HH:mm"));
+
+    const QLocale::Language languages[] = {QLocale::C,       QLocale::English, QLocale::Finnish,
+                                           QLocale::Korean,  QLocale::Arabic,  QLocale::Hungarian,
+                                           QLocale::Chinese, QLocale::Italian};
+    m_now = QDateTime(QDate(2026, 7, 1), QTime(21, 5, 42));
+    for (const QLocale::Language language : languages) {
+        const QLocale locale(language);
+        SCOPED_TRACE(locale.name().toStdString());
+        const test::LocaleGuard guard(locale);
+        m_clock.refresh();
+        EXPECT_FALSE(m_clock.timeText().contains(locale.toString(42))) << m_clock.timeText().toStdString();
+        EXPECT_TRUE(m_clock.timeText().contains(locale.toString(5))) << m_clock.timeText().toStdString();
+    }
 }
 
 TEST_F(StatusClockTest, NextRefreshFallsOnTheNextMinute)
