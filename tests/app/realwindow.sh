@@ -19,6 +19,9 @@ activate
 xdotool key --clearmodifiers alt+g
 sleep 1.5
 import -window root "$output/realwindow.png"
+# A download that failed or found no logger would have left a message box open.
+windows=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Orvandel$' | wc -l)
+[ "$windows" -eq 1 ] || fail "the download left $((windows - 1)) message box(es) open; see $output/realwindow.png"
 xdotool windowmove --sync "$window" 240 180
 xdotool windowsize --sync "$window" 520 410
 sleep 0.5
