@@ -1,0 +1,249 @@
+// How long the program takes to show a downloaded log, against a grid that
+// holds a text per cell and is written one cell at a time. See README.md.
+
+#include "benchprovider.h"
+#include "referencegrid.h"
+#include "shownwindow.h"
+#include "summaryreporter.h"
+
+#include "app/temperaturetablemodel.h"
+#include "download/download.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+using namespace orvandel;
+using bench::BenchProvider;
+using bench::ReferenceGrid;
+using bench::ShownWindow;
+
+// Where local times come from. Without TZ the C library looks at the
+// system's zone file again for every conversion, which makes each one cost
+// microseconds instead of nanoseconds.
+enum Zone : int64_t { ZoneUnset = 0, ZoneSet = 1 };
+
+void useZone(int64_t zone)
+{
+    if (zone == ZoneSet)
+        qputenv("TZ", "Europe/Berlin");
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+void countPerSample(benchmark::State &state, qint64 samples)
+{
+    // Seconds per sample; the console writes it with an SI prefix (n = ns).
+    state.counters["per_sample"] = benchmark::Counter(
+            double(samples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+bool failed(benchmark::State &state, const QString &error)
+{
+    if (error.isEmpty())
+        return false;
+    state.SkipWithError(qPrintable(error));
+    return true;
+}
+
+// Every call of the component and every conversion, the log built.
+void downloadAlone(benchmark::State &state)
+{
+    const qint64 samples = state.range(0);
+    useZone(ZoneSet);
+    BenchProvider provider(samples);
+    for (auto _ : state) {
+        download::DownloadResult result = download::download(provider, {});
+        if (!result.log || result.log->size() != samples) {
+            failed(state, result.error.isEmpty() ? QStringLiteral("no log") : result.error);
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    countPerSample(state, samples);
+}
+
+// From the button press to the table's visible rows painted, in the program's
+// own window, starting each time from a table that has shown nothing.
+void firstScreen(benchmark::State &state, ShownWindow *shown)
+{
+    const qint64 samples = state.range(0);
+    useZone(state.range(1));
+    ShownWindow &window = *shown;
+    window.provider().setSampleCount(samples);
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.clear();
+        state.ResumeTiming();
+        if (failed(state, window.downloadAndPaint()))
+            break;
+    }
+    countPerSample(state, samples);
+    window.clear();
+}
+
+// The same download shown by the yardstick grid.
+void reference(benchmark::State &state, ReferenceGrid *referenceGrid)
+{
+    const qint64 samples = state.range(0);
+    useZone(state.range(1));
+    ReferenceGrid &grid = *referenceGrid;
+    BenchProvider provider(samples);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.clear();
+        state.ResumeTiming();
+        if (failed(state, grid.downloadFillAndPaint(provider)))
+            break;
+    }
+    countPerSample(state, samples);
+    grid.clear();
+}
+
+enum Place : int64_t { Top = 0, Bottom = 1 };
+
+// A jump to the first or the last row of a long log, as Ctrl+Home or Ctrl+End
+// make it, and the paint that follows; each time from the other end.
+void paintAfterJump(benchmark::State &state, ShownWindow *shown, qint64 samples)
+{
+    const int64_t place = state.range(0);
+    useZone(state.range(1));
+    ShownWindow &window = *shown;
+    window.provider().setSampleCount(samples);
+    if (failed(state, window.downloadAndPaint()))
+        return;
+    app::TemperatureTableModel &model = window.model();
+    QTableView &grid = window.grid();
+    const QModelIndex top = model.index(0, 0);
+    const QModelIndex bottom = model.index(model.rowCount() - 1, 0);
+    const auto jump = [&](const QModelIndex &index) {
+        grid.setCurrentIndex(index);
+        grid.scrollTo(index);
+        return window.paint();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        jump(place == Top ? bottom : top);
+        state.ResumeTiming();
+        if (jump(place == Top ? top : bottom) == 0) {
+            failed(state, QStringLiteral("the table's rows were not painted"));
+            break;
+        }
+    }
+    window.clear();
+}
+
+// Sample counts from "--samples=a,b,c", taken out of the arguments.
+std::vector<qint64> takeSampleCounts(int &argc, char **argv)
+{
+    std::vector<qint64> counts{2048, 65536, 1048576};
+    const char prefix[] = "--samples=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        counts.clear();
+        const QStringList parts = QString::fromLocal8Bit(argv[i] + sizeof prefix - 1).split(u',');
+        for (const QString &part : parts) {
+            bool ok = false;
+            const qint64 count = part.toLongLong(&ok);
+            if (!ok || count < 1) {
+                std::cerr << "--samples wants counts of 1 or more, separated by commas\n";
+                std::exit(2);
+            }
+            counts.push_back(count);
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return counts;
+}
+
+// The windows are made once: they belong to the application, which outlives
+// every benchmark.
+void registerBenchmarks(const std::vector<qint64> &counts, ShownWindow &window, ReferenceGrid &grid)
+{
+    for (const qint64 n : counts) {
+        benchmark::RegisterBenchmark("Download", downloadAlone)
+                ->Arg(n)
+                ->ArgName("n")
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(10)
+                ->ReportAggregatesOnly();
+    }
+    for (const qint64 n : counts) {
+        for (const int64_t zone : {ZoneSet, ZoneUnset}) {
+            benchmark::RegisterBenchmark("FirstScreen", firstScreen, &window)
+                    ->Args({n, zone})
+                    ->ArgNames({"n", "tz"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(10)
+                    ->ReportAggregatesOnly();
+        }
+    }
+    for (const qint64 n : counts) {
+        benchmark::RegisterBenchmark("Reference", reference, &grid)
+                ->Args({n, ZoneSet})
+                ->ArgNames({"n", "tz"})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(5)
+                ->ReportAggregatesOnly();
+    }
+    const qint64 longest = *std::max_element(counts.begin(), counts.end());
+    for (const int64_t zone : {ZoneSet, ZoneUnset}) {
+        for (const int64_t place : {Top, Bottom}) {
+            benchmark::RegisterBenchmark("PaintAfterJump", paintAfterJump, &window, longest)
+                    ->Args({place, zone})
+                    ->ArgNames({"bottom", "tz"})
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime()
+                    ->Repetitions(10)
+                    ->ReportAggregatesOnly();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::vector<qint64> counts = takeSampleCounts(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication application(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ShownWindow window;
+    ReferenceGrid grid;
+    registerBenchmarks(counts, window, grid);
+
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(std::cout, counts);
+    benchmark::Shutdown();
+    return reporter.anyFailed() ? 1 : 0;
+}

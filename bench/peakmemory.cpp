@@ -1,0 +1,113 @@
+// Prints what the process holds in memory after one of two things, for
+// memory.sh to compare against a run that does less:
+//
+//   orvandel_bench_memory shown N         the window downloads and shows N samples (0: only shown)
+//   orvandel_bench_memory devicesim FILE  the device component, loaded as the program
+//                                         loads it, reads the bus FILE and is asked
+//                                         for its log's size
+
+#include "shownwindow.h"
+
+#include "platform/devicecomponentloader.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace {
+
+using namespace orvandel;
+
+// The kB value of a line of /proc/self/status ("VmHWM", "VmRSS").
+long long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void printMemory(long long samples)
+{
+    std::printf("samples %lld VmHWM_kB %lld VmRSS_kB %lld\n", samples, statusKiB("VmHWM"),
+                statusKiB("VmRSS"));
+}
+
+int shown(int argc, char **argv, long long samples)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication application(argc, argv);
+    bench::ShownWindow window;
+    window.paint();
+    if (samples > 0) {
+        window.provider().setSampleCount(samples);
+        const QString error = window.downloadAndPaint();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    printMemory(samples);
+    return 0;
+}
+
+int deviceSim(int argc, char **argv, const char *busFile)
+{
+    qputenv("DEVICESIM_BUS", busFile);
+    QCoreApplication application(argc, argv);
+    const auto provider = platform::DeviceComponentLoader().createProvider();
+    const auto adapter = provider->openAdapter();
+    adapter->targetFamily(33);
+    adapter->beginExclusive(true);
+    adapter->Reset();
+    adapter->setSearchAllDevices();
+    if (!adapter->findFirstDevice().toBool()) {
+        std::fprintf(stderr, "the bus holds no logger\n");
+        return 1;
+    }
+    const auto logger = provider->newLoggerDevice();
+    logger->attach(*adapter, adapter->getAddressAsString().toString());
+    const auto state = logger->readRecordingState();
+    const auto log = logger->getSampleLog(*state);
+    const long long size = log->getSize().toLongLong();
+    // Both ends of the log, as a reader would start and finish.
+    if (size > 0) {
+        log->getAt(0);
+        log->getAt(size - 1);
+    }
+    printMemory(size);
+    adapter->endExclusive();
+    adapter->freePort();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    try {
+        if (argc == 3 && std::strcmp(argv[1], "shown") == 0)
+            return shown(argc, argv, std::stoll(argv[2]));
+        if (argc == 3 && std::strcmp(argv[1], "devicesim") == 0)
+            return deviceSim(argc, argv, argv[2]);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: %s shown SAMPLES | devicesim BUS_FILE\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,65 @@
+#include "referencegrid.h"
+
+#include "app/twips.h"
+#include "download/displaytexts.h"
+#include "download/download.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+
+namespace orvandel::bench {
+
+ReferenceGrid::ReferenceGrid() : m_grid(std::make_unique<QTableWidget>())
+{
+    m_grid->setColumnCount(2);
+    m_grid->resize(app::twipsToPixels(3975), app::twipsToPixels(2775));
+    m_grid->setColumnWidth(0, app::twipsToPixels(2100));
+    m_grid->setColumnWidth(1, app::twipsToPixels(1100));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    // Its header is a row of cells, as in a grid with a fixed first row.
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+ReferenceGrid::~ReferenceGrid() = default;
+
+void ReferenceGrid::clear()
+{
+    m_grid->setRowCount(0);
+    m_grid->repaint();
+}
+
+QString ReferenceGrid::downloadFillAndPaint(platform::DeviceAccessProvider &provider)
+{
+    const download::DownloadResult result = download::download(provider, {});
+    if (!result.error.isEmpty())
+        return result.error;
+    if (!result.log)
+        return QStringLiteral("the download gave no log");
+    const download::TemperatureLog &log = *result.log;
+
+    const QLocale locale;
+    const int rows = int(log.size()) + 1;
+    m_grid->setRowCount(rows);
+    m_grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Time")));
+    m_grid->setItem(0, 1, new QTableWidgetItem(QStringLiteral(" Deg. Celsius")));
+    for (int row = 1; row < rows; ++row) {
+        const qsizetype sample = row - 1;
+        m_grid->setItem(row, 0,
+                        new QTableWidgetItem(download::generalDateText(log.localTimeAt(sample), locale)));
+        m_grid->setItem(row, 1,
+                        new QTableWidgetItem(download::temperatureText(log.celsiusAt(sample), locale)));
+    }
+    m_grid->setCurrentCell(rows - 1, 1);
+    m_grid->repaint();
+    return {};
+}
+
+} // namespace orvandel::bench

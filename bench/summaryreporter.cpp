@@ -1,0 +1,80 @@
+#include "summaryreporter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace orvandel::bench {
+
+namespace {
+
+std::string format(const char *pattern, double value)
+{
+    if (std::isnan(value))
+        return "–";
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+} // namespace
+
+void SummaryReporter::ReportRuns(const std::vector<Run> &runs)
+{
+    for (const Run &run : runs) {
+        if (run.error_occurred) {
+            m_anyFailed = true;
+            continue;
+        }
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            const std::string key = run.run_name.function_name + '/' + run.run_name.args;
+            m_medianSeconds[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        // With a single repetition there are no aggregates: its one run is the median.
+        if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
+            const std::string key = run.run_name.function_name + '/' + run.run_name.args;
+            m_medianSeconds[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double SummaryReporter::medianSeconds(const std::string &key) const
+{
+    const auto found = m_medianSeconds.find(key);
+    return found == m_medianSeconds.end() ? std::numeric_limits<double>::quiet_NaN() : found->second;
+}
+
+void SummaryReporter::printSummary(std::ostream &out, const std::vector<qint64> &sampleCounts) const
+{
+    out << "\nMedians; ms per run and ns per sample; ratio = yardstick / first screen\n\n"
+        << "| samples | download | ns/sample | first screen, TZ set | ns/sample "
+           "| first screen, TZ unset | ns/sample | yardstick grid, TZ set | ns/sample "
+           "| ratio, TZ set | ratio, TZ unset |\n"
+        << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const qint64 n : sampleCounts) {
+        const std::string count = std::to_string(n);
+        const double download = medianSeconds("Download/n:" + count);
+        const double firstSet = medianSeconds("FirstScreen/n:" + count + "/tz:1");
+        const double firstUnset = medianSeconds("FirstScreen/n:" + count + "/tz:0");
+        const double reference = medianSeconds("Reference/n:" + count + "/tz:1");
+        const auto ms = [](double seconds) { return format("%.2f ms", seconds * 1e3); };
+        const auto perSample = [n](double seconds) { return format("%.1f", seconds * 1e9 / double(n)); };
+        out << "| " << n << " | " << ms(download) << " | " << perSample(download) << " | "
+            << ms(firstSet) << " | " << perSample(firstSet) << " | " << ms(firstUnset) << " | "
+            << perSample(firstUnset) << " | " << ms(reference) << " | " << perSample(reference)
+            << " | " << format("%.0f×", reference / firstSet) << " | "
+            << format("%.0f×", reference / firstUnset) << " |\n";
+    }
+
+    out << "\n| paint after a jump to | TZ set | TZ unset |\n|---|---:|---:|\n";
+    for (const char *place : {"0", "1"}) {
+        const std::string args = std::string("bottom:") + place;
+        const auto us = [](double seconds) { return format("%.0f µs", seconds * 1e6); };
+        out << "| " << (place[0] == '0' ? "the first row" : "the last row") << " | "
+            << us(medianSeconds("PaintAfterJump/" + args + "/tz:1")) << " | "
+            << us(medianSeconds("PaintAfterJump/" + args + "/tz:0")) << " |\n";
+    }
+}
+
+} // namespace orvandel::bench
