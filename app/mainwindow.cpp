@@ -127,12 +127,12 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_grid->setAccessibleDescription(
         tr("One row per sample: its local date and time and its temperature in degrees Celsius"));
 
-    m_copy = new QAction(tr("&Copy"), m_grid);
-    m_copy->setObjectName(QStringLiteral("copy"));
-    m_copy->setShortcut(QKeySequence::Copy);
-    m_copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_copy, &QAction::triggered, this, &MainWindow::copySelection);
-    m_grid->addAction(m_copy);
+    auto *copy = new QAction(tr("&Copy"), m_grid);
+    copy->setObjectName(QStringLiteral("copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &MainWindow::copySelection);
+    m_grid->addAction(copy);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_getTemperatureLog = new QPushButton(tr("&Get Temperature Log"), client);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QAction;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -69,7 +68,6 @@ private:
     TemperatureTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_getTemperatureLog = nullptr;
-    QAction *m_copy = nullptr;
     QLabel *m_statusPanel = nullptr;
     QLabel *m_datePanel = nullptr;
     QLabel *m_timePanel = nullptr;
