@@ -52,6 +52,18 @@ std::optional<Number> numberFromText(const QString &text)
     return std::nullopt;
 }
 
+// The value of an answer that is a T and not null; nullopt for any other.
+// The answers a log gives once per sample take this way, which reads the
+// variant's type and null flag in place rather than calling into QtCore.
+template<typename T>
+std::optional<T> plainValue(const QVariant &answer)
+{
+    const QVariant::Private &data = answer.data_ptr();
+    if (data.is_null || data.type() != QMetaType::fromType<T>())
+        return std::nullopt;
+    return *static_cast<const T *>(data.storage());
+}
+
 // A number answer or a number text; nullopt for anything else.
 std::optional<Number> numberOf(const QVariant &answer)
 {
@@ -170,6 +182,8 @@ QString answerToDigitsText(const QVariant &answer, const DeviceCall &call)
 
 double answerToReal(const QVariant &answer, const DeviceCall &call)
 {
+    if (const std::optional<double> value = plainValue<double>(answer); value && std::isfinite(*value))
+        return *value;
     const double value = requireNumber(answer, call, QStringLiteral("a number")).value();
     if (!std::isfinite(value))
         throw answerError(call, QStringLiteral("is not a finite number"), answer);
@@ -178,6 +192,8 @@ double answerToReal(const QVariant &answer, const DeviceCall &call)
 
 qint32 answerToInt32(const QVariant &answer, const DeviceCall &call)
 {
+    if (const std::optional<int> value = plainValue<int>(answer))
+        return *value;
     const Number number = requireNumber(answer, call, QStringLiteral("a whole number"));
     constexpr qint64 lowest = std::numeric_limits<qint32>::min();
     constexpr qint64 highest = std::numeric_limits<qint32>::max();

@@ -134,6 +134,8 @@ TEST_F(AnswerConversion, Real)
                     {-kInfinity, std::nullopt, QStringLiteral("is not a finite number: -inf.")},
                     {false, std::nullopt, QStringLiteral("is not a number: false.")},
                     {QVariant(), std::nullopt, QStringLiteral("holds no value.")},
+                    // Typed as a number, yet null.
+                    {QVariant(QMetaType::fromType<double>()), std::nullopt, QStringLiteral("holds no value.")},
             },
             answerToReal);
 }
@@ -182,6 +184,8 @@ TEST_F(AnswerConversion, Int32RoundsHalvesToEven)
                     {QStringLiteral("abc"), std::nullopt, QStringLiteral("is not a whole number: \"abc\".")},
                     {true, std::nullopt, QStringLiteral("is not a whole number: true.")},
                     {QVariant(), std::nullopt, QStringLiteral("holds no value.")},
+                    // Typed as a number, yet null.
+                    {QVariant(QMetaType::fromType<int>()), std::nullopt, QStringLiteral("holds no value.")},
             },
             answerToInt32);
 }
