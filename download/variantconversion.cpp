@@ -58,8 +58,10 @@ std::optional<Number> numberFromText(const QString &text)
 template<typename T>
 std::optional<T> plainValue(const QVariant &answer)
 {
+    // Only the type's own interface is taken for it; a variant that names the
+    // type otherwise goes the general way, which knows it as well.
     const QVariant::Private &data = answer.data_ptr();
-    if (data.is_null || data.type() != QMetaType::fromType<T>())
+    if (data.is_null || data.typeInterface() != QMetaType::fromType<T>().iface())
         return std::nullopt;
     return *static_cast<const T *>(data.storage());
 }
@@ -180,20 +182,20 @@ QString answerToDigitsText(const QVariant &answer, const DeviceCall &call)
     return QString::number(std::trunc(number.real), 'f', 0);
 }
 
-double answerToReal(const QVariant &answer, const DeviceCall &call)
+namespace {
+
+// The general readings behind answerToReal and answerToInt32, kept out of
+// line so that the short way in front of them stays a few instructions.
+Q_NEVER_INLINE double anyAnswerToReal(const QVariant &answer, const DeviceCall &call)
 {
-    if (const std::optional<double> value = plainValue<double>(answer); value && std::isfinite(*value))
-        return *value;
     const double value = requireNumber(answer, call, QStringLiteral("a number")).value();
     if (!std::isfinite(value))
         throw answerError(call, QStringLiteral("is not a finite number"), answer);
     return value;
 }
 
-qint32 answerToInt32(const QVariant &answer, const DeviceCall &call)
+Q_NEVER_INLINE qint32 anyAnswerToInt32(const QVariant &answer, const DeviceCall &call)
 {
-    if (const std::optional<int> value = plainValue<int>(answer))
-        return *value;
     const Number number = requireNumber(answer, call, QStringLiteral("a whole number"));
     constexpr qint64 lowest = std::numeric_limits<qint32>::min();
     constexpr qint64 highest = std::numeric_limits<qint32>::max();
@@ -212,6 +214,22 @@ qint32 answerToInt32(const QVariant &answer, const DeviceCall &call)
     if (rounded < double(lowest) || rounded > double(highest))
         throw outOfRange();
     return qint32(rounded);
+}
+
+} // namespace
+
+double answerToReal(const QVariant &answer, const DeviceCall &call)
+{
+    if (const std::optional<double> value = plainValue<double>(answer); value && std::isfinite(*value))
+        return *value;
+    return anyAnswerToReal(answer, call);
+}
+
+qint32 answerToInt32(const QVariant &answer, const DeviceCall &call)
+{
+    if (const std::optional<int> value = plainValue<int>(answer))
+        return *value;
+    return anyAnswerToInt32(answer, call);
 }
 
 qint64 answerToCount(const QVariant &answer, const DeviceCall &call)
