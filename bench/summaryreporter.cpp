@@ -1,5 +1,7 @@
 #include "summaryreporter.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,6 +20,11 @@ std::string format(const char *pattern, double value)
 }
 
 } // namespace
+
+SummaryReporter::SummaryReporter()
+    : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular)
+{
+}
 
 void SummaryReporter::ReportRuns(const std::vector<Run> &runs)
 {
@@ -63,8 +70,8 @@ void SummaryReporter::printSummary(std::ostream &out, const std::vector<qint64> 
         out << "| " << n << " | " << ms(download) << " | " << perSample(download) << " | "
             << ms(firstSet) << " | " << perSample(firstSet) << " | " << ms(firstUnset) << " | "
             << perSample(firstUnset) << " | " << ms(reference) << " | " << perSample(reference)
-            << " | " << format("%.0f×", reference / firstSet) << " | "
-            << format("%.0f×", reference / firstUnset) << " |\n";
+            << " | " << format("%.1f×", reference / firstSet) << " | "
+            << format("%.1f×", reference / firstUnset) << " |\n";
     }
 
     out << "\n| paint after a jump to | TZ set | TZ unset |\n|---|---:|---:|\n";

@@ -17,6 +17,9 @@ namespace orvandel::bench {
 class SummaryReporter final : public benchmark::ConsoleReporter
 {
 public:
+    // Coloured only on a terminal, so a saved report reads cleanly.
+    SummaryReporter();
+
     void ReportRuns(const std::vector<Run> &runs) override;
 
     void printSummary(std::ostream &out, const std::vector<qint64> &sampleCounts) const;
