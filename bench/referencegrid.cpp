@@ -1,5 +1,7 @@
 #include "referencegrid.h"
 
+#include "paintcounter.h"
+
 #include "app/twips.h"
 #include "download/displaytexts.h"
 #include "download/download.h"
@@ -23,6 +25,8 @@ ReferenceGrid::ReferenceGrid() : m_grid(std::make_unique<QTableWidget>())
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_viewportPaints = new PaintCounter(m_grid.get());
+    m_grid->viewport()->installEventFilter(m_viewportPaints);
     m_grid->show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
@@ -33,7 +37,18 @@ ReferenceGrid::~ReferenceGrid() = default;
 void ReferenceGrid::clear()
 {
     m_grid->setRowCount(0);
-    m_grid->repaint();
+    paint();
+}
+
+int ReferenceGrid::paint()
+{
+    // As for the window: what waits in the event loop runs, then a paint if
+    // that made none.
+    const int before = m_viewportPaints->count();
+    QApplication::processEvents();
+    if (m_viewportPaints->count() == before)
+        m_grid->repaint();
+    return m_viewportPaints->count() - before;
 }
 
 QString ReferenceGrid::downloadFillAndPaint(platform::DeviceAccessProvider &provider)
@@ -58,7 +73,8 @@ QString ReferenceGrid::downloadFillAndPaint(platform::DeviceAccessProvider &prov
                         new QTableWidgetItem(download::temperatureText(log.celsiusAt(sample), locale)));
     }
     m_grid->setCurrentCell(rows - 1, 1);
-    m_grid->repaint();
+    if (paint() == 0)
+        return QStringLiteral("the grid's rows were not painted");
     return {};
 }
 

@@ -10,6 +10,8 @@ class QTableWidget;
 
 namespace orvandel::bench {
 
+class PaintCounter;
+
 // The yardstick: a shown grid that holds a text per cell and is written one
 // cell at a time, n + 1 rows with a header row, every text formatted as it is
 // written. Same size and columns as the window's table.
@@ -32,7 +34,10 @@ public:
     QTableWidget &grid() { return *m_grid; }
 
 private:
+    int paint();
+
     std::unique_ptr<QTableWidget> m_grid;
+    PaintCounter *m_viewportPaints = nullptr;
 };
 
 } // namespace orvandel::bench

@@ -1,10 +1,11 @@
 #include "shownwindow.h"
 
+#include "paintcounter.h"
+
 #include "app/mainwindow.h"
 #include "app/temperaturetablemodel.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -16,24 +17,6 @@
 namespace orvandel::bench {
 
 namespace {
-
-// Counts the paints a widget receives.
-class PaintCounter final : public QObject
-{
-public:
-    PaintCounter(int &count, QObject *parent) : QObject(parent), m_count(count) { }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_count;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int &m_count;
-};
 
 template<typename Widget>
 Widget *child(const QObject &parent, const char *name)
@@ -62,7 +45,8 @@ ShownWindow::ShownWindow()
     m_model = qobject_cast<app::TemperatureTableModel *>(m_grid->model());
     if (!m_model)
         throw std::runtime_error("the window's table shows no temperature model");
-    m_grid->viewport()->installEventFilter(new PaintCounter(m_viewportPaints, m_grid));
+    m_viewportPaints = new PaintCounter(m_grid);
+    m_grid->viewport()->installEventFilter(m_viewportPaints);
     // Settle the first show (layout, exposure, first paints) before any measuring.
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
@@ -105,9 +89,14 @@ QString ShownWindow::downloadAndPaint()
 
 int ShownWindow::paint()
 {
-    const int before = m_viewportPaints;
-    m_grid->repaint();
-    return m_viewportPaints - before;
+    // What the window left for its event loop (the view's deferred layout,
+    // the paints it asked for) runs now, as it would before the user sees
+    // the table; then the table is painted, if that did not paint it.
+    const int before = m_viewportPaints->count();
+    QApplication::processEvents();
+    if (m_viewportPaints->count() == before)
+        m_grid->repaint();
+    return m_viewportPaints->count() - before;
 }
 
 } // namespace orvandel::bench

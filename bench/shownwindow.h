@@ -18,6 +18,8 @@ class TemperatureTableModel;
 
 namespace orvandel::bench {
 
+class PaintCounter;
+
 // The program's own main window, shown on the current platform, its provider
 // the stand-in component. Everything a user meets on pressing the button is
 // the window's own code: the download, the table model, the view as the
@@ -42,7 +44,8 @@ public:
     // went wrong (a message box the window opened is closed and reported).
     QString downloadAndPaint();
 
-    // Paints the table now; returns how many paints its rows received.
+    // Runs what waits in the event loop, paints included, and paints the
+    // table if that did not; returns how many paints its rows received.
     int paint();
 
 private:
@@ -53,7 +56,7 @@ private:
     QTableView *m_grid = nullptr;
     QPushButton *m_button = nullptr;
     app::TemperatureTableModel *m_model = nullptr;
-    int m_viewportPaints = 0;
+    PaintCounter *m_viewportPaints = nullptr;
 };
 
 } // namespace orvandel::bench
