@@ -10,6 +10,7 @@
 #include "download/download.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QStringList>
@@ -115,6 +116,19 @@ void reference(benchmark::State &state, ReferenceGrid *referenceGrid)
     grid.clear();
 }
 
+// One sample's instant turned into local time, as each painted row needs:
+// what keeping instants in UTC saves for every row that is not painted.
+void localTime(benchmark::State &state)
+{
+    useZone(state.range(0));
+    qint64 secs = 1700049720;
+    for (auto _ : state) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+        benchmark::DoNotOptimize(local.time().msecsSinceStartOfDay());
+        secs += 60;
+    }
+}
+
 enum Place : int64_t { Top = 0, Bottom = 1 };
 
 // A jump to the first or the last row of a long log, as Ctrl+Home or Ctrl+End
@@ -207,6 +221,14 @@ void registerBenchmarks(const std::vector<qint64> &counts, ShownWindow &window, 
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Repetitions(5)
+                ->ReportAggregatesOnly();
+    }
+    for (const int64_t zone : {ZoneSet, ZoneUnset}) {
+        benchmark::RegisterBenchmark("LocalTime", localTime)
+                ->Arg(zone)
+                ->ArgName("tz")
+                ->UseRealTime()
+                ->Repetitions(10)
                 ->ReportAggregatesOnly();
     }
     const qint64 longest = *std::max_element(counts.begin(), counts.end());

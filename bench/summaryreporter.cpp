@@ -74,11 +74,14 @@ void SummaryReporter::printSummary(std::ostream &out, const std::vector<qint64> 
             << format("%.1f×", reference / firstUnset) << " |\n";
     }
 
-    out << "\n| paint after a jump to | TZ set | TZ unset |\n|---|---:|---:|\n";
+    const auto ns = [](double seconds) { return format("%.0f ns", seconds * 1e9); };
+    const auto us = [](double seconds) { return format("%.0f µs", seconds * 1e6); };
+    out << "\n| each | TZ set | TZ unset |\n|---|---:|---:|\n"
+        << "| one local-time conversion | " << ns(medianSeconds("LocalTime/tz:1")) << " | "
+        << ns(medianSeconds("LocalTime/tz:0")) << " |\n";
     for (const char *place : {"0", "1"}) {
         const std::string args = std::string("bottom:") + place;
-        const auto us = [](double seconds) { return format("%.0f µs", seconds * 1e6); };
-        out << "| " << (place[0] == '0' ? "the first row" : "the last row") << " | "
+        out << "| paint after a jump to the " << (place[0] == '0' ? "first" : "last") << " row | "
             << us(medianSeconds("PaintAfterJump/" + args + "/tz:1")) << " | "
             << us(medianSeconds("PaintAfterJump/" + args + "/tz:0")) << " |\n";
     }
