@@ -1,7 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the suites in build/,
+# the same suites again under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer in build-asan/, then each fuzz target briefly (fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build
 ctest --test-dir build --output-on-failure --timeout 600
+
+# Any sanitizer report fails the run. The options are set while building as
+# well, since discovering the tests runs the test programs.
+sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
+ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+
+mkdir -p build-fuzz/logs
+for target in $(scripts/fuzz.sh --list); do
+  log=build-fuzz/logs/$target.log
+  echo "Fuzzing $target for 30 seconds (log: $log)"
+  if ! scripts/fuzz.sh "$target" 30 >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "The fuzz target $target failed; the input is in build-fuzz/artifacts/$target/." >&2
+    exit 1
+  fi
+done
