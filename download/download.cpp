@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -164,8 +165,13 @@ std::vector<double> sampleStore(qint64 count)
     std::vector<double> celsius;
     if (quint64(count) > quint64(celsius.max_size()))
         throw tooMany();
+    // The size is only what the log claims. Room is set aside for as many
+    // samples as a long log really holds; beyond that the store grows with
+    // the samples read, so a log claiming billions and failing early costs
+    // nothing.
+    constexpr qint64 believedUpFront = qint64(1) << 24;
     try {
-        celsius.reserve(size_t(count));
+        celsius.reserve(size_t(std::min(count, believedUpFront)));
     } catch (const std::bad_alloc &) {
         throw tooMany();
     }

@@ -565,9 +565,11 @@ std::vector<UnusableAnswerCase> unusableAnswerCases()
                  script.intervalMinutes = 0;
                  script.sizes = {qint64(1) << 62, qint64(1) << 62, qint64(1) << 62};
              }},
-            {"SizeBeyondAddressSpace",
-             {"getSize#3", qint64(1) << 59},
-             QStringLiteral("The log's 576460752303423488 samples do not fit in the memory available."),
+            // Nothing is set aside for what a log only claims: it is read
+            // until it fails.
+            {"SizeBeyondAddressSpaceIsReadUntilTheLogFails",
+             {"getAt(1)", QStringLiteral("abc")},
+             QStringLiteral("The device's answer to getAt(1) is not a whole number: \"abc\"."),
              [](DeviceScript &script) {
                  script.intervalMinutes = 0;
                  script.sizes = {qint64(1) << 59, qint64(1) << 59, qint64(1) << 59};
