@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QtGlobal>
+
+namespace orvandel::hardening {
+
+// This process's memory as the kernel counts it (/proc/self/status).
+class ProcessMemory final
+{
+public:
+    // Resident set size, KiB.
+    static qint64 residentKiB() { return field("VmRSS:"); }
+    // The largest address space the process has had, KiB: it grows with
+    // every allocation, touched or not.
+    static qint64 peakVirtualKiB() { return field("VmPeak:"); }
+
+private:
+    static qint64 field(const char *name)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+            return -1;
+        const QByteArray prefix(name);
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+};
+
+} // namespace orvandel::hardening

@@ -1,0 +1,118 @@
+// Stored placement values of every kind, as the window meets them at start:
+// it opens, takes each value it can use and the default for each it cannot,
+// and its next save writes values that read back as numbers.
+
+#include "messagecatcher.h"
+#include "programwindow.h"
+
+#include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace orvandel::hardening {
+namespace {
+
+const char *const keys[] = {"Settings/MainLeft", "Settings/MainTop", "Settings/MainWidth",
+                            "Settings/MainHeight"};
+
+struct StoredCase
+{
+    const char *what;
+    int key;          // index into keys
+    const char *text; // stored for that key; the others hold sound values
+    bool german;
+    int expectedPixels; // what the edge becomes, at 15 twips a pixel
+};
+
+// Sound values for the other keys: 1500, 1200, 5000 and 4000 twips.
+constexpr int soundPixels[] = {100, 80, 333, 267};
+const char *const soundTexts[] = {"1500", "1200", "5000", "4000"};
+// The defaults, 1000, 1000, 6500 and 6500 twips.
+constexpr int defaultPixels[] = {67, 67, 433, 433};
+
+const StoredCase storedCases[] = {
+    {"text", 0, "left", false, defaultPixels[0]},
+    {"empty", 1, "", false, defaultPixels[1]},
+    {"blank", 2, " ", false, defaultPixels[2]},
+    {"NaN", 3, "nan", false, defaultPixels[3]},
+    {"infinity", 2, "inf", false, defaultPixels[2]},
+    {"negative infinity", 0, "-inf", false, defaultPixels[0]},
+    {"beyond single precision", 3, "1e39", false, defaultPixels[3]},
+    {"wider than any window", 2, "1e30", false, defaultPixels[2]},
+    {"just wider than any window", 2, "251658240", false, defaultPixels[2]},
+    {"farther out than any window", 0, "-1e12", false, defaultPixels[0]},
+    {"negative width", 2, "-5000", false, defaultPixels[2]},
+    {"no height", 3, "0", false, defaultPixels[3]},
+    {"negative left, as on a screen left of the primary one", 0, "-1500", false, -100},
+    {"negative top", 1, "-600", false, -40},
+    {"German decimal comma read in English", 0, "1500,5", false, defaultPixels[0]},
+    {"German decimal comma read in German", 0, "1500,5", true, 100},
+    {"English decimal point read in German", 1, "1200.5", true, defaultPixels[1]},
+    {"digit grouping", 2, "5,000", false, defaultPixels[2]},
+    {"exponent", 3, "4e3", false, 267},
+};
+
+class StoredPlacement : public ::testing::TestWithParam<StoredCase>
+{
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    QTemporaryDir m_dir;
+    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
+    MessageCatcher m_messages;
+};
+
+TEST_P(StoredPlacement, TheWindowOpensWithTheDefaultForABadValueAndSavesSoundOnes)
+{
+    const StoredCase &c = GetParam();
+    const QLocale locale = c.german ? QLocale(QLocale::German, QLocale::Germany)
+                                    : QLocale(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(locale);
+    for (int key = 0; key < 4; ++key) {
+        m_store.setValue(QLatin1String(keys[key]),
+                         QLatin1String(key == c.key ? c.text : soundTexts[key]));
+    }
+
+    {
+        ProgramWindow program(m_store);
+        int expected[] = {soundPixels[0], soundPixels[1], soundPixels[2], soundPixels[3]};
+        expected[c.key] = c.expectedPixels;
+        const QRect outer = program.window().frameGeometry();
+        EXPECT_EQ(outer, QRect(expected[0], expected[1], expected[2], expected[3]));
+        EXPECT_TRUE(program.window().isVisible());
+        EXPECT_TRUE(m_messages.take().empty());
+        program.window().close();
+    }
+
+    // Each key now holds a number in the locale that a window can take.
+    for (int key = 0; key < 4; ++key) {
+        SCOPED_TRACE(keys[key]);
+        const QString text = m_store.value(QLatin1String(keys[key])).toString();
+        bool ok = false;
+        const float value = locale.toFloat(text, &ok);
+        EXPECT_TRUE(ok && std::isfinite(value)) << text.toStdString();
+        EXPECT_LE(std::abs(value), 16777215.0f * 15);
+        if (key >= 2) {
+            EXPECT_GT(value, 0.0f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredPlacement, ::testing::ValuesIn(storedCases),
+                         [](const auto &info) {
+                             std::string name;
+                             for (const char *c = info.param.what; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             }
+                             return name;
+                         });
+
+} // namespace
+} // namespace orvandel::hardening
