@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -46,8 +47,11 @@ QString describe(const QJsonValue &value)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const QVariant number = value.toVariant();
-        return number.userType() == QMetaType::LongLong ? QString::number(number.toLongLong())
-                                                        : QString::number(value.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same number, so a file's
+        // 1e300 is quoted as 1e+300 rather than with 17 digits of noise.
+        return number.userType() == QMetaType::LongLong
+            ? QString::number(number.toLongLong())
+            : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::String: {
         QString text = value.toString();

@@ -212,7 +212,7 @@ const MalformedCase malformedCases[] = {
      "wrong at devices[0].recording.generated.size: 1000000000000000 samples is more than any log holds (at most 2147483647)"},
     {"size beyond 64 bits",
      R"({"devices": [{"family": 33, "recording": {"startMillis": "0", "generated": {"size": 1e300, "ramp": {"start": 0}}}}]})",
-     "wrong at devices[0].recording.generated.size: 1.0000000000000001e+300 samples is more than any log holds"},
+     "wrong at devices[0].recording.generated.size: 1e+300 samples is more than any log holds"},
     {"size as text",
      R"({"devices": [{"family": 33, "recording": {"startMillis": "0", "generated": {"size": "10", "ramp": {"start": 0}}}}]})",
      "wrong at devices[0].recording.generated.size: expected a whole number from 0 to 2147483647, found the text \"10\""},
