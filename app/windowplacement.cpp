@@ -60,6 +60,14 @@ QString WindowPlacement::keyOf(Edge edge)
     return QStringLiteral("Settings/MainHeight");
 }
 
+bool WindowPlacement::canTake(Edge edge, float twips)
+{
+    constexpr double reach = 16777215.0 * twipsPerPixel;
+    if (!std::isfinite(twips) || std::abs(double(twips)) > reach)
+        return false;
+    return edge == Edge::Left || edge == Edge::Top || twips > 0;
+}
+
 void WindowPlacement::restore(const std::function<void(Edge, float)> &apply) const
 {
     PlacementTwips fallback = defaults();
@@ -68,7 +76,7 @@ void WindowPlacement::restore(const std::function<void(Edge, float)> &apply) con
         const QString stored = m_store.value(keyOf(edge), text(defaultValue)).toString();
         bool ok = false;
         const float value = m_locale.toFloat(stored, &ok);
-        apply(edge, ok && std::isfinite(value) ? value : defaultValue);
+        apply(edge, ok && canTake(edge, value) ? value : defaultValue);
     }
 }
 

@@ -37,10 +37,16 @@ public:
     static PlacementTwips defaults();
     static QString keyOf(Edge edge);
 
+    // Whether a window can take `twips` for `edge`: a finite value no farther
+    // out, and no larger, than Qt's 16777215 pixels (QWIDGETSIZE_MAX); a width
+    // or height must be more than nothing. Positions may be negative, as on a
+    // screen left of or above the primary one.
+    static bool canTake(Edge edge, float twips);
+
     // Reads left, top, width and height in that order and hands each value to
-    // `apply` as soon as it is read. A value that is missing, or that is no
-    // finite number in the locale, gives its default; the store keeps it as
-    // it is until the next save.
+    // `apply` as soon as it is read. A value that is missing, that is no
+    // number in the locale, or that no window can take (canTake) gives its
+    // default; the store keeps it as it is until the next save.
     void restore(const std::function<void(Edge, float)> &apply) const;
     PlacementTwips restore() const;
 

@@ -127,6 +127,40 @@ TEST_F(WindowPlacementTest, AValueThatIsNoFiniteNumberGivesItsDefaultAndStaysSto
     }
 }
 
+TEST_F(WindowPlacementTest, AValueNoWindowCanTakeGivesItsDefault)
+{
+    // A window reaches 16777215 pixels of 15 twips, 251658225 twips, at most.
+    const struct
+    {
+        Edge edge;
+        const char *text;
+        float restored;
+    } cases[] = {
+        {Edge::Left, "-1500", -1500}, // on a screen left of the primary one
+        {Edge::Top, "-251658000", -251658000},
+        {Edge::Left, "251658240", 1000}, // a pixel farther than a window reaches
+        {Edge::Top, "-1e30", 1000},
+        {Edge::Width, "251658000", 251658000},
+        {Edge::Width, "251658240", 6500},
+        {Edge::Height, "3e38", 6500},
+        {Edge::Width, "-4500", 6500},
+        {Edge::Height, "0", 6500},
+        {Edge::Height, "-0", 6500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " for " << int(c.edge));
+        m_store.clear();
+        m_store.setValue(WindowPlacement::keyOf(c.edge), QLatin1String(c.text));
+        float restored = 0;
+        WindowPlacement(m_store, m_english).restore([&](Edge edge, float value) {
+            if (edge == c.edge)
+                restored = value;
+        });
+        EXPECT_EQ(restored, c.restored);
+        EXPECT_EQ(m_store.value(WindowPlacement::keyOf(c.edge)).toString(), QLatin1String(c.text));
+    }
+}
+
 TEST_F(WindowPlacementTest, ReadsByTheLocalesDecimalSeparator)
 {
     store(QStringLiteral("1000,5"), QStringLiteral("-15"), QStringLiteral("4500"),
