@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.svg")));
 
     QSettings settings;
-    return orvandel::app::runProgram(settings, [] {
-        return orvandel::platform::DeviceComponentLoader().createProvider();
-    });
+    return orvandel::app::runProgram(
+        settings, [] { return orvandel::platform::DeviceComponentLoader().createProvider(); },
+        orvandel::app::startReportForPlatform());
 }

@@ -5,35 +5,47 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 namespace orvandel::app {
 
 namespace {
 
-int reportStartFailure(const QString &reason)
+int reportStartFailure(const QString &reason, StartReport report)
 {
-    QMessageBox::critical(nullptr, MainWindow::title(),
-                          QApplication::translate("Program", "%1\n\nOrvandel cannot run without it "
-                                                             "and will now close.")
-                              .arg(reason));
+    const QString text = QApplication::translate("Program", "%1\n\nOrvandel cannot run without it "
+                                                            "and will now close.")
+                             .arg(reason);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    if (report == StartReport::MessageBoxToo)
+        QMessageBox::critical(nullptr, MainWindow::title(), text);
     return 1;
 }
 
 } // namespace
 
-int runProgram(QSettings &settings, const MainWindow::ProviderFactory &createProvider)
+int runProgram(QSettings &settings, const MainWindow::ProviderFactory &createProvider,
+               StartReport report)
 {
     MainWindow window(settings);
     try {
         window.load(createProvider);
     } catch (const platform::DeviceAccessError &error) {
-        return reportStartFailure(error.message());
+        return reportStartFailure(error.message(), report);
     } catch (const std::exception &error) {
-        return reportStartFailure(QString::fromLocal8Bit(error.what()));
+        return reportStartFailure(QString::fromLocal8Bit(error.what()), report);
     }
     window.show();
     return QApplication::exec();
+}
+
+StartReport startReportForPlatform()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == u"offscreen" || platform == u"minimal" ? StartReport::StandardErrorOnly
+                                                              : StartReport::MessageBoxToo;
 }
 
 } // namespace orvandel::app

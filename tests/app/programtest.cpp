@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace orvandel::app {
 namespace {
@@ -55,6 +59,72 @@ TEST_F(ProgramTest, AMissingDeviceComponentIsReportedAndEndsTheProgram)
     EXPECT_FALSE(windowShown);
     // Nothing was shown, so nothing was saved either.
     EXPECT_TRUE(m_store.allKeys().isEmpty());
+}
+
+// What the process writes to standard error while it lives.
+class StandardErrorCapture final
+{
+public:
+    StandardErrorCapture()
+    {
+        EXPECT_TRUE(m_file.open());
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+TEST_F(ProgramTest, AFailureToStartGoesToStandardErrorAndToABoxWhereOneCanBeSeen)
+{
+    // The tests run on the offscreen platform, where no one would see a box
+    // and it would never be answered.
+    EXPECT_EQ(startReportForPlatform(), StartReport::StandardErrorOnly);
+
+    const struct
+    {
+        StartReport report;
+        size_t boxes;
+    } cases[] = {{StartReport::StandardErrorOnly, 0}, {StartReport::MessageBoxToo, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.report));
+        test::ModalWatcher watcher;
+        StandardErrorCapture standardError;
+
+        const int exitCode = runProgram(
+            m_store,
+            []() -> std::unique_ptr<platform::DeviceAccessProvider> {
+                throw platform::DeviceAccessError(QStringLiteral("/opt/orvandel/bin/liborvandel-devicesim.so: not found"));
+            },
+            c.report);
+
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(watcher.seen().size(), c.boxes);
+        EXPECT_TRUE(standardError.text().contains(
+            QStringLiteral("/opt/orvandel/bin/liborvandel-devicesim.so: not found\n\nOrvandel cannot run "
+                           "without it and will now close.\n")));
+    }
 }
 
 TEST_F(ProgramTest, RunsUntilTheWindowIsClosedAndSavesItsPlacement)
