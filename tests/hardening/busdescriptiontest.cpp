@@ -75,7 +75,7 @@ const DescriptionCase descriptionCases[] = {
      QStringLiteral("is wrong at devices[0].recording.generated.size: 2147483648 samples is more than any log holds")},
     {"EnormousSize",
      writing(recording(R"("generated": {"size": 1e300, "ramp": {"start": 0}})")),
-     QStringLiteral("samples is more than any log holds")},
+     QStringLiteral("is wrong at devices[0].recording.generated.size: 1e+300 samples is more than any log holds")},
     {"Missing", [](const QString &path) { QFile::remove(path); },
      QStringLiteral("cannot be read: No such file or directory.")},
     {"AFolder",

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QtGlobal>
 
 namespace orvandel::hardening {
@@ -19,14 +20,15 @@ public:
 private:
     static qint64 field(const char *name)
     {
+        // Read whole: files under /proc tell no size, so QFile sees their end at once.
         QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!status.open(QIODevice::ReadOnly))
             return -1;
         const QByteArray prefix(name);
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
             if (line.startsWith(prefix))
-                return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+                return line.mid(prefix.size()).simplified().split(' ').value(0).toLongLong();
         }
         return -1;
     }

@@ -54,7 +54,8 @@ const StoredCase storedCases[] = {
     {"German decimal comma read in English", 0, "1500,5", false, defaultPixels[0]},
     {"German decimal comma read in German", 0, "1500,5", true, 100},
     {"English decimal point read in German", 1, "1200.5", true, defaultPixels[1]},
-    {"digit grouping", 2, "5,000", false, defaultPixels[2]},
+    // Grouping is the locale's own, so it is read; the program writes none.
+    {"digit grouping", 2, "5,000", false, 333},
     {"exponent", 3, "4e3", false, 267},
 };
 
@@ -84,7 +85,12 @@ TEST_P(StoredPlacement, TheWindowOpensWithTheDefaultForABadValueAndSavesSoundOne
         int expected[] = {soundPixels[0], soundPixels[1], soundPixels[2], soundPixels[3]};
         expected[c.key] = c.expectedPixels;
         const QRect outer = program.window().frameGeometry();
-        EXPECT_EQ(outer, QRect(expected[0], expected[1], expected[2], expected[3]));
+        const int got[] = {outer.left(), outer.top(), outer.width(), outer.height()};
+        for (int key = 0; key < 4; ++key) {
+            // The offscreen platform nudges a window that would start left of
+            // or above the screen by its 2-pixel frame; a default lies much farther off.
+            EXPECT_NEAR(got[key], expected[key], 2) << keys[key];
+        }
         EXPECT_TRUE(program.window().isVisible());
         EXPECT_TRUE(m_messages.take().empty());
         program.window().close();
