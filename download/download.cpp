@@ -215,10 +215,11 @@ std::optional<TemperatureLog> readLogger(DeviceAccessProvider &provider, BusAdap
 }
 
 void searchBus(DeviceAccessProvider &provider, BusAdapter &adapter, const MessageSink &showMessage,
-               DownloadResult &result)
+               DownloadResult &result, bool &exclusiveBegun)
 {
     invoke(call("targetFamily", kQuillometerFamily), [&] { adapter.targetFamily(kQuillometerFamily); });
     invoke(call("beginExclusive"), [&] { adapter.beginExclusive(true); });
+    exclusiveBegun = true;
     invoke(call("Reset"), [&] { adapter.Reset(); });
     invoke(call("setSearchAllDevices"), [&] { adapter.setSearchAllDevices(); });
 
@@ -235,19 +236,22 @@ void searchBus(DeviceAccessProvider &provider, BusAdapter &adapter, const Messag
 }
 
 // endExclusive and freePort, each tried whatever became of the other; the
-// texts of those that failed, one a line.
-QString giveBack(BusAdapter &adapter)
+// texts of those that failed, one a line. Exclusive use that was never begun
+// is still ended, in case the component half granted it, but that failing is
+// no news: the user hears why the run stopped, not a second, puzzling fault.
+QString giveBack(BusAdapter &adapter, bool exclusiveBegun)
 {
     QStringList failures;
-    const auto attempt = [&](const char *operation, auto &&step) {
+    const auto attempt = [&](const char *operation, bool reported, auto &&step) {
         try {
             invoke(call(operation), step);
         } catch (const RunFailure &failure) {
-            failures.append(failure.message());
+            if (reported)
+                failures.append(failure.message());
         }
     };
-    attempt("endExclusive", [&] { adapter.endExclusive(); });
-    attempt("freePort", [&] { adapter.freePort(); });
+    attempt("endExclusive", exclusiveBegun, [&] { adapter.endExclusive(); });
+    attempt("freePort", true, [&] { adapter.freePort(); });
     return failures.join(u'\n');
 }
 
@@ -269,8 +273,9 @@ DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showM
         return result;
     }
 
+    bool exclusiveBegun = false;
     try {
-        searchBus(provider, *adapter, showMessage, result);
+        searchBus(provider, *adapter, showMessage, result, exclusiveBegun);
     } catch (const RunFailure &failure) {
         result.error = failure.message();
     } catch (const ConversionError &error) {
@@ -280,11 +285,11 @@ DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showM
     } catch (...) {
         // Outside what the component and the caller promise; the adapter
         // still goes back before it travels on.
-        giveBack(*adapter);
+        giveBack(*adapter, exclusiveBegun);
         throw;
     }
 
-    const QString giveBackFailures = giveBack(*adapter);
+    const QString giveBackFailures = giveBack(*adapter, exclusiveBegun);
     if (!giveBackFailures.isEmpty())
         result.error = result.error.isEmpty() ? giveBackFailures : result.error + u'\n' + giveBackFailures;
     return result;

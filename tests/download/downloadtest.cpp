@@ -446,6 +446,27 @@ INSTANTIATE_TEST_SUITE_P(
                                      .arg(kComponentText)}),
         [](const auto &info) { return info.param.name; });
 
+class FailureBeforeExclusiveUse : public DownloadRun, public ::testing::WithParamInterface<RunStep>
+{
+};
+
+// The run still tries to end exclusive use it never began, but that failing
+// too is no second fault to report.
+TEST_P(FailureBeforeExclusiveUse, ReportsOnlyWhyTheRunStopped)
+{
+    expectRun(DeviceScript{}, Stop{GetParam().step}, {"endExclusive"});
+
+    const DownloadResult result = runDownload();
+
+    EXPECT_EQ(result.error,
+              QStringLiteral("The device operation %1 failed: %2").arg(GetParam().call, kComponentText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailureBeforeExclusiveUse,
+                         ::testing::Values(RunStep{"targetFamily", QStringLiteral("targetFamily(33)")},
+                                           RunStep{"beginExclusive", QStringLiteral("beginExclusive")}),
+                         [](const auto &info) { return testName(info.param.step); });
+
 TEST_F(DownloadRun, ReportsAFailedRunAndAFailedGiveBackTogether)
 {
     expectRun(DeviceScript{}, Stop{"readRecordingState"}, {"freePort"});
