@@ -296,6 +296,8 @@ TEST_P(FaultSweep, TheWindowSaysWhatFailedKeepsItsTableAndWorksAgain)
         EXPECT_TRUE(messages[0].text.contains(sweepCase.fragment))
             << "message: " << messages[0].text.toStdString()
             << "\nexpected in it: " << sweepCase.fragment.toStdString();
+        // One fault, told once: giving the adapter back adds nothing to it.
+        EXPECT_FALSE(messages[0].text.contains(u'\n')) << messages[0].text.toStdString();
         EXPECT_EQ(program.table(), seeded);
         break;
     case Outcome::NoDevice:
