@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -129,14 +130,13 @@ void localTime(benchmark::State &state)
     }
 }
 
-enum Place : int64_t { Top = 0, Bottom = 1 };
-
-// A jump to the first or the last row of a long log, as Ctrl+Home or Ctrl+End
-// make it, and the paint that follows; each time from the other end.
+// A jump to the first row of a long log and the paint that follows, then one
+// to the last row and its paint, as Ctrl+Home and Ctrl+End make them. The two
+// alternate within each iteration, so both meet the same conditions of the
+// machine; each is timed on its own into a counter (seconds per jump).
 void paintAfterJump(benchmark::State &state, ShownWindow *shown, qint64 samples)
 {
-    const int64_t place = state.range(0);
-    useZone(state.range(1));
+    useZone(state.range(0));
     ShownWindow &window = *shown;
     window.provider().setSampleCount(samples);
     if (failed(state, window.downloadAndPaint()))
@@ -145,20 +145,24 @@ void paintAfterJump(benchmark::State &state, ShownWindow *shown, qint64 samples)
     QTableView &grid = window.grid();
     const QModelIndex top = model.index(0, 0);
     const QModelIndex bottom = model.index(model.rowCount() - 1, 0);
-    const auto jump = [&](const QModelIndex &index) {
+    double topSeconds = 0;
+    double bottomSeconds = 0;
+    const auto jump = [&](const QModelIndex &index, double &seconds) {
+        const auto start = std::chrono::steady_clock::now();
         grid.setCurrentIndex(index);
         grid.scrollTo(index);
-        return window.paint();
+        const int paints = window.paint();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return paints > 0;
     };
     for (auto _ : state) {
-        state.PauseTiming();
-        jump(place == Top ? bottom : top);
-        state.ResumeTiming();
-        if (jump(place == Top ? top : bottom) == 0) {
+        if (!jump(top, topSeconds) || !jump(bottom, bottomSeconds)) {
             failed(state, QStringLiteral("the table's rows were not painted"));
             break;
         }
     }
+    state.counters["first_row"] = benchmark::Counter(topSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["last_row"] = benchmark::Counter(bottomSeconds, benchmark::Counter::kAvgIterations);
     window.clear();
 }
 
@@ -233,15 +237,13 @@ void registerBenchmarks(const std::vector<qint64> &counts, ShownWindow &window, 
     }
     const qint64 longest = *std::max_element(counts.begin(), counts.end());
     for (const int64_t zone : {ZoneSet, ZoneUnset}) {
-        for (const int64_t place : {Top, Bottom}) {
-            benchmark::RegisterBenchmark("PaintAfterJump", paintAfterJump, &window, longest)
-                    ->Args({place, zone})
-                    ->ArgNames({"bottom", "tz"})
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime()
-                    ->Repetitions(10)
-                    ->ReportAggregatesOnly();
-        }
+        benchmark::RegisterBenchmark("PaintAfterJump", paintAfterJump, &window, longest)
+                ->Arg(zone)
+                ->ArgName("tz")
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->Repetitions(10)
+                ->ReportAggregatesOnly();
     }
 }
 

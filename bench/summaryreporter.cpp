@@ -33,17 +33,26 @@ void SummaryReporter::ReportRuns(const std::vector<Run> &runs)
             m_anyFailed = true;
             continue;
         }
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-            const std::string key = run.run_name.function_name + '/' + run.run_name.args;
-            m_medianSeconds[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
         // With a single repetition there are no aggregates: its one run is the median.
-        if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
-            const std::string key = run.run_name.function_name + '/' + run.run_name.args;
-            m_medianSeconds[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
+        if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+            record(run);
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+void SummaryReporter::record(const Run &run)
+{
+    const std::string key = run.run_name.function_name + '/' + run.run_name.args;
+    m_medianSeconds[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto &[name, counter] : run.counters)
+        m_medianCounters[key + '#' + name] = counter.value;
+}
+
+double SummaryReporter::medianCounter(const std::string &key, const std::string &counter) const
+{
+    const auto found = m_medianCounters.find(key + '#' + counter);
+    return found == m_medianCounters.end() ? std::numeric_limits<double>::quiet_NaN() : found->second;
 }
 
 double SummaryReporter::medianSeconds(const std::string &key) const
@@ -79,11 +88,10 @@ void SummaryReporter::printSummary(std::ostream &out, const std::vector<qint64> 
     out << "\n| each | TZ set | TZ unset |\n|---|---:|---:|\n"
         << "| one local-time conversion | " << ns(medianSeconds("LocalTime/tz:1")) << " | "
         << ns(medianSeconds("LocalTime/tz:0")) << " |\n";
-    for (const char *place : {"0", "1"}) {
-        const std::string args = std::string("bottom:") + place;
-        out << "| paint after a jump to the " << (place[0] == '0' ? "first" : "last") << " row | "
-            << us(medianSeconds("PaintAfterJump/" + args + "/tz:1")) << " | "
-            << us(medianSeconds("PaintAfterJump/" + args + "/tz:0")) << " |\n";
+    for (const char *row : {"first_row", "last_row"}) {
+        out << "| paint after a jump to the " << (row[0] == 'f' ? "first" : "last") << " row | "
+            << us(medianCounter("PaintAfterJump/tz:1", row)) << " | "
+            << us(medianCounter("PaintAfterJump/tz:0", row)) << " |\n";
     }
 }
 

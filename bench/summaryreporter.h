@@ -26,10 +26,14 @@ public:
     bool anyFailed() const { return m_anyFailed; }
 
 private:
-    // Median seconds per iteration of "Name/arg:value/...", if it ran.
+    void record(const Run &run);
+    // Medians of "Name/arg:value/...", if it ran: seconds per iteration, or
+    // the value of one of its counters.
     double medianSeconds(const std::string &key) const;
+    double medianCounter(const std::string &key, const std::string &counter) const;
 
     std::map<std::string, double> m_medianSeconds;
+    std::map<std::string, double> m_medianCounters;
     bool m_anyFailed = false;
 };
 
