@@ -78,9 +78,13 @@ QVariant answerOf(uint8_t kind, const uint8_t *data, size_t size)
         return QByteArray(chars, qsizetype(size));
     case 12:
         return QVariant::fromValue(take<short>(data, size));
-    default:
-        // A number as the user's locale writes it, to be read back the same.
-        return QLocale().toString(take<double>(data, size), 'g', 17);
+    default: {
+        // A number as the user's locale writes it, without the digit grouping
+        // a device never uses, to be read back the same.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(take<double>(data, size), 'g', 17);
+    }
     }
 }
 
