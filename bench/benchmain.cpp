@@ -8,6 +8,7 @@
 
 #include "app/temperaturetablemodel.h"
 #include "download/download.h"
+#include "platform/loggerdevice.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QTableWidget>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +78,26 @@ void downloadAlone(benchmark::State &state)
             break;
         }
         benchmark::DoNotOptimize(result);
+    }
+    countPerSample(state, samples);
+}
+
+// The floor under Download: the same calls of the component per sample, their
+// answers dropped unread.
+void deviceCallsAlone(benchmark::State &state)
+{
+    const qint64 samples = state.range(0);
+    BenchProvider provider(samples);
+    const auto device = provider.newLoggerDevice();
+    const auto recording = device->readRecordingState();
+    const auto log = device->getSampleLog(*recording);
+    for (auto _ : state) {
+        for (qint64 i = 0; i < samples; ++i) {
+            QVariant raw = log->getAt(i);
+            benchmark::DoNotOptimize(raw);
+            QVariant celsius = device->rawToCelsius(BenchProvider::rawAt(i));
+            benchmark::DoNotOptimize(celsius);
+        }
     }
     countPerSample(state, samples);
 }
@@ -200,6 +222,15 @@ void registerBenchmarks(const std::vector<qint64> &counts, ShownWindow &window, 
 {
     for (const qint64 n : counts) {
         benchmark::RegisterBenchmark("Download", downloadAlone)
+                ->Arg(n)
+                ->ArgName("n")
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(10)
+                ->ReportAggregatesOnly();
+    }
+    for (const qint64 n : counts) {
+        benchmark::RegisterBenchmark("DeviceCalls", deviceCallsAlone)
                 ->Arg(n)
                 ->ArgName("n")
                 ->Unit(benchmark::kMillisecond)

@@ -64,19 +64,22 @@ double SummaryReporter::medianSeconds(const std::string &key) const
 void SummaryReporter::printSummary(std::ostream &out, const std::vector<qint64> &sampleCounts) const
 {
     out << "\nMedians; ms per run and ns per sample; ratio = yardstick / first screen\n\n"
-        << "| samples | download | ns/sample | first screen, TZ set | ns/sample "
+        << "| samples | download | ns/sample | component calls alone, ns/sample "
+           "| first screen, TZ set | ns/sample "
            "| first screen, TZ unset | ns/sample | yardstick grid, TZ set | ns/sample "
            "| ratio, TZ set | ratio, TZ unset |\n"
-        << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const qint64 n : sampleCounts) {
         const std::string count = std::to_string(n);
         const double download = medianSeconds("Download/n:" + count);
+        const double calls = medianSeconds("DeviceCalls/n:" + count);
         const double firstSet = medianSeconds("FirstScreen/n:" + count + "/tz:1");
         const double firstUnset = medianSeconds("FirstScreen/n:" + count + "/tz:0");
         const double reference = medianSeconds("Reference/n:" + count + "/tz:1");
         const auto ms = [](double seconds) { return format("%.2f ms", seconds * 1e3); };
         const auto perSample = [n](double seconds) { return format("%.1f", seconds * 1e9 / double(n)); };
         out << "| " << n << " | " << ms(download) << " | " << perSample(download) << " | "
+            << perSample(calls) << " | "
             << ms(firstSet) << " | " << perSample(firstSet) << " | " << ms(firstUnset) << " | "
             << perSample(firstUnset) << " | " << ms(reference) << " | " << perSample(reference)
             << " | " << format("%.1f×", reference / firstSet) << " | "
