@@ -9,9 +9,11 @@ scripts/build.sh build
 ctest --test-dir build --output-on-failure --timeout 600
 
 # Any sanitizer report fails the run. The options are set while building as
-# well, since discovering the tests runs the test programs.
+# well, since discovering the tests runs the test programs. Qt is built
+# without frame pointers, so only the slow unwinder gives the whole stack of
+# an allocation made inside it, which the suppressions need.
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF \

@@ -21,14 +21,12 @@
 namespace orvandel::hardening {
 namespace {
 
+constexpr int downloadCount = 1000;
 #if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer every call is several times slower, and freed
-// memory is held back in quarantine, so resident memory says nothing about
-// leaks there; LeakSanitizer checks those at the end instead.
-constexpr int downloadCount = 150;
+// AddressSanitizer holds freed memory back in quarantine, so resident memory
+// says nothing about leaks there; LeakSanitizer checks those at the end instead.
 constexpr bool measureMemory = false;
 #else
-constexpr int downloadCount = 1000;
 constexpr bool measureMemory = true;
 #endif
 constexpr int samples = 10000;
