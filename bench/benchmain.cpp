@@ -16,7 +16,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
