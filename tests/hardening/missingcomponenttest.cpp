@@ -82,6 +82,8 @@ TEST_P(MissingComponent, TheProgramSaysWhatItLookedForAndWhereThenEnds)
         EXPECT_TRUE(said.contains(expected))
             << "expected: " << expected.toStdString() << "\nthe program said:\n" << said.toStdString();
     }
+    // A sanitizer that found something would end the program with 1 too.
+    EXPECT_FALSE(said.contains(QStringLiteral("Sanitizer"))) << said.toStdString();
     // Nothing was shown, so no placement was saved.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("config/Orvandel/Orvandel.conf"))));
 }
