@@ -32,10 +32,6 @@ program=$prefix/bin/orvandel
 start_program
 # The message box that a missing component brings up is much smaller.
 [ "$(outer_geometry)" = "67 67 433 433" ] || fail "the installed program showed a window at $(outer_geometry), not its main window"
-activate
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key --clearmodifiers x
-wait_until_ended
+exit_by_menu
 [ -f "$settings" ] || fail "the installed program saved no placement"
 echo "installed into $prefix: the program found its component and ended normally"

@@ -27,22 +27,14 @@ xdotool windowsize --sync "$window" 520 410
 sleep 0.5
 moved=$(outer_geometry)
 [ "$moved" != "67 67 433 433" ] || fail "the window did not move"
-activate
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key --clearmodifiers x
-wait_until_ended
+exit_by_menu
 [ "$(stored_geometry)" = "$moved" ] || fail "saved $(stored_geometry), but the window stood at $moved"
 echo "first run: moved to $moved and saved it"
 
 # Second run: back where it was; closed by File > Exit again.
 start_program
 [ "$(outer_geometry)" = "$moved" ] || fail "second start at $(outer_geometry), not at $moved"
-activate
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key --clearmodifiers x
-wait_until_ended
+exit_by_menu
 [ "$(stored_geometry)" = "$moved" ] || fail "after the second run the store drifted to $(stored_geometry)"
 echo "second run: opened at $moved"
 

@@ -110,6 +110,24 @@ wait_until_ended() {
   wait "$program_pid" || fail "the program ended with status $?"
 }
 
+# File > Exit by the keyboard. A loaded machine may open the menu after the
+# next key has gone, so the sequence is tried again while the program runs.
+exit_by_menu() {
+  local attempt
+  for attempt in 1 2 3; do
+    activate
+    xdotool key --clearmodifiers alt+f
+    sleep 0.5
+    xdotool key --clearmodifiers x
+    if wait_for 50 sh -c "! kill -0 $program_pid"; then
+      wait_until_ended
+      return 0
+    fi
+    xdotool key --clearmodifiers Escape
+  done
+  fail "File > Exit did not end the program"
+}
+
 activate() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   wait_for 30 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "the window did not take the focus"
