@@ -107,7 +107,9 @@ stored_geometry() {
 
 wait_until_ended() {
   wait_for 100 sh -c "! kill -0 $program_pid" || fail "the program did not end"
-  wait "$program_pid" || fail "the program ended with status $?"
+  local status=0
+  wait "$program_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status: $(tail -n 40 "$work/program.log")"
 }
 
 # File > Exit by the keyboard. A loaded machine may open the menu after the
