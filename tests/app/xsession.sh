@@ -46,7 +46,9 @@ wait_for() {
 
 # Xvfb picks a display number nobody uses and tells it, so tests running side
 # by side never race for one.
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server would otherwise reset when the probe below disconnects,
+# and a client connecting meanwhile is refused.
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 100 grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n 1 "$work/display")
@@ -55,7 +57,7 @@ wait_for 100 xdpyinfo || fail "Xvfb did not answer on $DISPLAY: $(cat "$work/xvf
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-  || fail "openbox did not start"
+  || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # The program's own settings folder, and its built-in simulated bus.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
