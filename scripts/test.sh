@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
-ctest --test-dir build --output-on-failure --timeout 600
+scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON
+ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error
 
 # Any sanitizer report fails the run. The options are set while building as
 # well, since discovering the tests runs the test programs. Qt is built
@@ -19,7 +19,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
-ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
 
 mkdir -p build-fuzz/logs
 for target in $(scripts/fuzz.sh --list); do
