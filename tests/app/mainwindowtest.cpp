@@ -3,7 +3,7 @@
 #include "app/temperaturetablemodel.h"
 #include "download/displaytexts.h"
 #include "fakedeviceaccess.h"
-#include "localeguard.h"
+#include "tests/support/scopeddefaultlocale.h"
 #include "modalwatcher.h"
 #include "qtprinters.h"
 
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
 
 TEST_F(MainWindowTest, StatusBarShowsStatusDateAndTimeInSunkenPanels)
 {
-    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     const auto window = open();
     const struct
     {
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, StatusBarShowsStatusDateAndTimeInSunkenPanels)
 
 TEST_F(MainWindowTest, TheStatusBarKeepsItsTimeCurrentByItself)
 {
-    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     m_now = QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59, 980));
     const auto window = open();
     const QLabel *date = child<QLabel>(*window, "datePanel");
@@ -515,7 +515,7 @@ TEST_F(MainWindowTest, ALocaleChangeShowsAtOnce)
     const auto window = open();
     QTest::mouseClick(button(*window), Qt::LeftButton);
 
-    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(window.get(), &change);
 

@@ -1,6 +1,6 @@
 #include "app/statusclock.h"
 
-#include "localeguard.h"
+#include "tests/support/scopeddefaultlocale.h"
 #include "qtprinters.h"
 
 #include <QSignalSpy>
@@ -14,7 +14,7 @@ class StatusClockTest : public ::testing::Test
 {
 protected:
     const QLocale m_german{QLocale::German, QLocale::Germany};
-    test::LocaleGuard m_locale{m_german};
+    testsupport::ScopedDefaultLocale m_locale{m_german};
     QDateTime m_now;
     StatusClock m_clock{[this] { return m_now; }};
 };
@@ -39,7 +39,7 @@ TEST_F(StatusClockTest, TimeHasNoSecondsWhateverTheLocalesShortFormat)
     for (const QLocale::Language language : languages) {
         const QLocale locale(language);
         SCOPED_TRACE(locale.name().toStdString());
-        const test::LocaleGuard guard(locale);
+        const testsupport::ScopedDefaultLocale guard(locale);
         m_clock.refresh();
         EXPECT_FALSE(m_clock.timeText().contains(locale.toString(42))) << m_clock.timeText().toStdString();
         EXPECT_TRUE(m_clock.timeText().contains(locale.toString(5))) << m_clock.timeText().toStdString();
@@ -86,7 +86,7 @@ TEST_F(StatusClockTest, FollowsTheLocaleInForceAtEachRefresh)
     m_clock.refresh();
     const QString german = m_clock.timeText();
 
-    const test::LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const testsupport::ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     m_clock.refresh();
 
     EXPECT_EQ(german, QStringLiteral("21:05"));

@@ -1,7 +1,7 @@
 #include "app/temperaturetablemodel.h"
 
 #include "download/displaytexts.h"
-#include "localeguard.h"
+#include "tests/support/scopeddefaultlocale.h"
 #include "qtprinters.h"
 
 #include <QSignalSpy>
@@ -92,7 +92,7 @@ TEST(TemperatureTableModel, TextsFollowTheLocaleWhenRefreshed)
     TemperatureTableModel model;
     model.setLog(threeSamples());
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-    const test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
 
     model.refreshTexts();
 

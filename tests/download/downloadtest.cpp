@@ -1,5 +1,5 @@
 #include "mockdevice.h"
-#include "scopeddefaultlocale.h"
+#include "tests/support/scopeddefaultlocale.h"
 #include "scopedtimezone.h"
 
 #include "download/displaytexts.h"

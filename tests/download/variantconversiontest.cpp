@@ -1,5 +1,5 @@
 #include "mockdevice.h"
-#include "scopeddefaultlocale.h"
+#include "tests/support/scopeddefaultlocale.h"
 
 #include "download/conversionerror.h"
 #include "download/variantconversion.h"
