@@ -492,6 +492,32 @@ Injection readInjection(const QJsonValue &value, const QString &path)
     return injection;
 }
 
+Delay readDelay(const QJsonValue &value, const QString &path)
+{
+    Fields fields(value, path);
+    Delay delay;
+    const QJsonValue name = fields.require("operation");
+    const std::optional<Operation> operation = operationFromName(name.toString());
+    if (!name.isString() || !operation)
+        wrongValue(fields.pathOf("operation"), QStringLiteral("the name of an operation, such as \"getAt\""), name);
+    delay.operation = *operation;
+
+    fields.optionalWhole("call", 1, std::numeric_limits<qint64>::max(), delay.call);
+    if (*operation == Operation::GetAt)
+        fields.optionalWhole("index", 0, maxSize, delay.index);
+
+    const QString millisPath = fields.pathOf("millis");
+    const QJsonValue millis = fields.require("millis");
+    const QString range = QStringLiteral("a number of milliseconds from 0 to %1").arg(Delay::maximumMillis);
+    if (!millis.isDouble())
+        wrongValue(millisPath, range, millis);
+    delay.millis = millis.toDouble();
+    if (!(delay.millis >= 0 && delay.millis <= double(Delay::maximumMillis)))
+        fail(millisPath, QStringLiteral("%1 is out of range (expected %2)").arg(describe(millis), range));
+    fields.rejectUnknown();
+    return delay;
+}
+
 BusDescription readBus(const QJsonValue &value)
 {
     Fields fields(value, QString());
@@ -512,6 +538,11 @@ BusDescription readBus(const QJsonValue &value)
         const QJsonArray injections = arrayAt(fields.take("injections"), fields.pathOf("injections"));
         for (qsizetype i = 0; i < injections.size(); ++i)
             bus.injections.push_back(readInjection(injections.at(i), indexed(fields.pathOf("injections"), i)));
+    }
+    if (fields.has("delays")) {
+        const QJsonArray delays = arrayAt(fields.take("delays"), fields.pathOf("delays"));
+        for (qsizetype i = 0; i < delays.size(); ++i)
+            bus.delays.push_back(readDelay(delays.at(i), indexed(fields.pathOf("delays"), i)));
     }
     fields.rejectUnknown();
     return bus;

@@ -122,6 +122,50 @@ TEST(BusDescriptionReader, ReadsInjectedResultsWithTheirTypes)
     EXPECT_EQ(injectionFor(typed, Operation::GetAt).result, QVariant(true));
 }
 
+TEST(BusDescriptionReader, ReadsDelaysWithTheirSelectors)
+{
+    const BusDescription bus = BusDescriptionReader::parse(R"({"delays": [
+        {"operation": "getAt", "index": 7, "millis": 2.5},
+        {"operation": "freePort", "call": 3, "millis": 0},
+        {"operation": "Reset", "millis": 60000}]})",
+                                                           QStringLiteral("inline"));
+    ASSERT_EQ(bus.delays.size(), 3u);
+    EXPECT_EQ(bus.delays[0].operation, Operation::GetAt);
+    EXPECT_EQ(bus.delays[0].index, std::optional<qint64>(7));
+    EXPECT_EQ(bus.delays[0].call, std::nullopt);
+    EXPECT_DOUBLE_EQ(bus.delays[0].millis, 2.5);
+    EXPECT_EQ(bus.delays[1].operation, Operation::FreePort);
+    EXPECT_EQ(bus.delays[1].call, std::optional<qint64>(3));
+    EXPECT_EQ(bus.delays[1].millis, 0.0);
+    EXPECT_EQ(bus.delays[2].operation, Operation::Reset);
+    EXPECT_EQ(bus.delays[2].index, std::nullopt);
+    EXPECT_DOUBLE_EQ(bus.delays[2].millis, 60000.0);
+}
+
+// Other tests drive the window and the export through these two, so they must
+// stay as the README describes them.
+TEST(BusDescriptionReader, SlowAndStuckExamplesAreAsDescribed)
+{
+    const BusDescription slow = BusDescriptionReader::readFile(example("slow-bus.json"));
+    ASSERT_EQ(slow.devices.size(), 1u);
+    EXPECT_EQ(slow.devices[0].recording->samples.size(), 2048);
+    ASSERT_EQ(slow.delays.size(), 1u);
+    EXPECT_EQ(slow.delays[0].operation, Operation::GetAt);
+    EXPECT_EQ(slow.delays[0].call, std::nullopt);
+    EXPECT_EQ(slow.delays[0].index, std::nullopt);
+    EXPECT_DOUBLE_EQ(slow.delays[0].millis, 4.0);
+    EXPECT_TRUE(slow.injections.empty());
+
+    const BusDescription stuck = BusDescriptionReader::readFile(example("stuck-device.json"));
+    ASSERT_EQ(stuck.devices.size(), 1u);
+    EXPECT_EQ(stuck.devices[0].recording->samples.size(), 2048);
+    ASSERT_EQ(stuck.delays.size(), 1u);
+    EXPECT_EQ(stuck.delays[0].operation, Operation::GetAt);
+    EXPECT_EQ(stuck.delays[0].index, std::optional<qint64>(1024));
+    EXPECT_DOUBLE_EQ(stuck.delays[0].millis, 60000.0);
+    EXPECT_TRUE(stuck.injections.empty());
+}
+
 TEST(BusDescriptionReader, ReadsPlainAndTypedResultForms)
 {
     struct Case
@@ -253,6 +297,31 @@ const MalformedCase malformedCases[] = {
      "wrong at injections[0].result.value: expected a whole number (as a number or a text) that fits int64"},
     {"array result", R"({"injections": [{"operation": "getAt", "result": [1]}]})",
      "wrong at injections[0].result: expected null, true, false, a number, a text or a typed object, found an array"},
+    {"delays not an array", R"({"delays": {"operation": "getAt", "millis": 4}})",
+     "wrong at delays: expected an array, found an object"},
+    {"delay not an object", R"({"delays": [4]})", "wrong at delays[0]: expected an object, found 4"},
+    {"delay without operation", R"({"delays": [{"millis": 4}]})", "wrong at delays[0].operation: missing"},
+    {"delay of an unknown operation", R"({"delays": [{"operation": "getat", "millis": 4}]})",
+     "wrong at delays[0].operation: expected the name of an operation, such as \"getAt\", found the text \"getat\""},
+    {"delay without millis", R"({"delays": [{"operation": "getAt"}]})", "wrong at delays[0].millis: missing"},
+    {"delay millis as text", R"({"delays": [{"operation": "getAt", "millis": "4"}]})",
+     "wrong at delays[0].millis: expected a number of milliseconds from 0 to 86400000, found the text \"4\""},
+    {"negative delay", R"({"delays": [{"operation": "getAt", "millis": -0.5}]})",
+     "wrong at delays[0].millis: -0.5 is out of range (expected a number of milliseconds from 0 to 86400000)"},
+    {"delay beyond a day", R"({"delays": [{"operation": "getAt", "millis": 1e300}]})",
+     "wrong at delays[0].millis: 1e+300 is out of range"},
+    {"delay call number zero", R"({"delays": [{"operation": "getSize", "call": 0, "millis": 4}]})",
+     "wrong at delays[0].call: 0 is out of range"},
+    {"delay call as fraction", R"({"delays": [{"operation": "getSize", "call": 1.5, "millis": 4}]})",
+     "wrong at delays[0].call: expected a whole number from 1 to"},
+    {"delay index for another operation", R"({"delays": [{"operation": "rawToCelsius", "index": 1, "millis": 4}]})",
+     "wrong at delays[0].index: unknown field"},
+    {"delay raw selector", R"({"delays": [{"operation": "rawToCelsius", "raw": 64, "millis": 4}]})",
+     "wrong at delays[0].raw: unknown field"},
+    {"negative delay index", R"({"delays": [{"operation": "getAt", "index": -1, "millis": 4}]})",
+     "wrong at delays[0].index: -1 is out of range"},
+    {"delay with a failure", R"({"delays": [{"operation": "getAt", "millis": 4, "fail": "x"}]})",
+     "wrong at delays[0].fail: unknown field"},
 };
 
 class MalformedDescription : public ::testing::TestWithParam<MalformedCase>
