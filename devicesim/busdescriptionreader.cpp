@@ -13,9 +13,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel::devicesim {
 
@@ -548,6 +553,20 @@ BusDescription readBus(const QJsonValue &value)
     return bus;
 }
 
+// What a file that is not a regular one is, for the error that refuses it.
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO, which could block the download forever");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device, which could be read without end");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
 QString lineAndColumn(const QByteArray &text, qsizetype offset)
 {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
@@ -559,20 +578,53 @@ QString lineAndColumn(const QByteArray &text, qsizetype offset)
 
 } // namespace
 
-BusDescription BusDescriptionReader::readFile(const QString &path)
+BusDescription BusDescriptionReader::readFile(const QString &path, qint64 sizeLimit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw DeviceAccessError(QStringLiteral("The bus description \"%1\" cannot be read: %2.")
-                                    .arg(path, file.errorString()));
+    const auto refuse = [&path](const QString &why) {
+        return DeviceAccessError(QStringLiteral("The bus description \"%1\" %2.").arg(path, why));
+    };
+    // Opened without blocking, so a FIFO with no writer is refused below
+    // instead of holding the download forever; for a regular file it changes nothing.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw refuse(QStringLiteral("cannot be read: %1").arg(qt_error_string(errno)));
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw refuse(QStringLiteral("cannot be read: %1").arg(file.errorString()));
     }
-    if (file.size() > maximumFileSize) {
-        throw DeviceAccessError(QStringLiteral("The bus description \"%1\" is too large: %2 bytes, at most %3.")
-                                    .arg(path)
-                                    .arg(file.size())
-                                    .arg(maximumFileSize));
+
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        throw refuse(QStringLiteral("cannot be read: %1").arg(qt_error_string(errno)));
+    if (!S_ISREG(status.st_mode))
+        throw refuse(QStringLiteral("is not a regular file but %1").arg(kindOfFile(status.st_mode)));
+    if (status.st_size > sizeLimit) {
+        throw refuse(QStringLiteral("is too large: %1 bytes, at most %2")
+                         .arg(qint64(status.st_size))
+                         .arg(sizeLimit));
     }
-    return parse(file.readAll(), path);
+
+    // The reported size is not trusted (files of the kernel's pseudo file
+    // systems report none, a file may grow while read): reading stops one byte
+    // past the limit whatever it said.
+    QByteArray json;
+    json.reserve(qsizetype(status.st_size));
+    constexpr qint64 chunk = 64 * 1024;
+    while (json.size() <= sizeLimit) {
+        const qsizetype before = json.size();
+        const qint64 wanted = std::min(chunk, sizeLimit + 1 - before);
+        json.resize(before + qsizetype(wanted));
+        const qint64 got = file.read(json.data() + before, wanted);
+        if (got < 0)
+            throw refuse(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        json.resize(before + qsizetype(got));
+        if (got == 0)
+            break;
+    }
+    if (json.size() > sizeLimit)
+        throw refuse(QStringLiteral("is too large: more than %1 bytes").arg(sizeLimit));
+    return parse(json, path);
 }
 
 BusDescription BusDescriptionReader::parse(const QByteArray &json, const QString &source)

@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel::devicesim {
 namespace {
@@ -21,6 +27,17 @@ using platform::DeviceAccessError;
 QString example(const char *name)
 {
     return QDir(QStringLiteral(DEVICESIM_EXAMPLES_DIR)).filePath(QLatin1String(name));
+}
+
+// The error text readFile gives for `path`, or empty when it reads the file.
+QString readError(const QString &path, qint64 sizeLimit = BusDescriptionReader::maximumFileSize)
+{
+    try {
+        BusDescriptionReader::readFile(path, sizeLimit);
+    } catch (const DeviceAccessError &error) {
+        return error.message();
+    }
+    return {};
 }
 
 const Injection &injectionFor(const BusDescription &bus, Operation operation)
@@ -380,6 +397,94 @@ TEST(BusDescriptionReader, NamesAMissingFile)
         EXPECT_TRUE(error.message().startsWith(
             QStringLiteral("The bus description \"%1\" cannot be read: ").arg(path)))
             << error.what();
+    }
+}
+
+TEST(BusDescriptionReader, RefusesWhatIsNotARegularFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case
+    {
+        QString path;
+        const char *why;
+    };
+    const Case cases[] = {
+        // Endless: a reader that trusted the reported size would grow without bound.
+        {QStringLiteral("/dev/zero"), "is not a regular file but a device, which could be read without end."},
+        {folder.path(), "is not a regular file but a folder."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(readError(c.path), QStringLiteral("The bus description \"%1\" %2").arg(c.path, QLatin1String(c.why)));
+    }
+}
+
+TEST(BusDescriptionReader, RefusesAFifoWithoutWaitingForAWriter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("bus.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    auto reading = std::async(std::launch::async, [&path] { return readError(path); });
+    if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        // Not a time limit on the reader: a reader stuck in open or read is
+        // released by a writer that closes at once, so the test fails instead of hanging.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        if (writer >= 0)
+            ::close(writer);
+        ADD_FAILURE() << "the reader waited for a writer on the FIFO";
+    }
+    const QString error = reading.get();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The bus description \"%1\" is not a regular file but a FIFO").arg(path)))
+        << error.toStdString();
+}
+
+TEST(BusDescriptionReader, ReadsNoMoreThanTheLimitWhateverSizeIsReported)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A small description padded with spaces to `size` bytes; a large file is
+    // left sparse, so it costs no disk.
+    const auto writeFile = [&folder](const char *name, qint64 size) {
+        const QString path = folder.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bus = R"({"devices": []})";
+        file.write(bus + QByteArray(qsizetype(std::min<qint64>(size, 1024) - bus.size()), ' '));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        qint64 limit;
+        QString expected; // empty: read
+    };
+    const QString overDefault = writeFile("over.json", BusDescriptionReader::maximumFileSize + 1);
+    const QString atLimit = writeFile("at-limit.json", 64);
+    const QString overLimit = writeFile("over-limit.json", 65);
+    const Case cases[] = {
+        {"reported size over the default limit", overDefault, BusDescriptionReader::maximumFileSize,
+         QStringLiteral("is too large: 67108865 bytes, at most 67108864.")},
+        {"exactly at the limit", atLimit, 64, {}},
+        {"reported size one byte over", overLimit, 64, QStringLiteral("is too large: 65 bytes, at most 64.")},
+        // The kernel reports this file as empty, yet it holds more than the limit.
+        {"reported as empty but longer", QStringLiteral("/proc/self/status"), 64,
+         QStringLiteral("is too large: more than 64 bytes.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path.startsWith(u"/proc") && !QFile::exists(c.path))
+            continue;
+        const QString error = readError(c.path, c.limit);
+        if (c.expected.isEmpty())
+            EXPECT_EQ(error, QString());
+        else
+            EXPECT_EQ(error, QStringLiteral("The bus description \"%1\" %2").arg(c.path, c.expected));
     }
 }
 
