@@ -19,8 +19,8 @@ void SimulatedBus::sleepFor(double millis)
         std::this_thread::sleep_until(until);
 }
 
-SimulatedBus::SimulatedBus(BusDescription description, Wait wait)
-    : m_description(std::move(description)), m_wait(std::move(wait))
+SimulatedBus::SimulatedBus(BusDescription description, std::shared_ptr<CallTrace> trace, Wait wait)
+    : m_description(std::move(description)), m_trace(std::move(trace)), m_wait(std::move(wait))
 {
 }
 

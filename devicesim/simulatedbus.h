@@ -1,6 +1,7 @@
 #pragma once
 
 #include "busdescription.h"
+#include "calltrace.h"
 #include "operation.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,7 +31,11 @@ public:
     using Wait = std::function<void(double millis)>;
     static void sleepFor(double millis);
 
-    explicit SimulatedBus(BusDescription description, Wait wait = sleepFor);
+    // `trace`, if given, records every call made on the bus.
+    explicit SimulatedBus(BusDescription description, std::shared_ptr<CallTrace> trace = {},
+                          Wait wait = sleepFor);
+
+    const std::shared_ptr<CallTrace> &trace() const { return m_trace; }
 
     const std::vector<DeviceDescription> &devices() const { return m_description.devices; }
     // The device with this address (case ignored), or null.
@@ -39,6 +45,16 @@ public:
     // thread, then applies what the description injects into it: throws
     // DeviceAccessError for an injected failure, returns an injected answer.
     std::optional<QVariant> enter(Operation operation, std::optional<qint64> argument = {});
+
+    // A whole call: enters it (`selector` being the index or raw value that
+    // injections and delays select on), then does `work` with what was
+    // injected, and traces the outcome under `argument`.
+    template<typename Work>
+    auto call(Operation operation, const QString &argument, std::optional<qint64> selector, Work &&work)
+    {
+        return CallTrace::record(m_trace.get(), operation, argument,
+                                 [&] { return work(enter(operation, selector)); });
+    }
     qint64 callCount(Operation operation) const;
 
     // Adapters are numbered from 1 in the order they are opened.
@@ -59,6 +75,7 @@ public:
 
 private:
     const BusDescription m_description;
+    const std::shared_ptr<CallTrace> m_trace;
     const Wait m_wait;
     mutable std::mutex m_mutex;
     std::array<qint64, operationCount> m_callCounts{};

@@ -33,7 +33,7 @@ Waits waitsOfADownload(const char *delays)
 {
     std::string current;
     Waits waits;
-    auto bus = std::make_shared<SimulatedBus>(describeWithDelays(delays),
+    auto bus = std::make_shared<SimulatedBus>(describeWithDelays(delays), nullptr,
                                               [&](double millis) { waits.emplace_back(current, millis); });
     SimulatedProvider provider(bus);
     const auto step = [&](std::string name, const std::function<void()> &call) {
@@ -106,7 +106,7 @@ TEST(Delay, IsSpentBeforeTheCallDoesItsWork)
     bus = std::make_shared<SimulatedBus>(
         describeWithDelays(R"([{"operation": "beginExclusive", "millis": 1},
                                {"operation": "freePort", "millis": 1}])"),
-        [&](double) { seen.push_back(bus->isExclusiveHeld() || bus->isPortFree()); });
+        nullptr, [&](double) { seen.push_back(bus->isExclusiveHeld() || bus->isPortFree()); });
     SimulatedProvider provider(bus);
     auto adapter = provider.openAdapter();
     adapter->beginExclusive(true);
