@@ -5,7 +5,7 @@
 #include "fakedeviceaccess.h"
 #include "tests/support/scopeddefaultlocale.h"
 #include "modalwatcher.h"
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "platform/deviceaccesserror.h"
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <QApplication>
 #include <QSettings>

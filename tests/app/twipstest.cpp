@@ -1,6 +1,6 @@
 #include "app/twips.h"
 
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/windowplacement.h"
 
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "mockdevice.h"
 #include "tests/support/scopeddefaultlocale.h"
-#include "scopedtimezone.h"
+#include "tests/support/scopedtimezone.h"
 
 #include "download/displaytexts.h"
 #include "download/download.h"
