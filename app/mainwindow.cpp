@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "app/copytext.h"
+#include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,17 +24,13 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <cstdio>
 #include <exception>
 #include <utility>
 
 namespace orvandel::app {
 
 namespace {
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
 
 // Designed client area, below the menu bar.
 constexpr int designedClientWidth = 4350;
@@ -49,33 +47,20 @@ public:
     OverrideCursor &operator=(const OverrideCursor &) = delete;
 };
 
-QLabel *statusPanel(const QString &objectName, const QString &accessibleName,
-                    const QString &accessibleDescription)
+// A panel has no accessible name of its own: its text is its name, so a
+// screen reader speaks the value and hears of every change to it. The
+// description says what the value is.
+QLabel *statusPanel(const QString &objectName, const QString &accessibleDescription,
+                    const TwipsScale &twips)
 {
     auto *panel = new QLabel;
     panel->setObjectName(objectName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    panel->setMinimumWidth(twipsToPixels(1440));
-    panel->setAccessibleName(accessibleName);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setMinimumWidth(twips.toPixelsAcross(1440));
     panel->setAccessibleDescription(accessibleDescription);
     return panel;
-}
-
-// The button keeps its designed size. Where the platform's font is wider than
-// the one it was designed for, the caption gets a smaller font rather than
-// being cut.
-void fitCaption(QPushButton *button)
-{
-    QString caption = button->text();
-    caption.remove(QLatin1Char('&'));
-    QFont font = button->font();
-    const int padding = button->sizeHint().width() - QFontMetrics(font).horizontalAdvance(caption);
-    while (QFontMetrics(font).horizontalAdvance(caption) + padding > button->width()
-           && font.pointSizeF() > 6) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    button->setFont(font);
 }
 
 } // namespace
@@ -86,7 +71,7 @@ QString MainWindow::title()
 }
 
 MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *parent)
-    : QMainWindow(parent), m_settings(settings)
+    : QMainWindow(parent), m_settings(settings), m_twips(TwipsScale::forFont(font()))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(title());
@@ -108,7 +93,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_model = new TemperatureTableModel(this);
     m_grid = new QTableView(client);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setGeometry(twipsRect(120, 360, 3975, 2775));
+    m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -137,9 +122,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
 
     m_getTemperatureLog = new QPushButton(tr("&Get Temperature Log"), client);
     m_getTemperatureLog->setObjectName(QStringLiteral("GetTemperatureLog"));
-    m_getTemperatureLog->setGeometry(twipsRect(360, 0, 1695, 375));
+    m_getTemperatureLog->setGeometry(m_twips.toPixels(360, 0, 1695, 375));
     m_getTemperatureLog->setAutoDefault(false);
-    fitCaption(m_getTemperatureLog);
     m_getTemperatureLog->setAccessibleName(tr("Get Temperature Log"));
     m_getTemperatureLog->setAccessibleDescription(
         tr("Downloads the temperature log of the first logger on the bus into the table"));
@@ -150,12 +134,11 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
 
     QStatusBar *sbStatusBar = statusBar();
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    sbStatusBar->setFixedHeight(twipsToPixels(270));
-    m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("Status"),
-                                tr("The program's status"));
+    sbStatusBar->setFixedHeight(m_twips.toPixelsDown(270));
+    m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("The program's status"), m_twips);
     m_statusPanel->setText(tr("Status"));
-    m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Date"), tr("Today's date"));
-    m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("Time"), tr("The time of day"));
+    m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Today's date"), m_twips);
+    m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("The time of day"), m_twips);
     sbStatusBar->addWidget(m_statusPanel, 1);
     sbStatusBar->addPermanentWidget(m_datePanel);
     sbStatusBar->addPermanentWidget(m_timePanel);
@@ -168,8 +151,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
             });
     m_clock->refresh();
 
-    resize(twipsToPixels(designedClientWidth),
-           menuBar()->sizeHint().height() + twipsToPixels(designedClientHeight));
+    resize(m_twips.toPixelsAcross(designedClientWidth),
+           menuBar()->sizeHint().height() + m_twips.toPixelsDown(designedClientHeight));
 }
 
 MainWindow::~MainWindow() = default;
@@ -183,38 +166,37 @@ void MainWindow::load(const ProviderFactory &createProvider)
 
 void MainWindow::setUpTable()
 {
-    m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, twipsToPixels(2100));
-    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, twipsToPixels(1100));
+    m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, m_twips.toPixelsAcross(2100));
+    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, m_twips.toPixelsAcross(1100));
 }
 
 void MainWindow::restorePlacement()
 {
     m_requestedOuter = frameGeometry();
     WindowPlacement(m_settings).restore([this](WindowPlacement::Edge edge, float twips) {
-        const int pixels = twipsToPixels(double(twips));
         switch (edge) {
         case WindowPlacement::Edge::Left:
-            m_requestedOuter.moveLeft(pixels);
+            m_requestedOuter.moveLeft(m_twips.toPixelsAcross(double(twips)));
             break;
         case WindowPlacement::Edge::Top:
-            m_requestedOuter.moveTop(pixels);
+            m_requestedOuter.moveTop(m_twips.toPixelsDown(double(twips)));
             break;
         case WindowPlacement::Edge::Width:
-            m_requestedOuter.setWidth(pixels);
+            m_requestedOuter.setWidth(m_twips.toPixelsAcross(double(twips)));
             break;
         case WindowPlacement::Edge::Height:
-            m_requestedOuter.setHeight(pixels);
+            m_requestedOuter.setHeight(m_twips.toPixelsDown(double(twips)));
             break;
         }
         applyOuterGeometry();
     });
 
-    QList<QRect> screens;
+    QList<QRect> availableAreas;
     for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->geometry();
+        availableAreas << screen->availableGeometry();
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect onScreen = WindowPlacement::keptOnScreen(
-        m_requestedOuter, screens, primary ? primary->availableGeometry() : QRect());
+        m_requestedOuter, availableAreas, primary ? primary->availableGeometry() : QRect(), m_twips);
     if (onScreen != m_requestedOuter) {
         m_requestedOuter = onScreen;
         applyOuterGeometry();
@@ -268,10 +250,16 @@ void MainWindow::savePlacement()
 {
     if (isMinimized())
         return;
-    const QRect outer = frameGeometry();
-    WindowPlacement(m_settings)
-        .save({float(pixelsToTwips(outer.left())), float(pixelsToTwips(outer.top())),
-               float(pixelsToTwips(outer.width())), float(pixelsToTwips(outer.height()))});
+    WindowPlacement placement(m_settings);
+    if (!placement.save(WindowPlacement::toTwips(frameGeometry(), m_twips))) {
+        // Said where a start from a terminal or a launcher's log shows it; the
+        // window closes all the same.
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("The window's placement could not be saved to %1: %2")
+                                    .arg(QDir::toNativeSeparators(m_settings.fileName()),
+                                         placement.errorString())));
+        std::fflush(stderr);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -292,8 +280,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::showMessage(const QString &text)
 {
     const OverrideCursor arrow(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, this);
-    box.exec();
+    showPlainMessage(this, QMessageBox::NoIcon, title(), text);
 }
 
 void MainWindow::getTemperatureLog()
@@ -319,7 +306,7 @@ void MainWindow::getTemperatureLog()
         m_grid->scrollTo(last);
     }
     if (!result.error.isEmpty())
-        QMessageBox::critical(this, title(), result.error);
+        showPlainMessage(this, QMessageBox::Critical, title(), result.error);
 }
 
 void MainWindow::copySelection()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/statusclock.h"
+#include "app/twips.h"
 #include "platform/deviceaccessprovider.h"
 
 #include <QMainWindow>
@@ -64,6 +65,8 @@ private:
     void copySelection();
 
     QSettings &m_settings;
+    // Every measure of the window, from the font it was made with.
+    const TwipsScale m_twips;
     std::unique_ptr<platform::DeviceAccessProvider> m_accessProvider;
     TemperatureTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/deviceaccesserror.h"
 #include "platform/devicecomponentloader.h"
+#include "tests/support/scopedenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 namespace orvandel {
 namespace {
@@ -42,27 +44,10 @@ bool adapterReleased()
 class DownloadEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_hadBus = qEnvironmentVariableIsSet(busVariable);
-        m_previousBus = qgetenv(busVariable);
-    }
-
-    void TearDown() override
-    {
-        if (m_hadBus)
-            qputenv(busVariable, m_previousBus);
-        else
-            qunsetenv(busVariable);
-    }
-
     // Loads the module afresh for the bus file (null: the built-in bus) and downloads once.
     download::DownloadResult run(const QString &busFile)
     {
-        if (busFile.isNull())
-            qunsetenv(busVariable);
-        else
-            qputenv(busVariable, busFile.toLocal8Bit());
+        m_bus.emplace(busVariable, busFile.isNull() ? QByteArray() : busFile.toLocal8Bit());
         platform::DeviceComponentLoader loader({QStringLiteral(DEVICESIM_MODULE_DIR)});
         m_provider = loader.createProvider();
         return download::download(*m_provider, [this](const QString &message) {
@@ -76,8 +61,8 @@ protected:
 
 private:
     std::unique_ptr<platform::DeviceAccessProvider> m_provider;
-    bool m_hadBus = false;
-    QByteArray m_previousBus;
+    // What DEVICESIM_BUS said before comes back after the test.
+    std::optional<testsupport::ScopedEnvironment> m_bus;
 };
 
 TEST_F(DownloadEndToEnd, ReadsTheExampleLoggersRows)
