@@ -1,6 +1,5 @@
 #include "download.h"
 
-#include "conversionerror.h"
 #include "devicecall.h"
 #include "instantrange.h"
 #include "millistext.h"
@@ -24,25 +23,13 @@ namespace orvandel::download {
 namespace {
 
 using platform::BusAdapter;
+using platform::DeviceAccessError;
 using platform::DeviceAccessProvider;
 using platform::LoggerDevice;
 
 using MessageSink = std::function<void(const QString &)>;
 
 constexpr qint16 kQuillometerFamily = 33;
-
-// Ends a run; its text says what failed and with which value.
-class RunFailure final : public std::exception
-{
-public:
-    explicit RunFailure(QString message) : m_message(std::move(message)) { }
-
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return "download failed"; }
-
-private:
-    QString m_message;
-};
 
 // Unwinds a run whose watcher asked it to stop; never leaves download().
 struct Cancelled final
@@ -117,10 +104,10 @@ auto invoke(const Progress &progress, const DeviceCall &deviceCall, Operation &&
     try {
         const AnswerCount answer(progress);
         return operation();
-    } catch (const platform::DeviceAccessError &error) {
+    } catch (const DeviceAccessError &error) {
         if (error.message().isEmpty())
-            throw RunFailure(QStringLiteral("The device operation %1 failed.").arg(deviceCall.text()));
-        throw RunFailure(QStringLiteral("The device operation %1 failed: %2")
+            throw DeviceAccessError(QStringLiteral("The device operation %1 failed.").arg(deviceCall.text()));
+        throw DeviceAccessError(QStringLiteral("The device operation %1 failed: %2")
                                  .arg(deviceCall.text(), error.message()));
     }
 }
@@ -132,7 +119,7 @@ auto obtain(const Progress &progress, const DeviceCall &deviceCall, Operation &&
 {
     auto object = invoke(progress, deviceCall, std::forward<Operation>(operation));
     if (!object)
-        throw RunFailure(
+        throw DeviceAccessError(
                 QStringLiteral("The device operation %1 gave nothing back.").arg(deviceCall.text()));
     return object;
 }
@@ -146,8 +133,8 @@ qint64 recordingStartSecs(const Progress &progress, LoggerDevice &device,
             deviceCall);
     try {
         return millisTextToSecsSinceEpoch(text);
-    } catch (const ConversionError &error) {
-        throw RunFailure(QStringLiteral("The recording start ") + error.message());
+    } catch (const DeviceAccessError &error) {
+        throw DeviceAccessError(QStringLiteral("The recording start ") + error.message());
     }
 }
 
@@ -159,7 +146,7 @@ qint64 firstSampleSecs(qint64 recordingStart, double offsetMillis)
     qint64 first = 0;
     if (std::abs(offsetSecs) > 2.0 * double(kLatestSecsSinceEpoch)
         || qAddOverflow(recordingStart, qint64(offsetSecs), &first) || !isShowableInstant(first)) {
-        throw RunFailure(QStringLiteral("The first-sample offset of %1 milliseconds puts the first "
+        throw DeviceAccessError(QStringLiteral("The first-sample offset of %1 milliseconds puts the first "
                                         "sample beyond the dates that can be shown.")
                                  .arg(QString::number(offsetMillis, 'g',
                                                       QLocale::FloatingPointShortest)));
@@ -177,7 +164,7 @@ qint16 sampleIntervalMinutes(const Progress &progress, LoggerDevice &device,
     constexpr qint32 lowest = std::numeric_limits<qint16>::min();
     constexpr qint32 highest = std::numeric_limits<qint16>::max();
     if (minutes < lowest || minutes > highest) {
-        throw RunFailure(QStringLiteral("Reading the sample interval failed: %1 minutes is outside "
+        throw DeviceAccessError(QStringLiteral("Reading the sample interval failed: %1 minutes is outside "
                                         "the range %2 to %3.")
                                  .arg(minutes)
                                  .arg(lowest)
@@ -201,7 +188,7 @@ qint64 sampleCount(const Progress &progress, platform::SampleLog &log)
     const qint64 rows = askSize();
     const qint64 lastBound = askSize();
     if (rows != asked || lastBound != asked) {
-        throw RunFailure(QStringLiteral("The device's answers to getSize do not agree: %1, %2 and %3.")
+        throw DeviceAccessError(QStringLiteral("The device's answers to getSize do not agree: %1, %2 and %3.")
                                  .arg(asked)
                                  .arg(rows)
                                  .arg(lastBound));
@@ -215,7 +202,7 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
     qint64 last = 0;
     if (qMulOverflow(qint64(intervalMinutes) * 60, count - 1, &span)
         || qAddOverflow(firstSecs, span, &last) || !isShowableInstant(last)) {
-        throw RunFailure(QStringLiteral("The log's %1 samples at intervals of %2 minutes run "
+        throw DeviceAccessError(QStringLiteral("The log's %1 samples at intervals of %2 minutes run "
                                         "beyond the dates that can be shown.")
                                  .arg(count)
                                  .arg(intervalMinutes));
@@ -225,7 +212,7 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
 std::vector<double> sampleStore(qint64 count)
 {
     const auto tooMany = [count] {
-        return RunFailure(
+        return DeviceAccessError(
                 QStringLiteral("The log's %1 samples do not fit in the memory available.").arg(count));
     };
     std::vector<double> celsius;
@@ -326,7 +313,7 @@ QString giveBack(const Progress &progress, BusAdapter &adapter, bool exclusiveBe
     const auto attempt = [&](const char *operation, bool reported, auto &&step) {
         try {
             invoke(progress, call(operation), step, Checkpoint::Always);
-        } catch (const RunFailure &failure) {
+        } catch (const DeviceAccessError &failure) {
             if (reported)
                 failures.append(failure.message());
         }
@@ -357,7 +344,7 @@ DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showM
     std::unique_ptr<BusAdapter> adapter;
     try {
         adapter = obtain(progress, call("openAdapter"), [&] { return provider.openAdapter(); });
-    } catch (const RunFailure &failure) {
+    } catch (const DeviceAccessError &failure) {
         result.error = failure.message();
         return finish(std::move(result));
     } catch (const Cancelled &) {
@@ -370,10 +357,8 @@ DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showM
         searchBus(progress, provider, *adapter, showMessage, result, exclusiveBegun);
     } catch (const Cancelled &) {
         result.cancelled = true;
-    } catch (const RunFailure &failure) {
+    } catch (const DeviceAccessError &failure) {
         result.error = failure.message();
-    } catch (const ConversionError &error) {
-        result.error = error.message();
     } catch (const std::bad_alloc &) {
         result.error = QStringLiteral("The memory available ran out while reading the log.");
     } catch (...) {
