@@ -167,7 +167,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedWidth(twipsToPixels(1440));
+    // Narrow, so the panel beside it keeps room for its text in the default size.
+    m_progressBar->setFixedWidth(twipsToPixels(900));
     m_progressBar->setAccessibleName(tr("Download progress"));
     m_progressBar->hide();
     sbStatusBar->addWidget(m_progressBar);
@@ -175,6 +176,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_cancelButton->setObjectName(QStringLiteral("cancelDownload"));
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setFocusPolicy(Qt::NoFocus);
+    m_cancelButton->setMaximumWidth(m_cancelButton->fontMetrics().horizontalAdvance(tr("Cancel"))
+                                    + twipsToPixels(240));
     m_cancelButton->setAccessibleDescription(tr("Stops the download; Esc does the same"));
     m_cancelButton->hide();
     connect(m_cancelButton, &QPushButton::clicked, this, &MainWindow::cancelDownload);
@@ -442,6 +445,8 @@ void MainWindow::setStatusText(const QString &text)
     // Screen readers read the panel by its name, which follows its text.
     m_statusPanel->setText(text);
     m_statusPanel->setAccessibleName(text);
+    // In a narrow window the panel may show only the start of the text.
+    m_statusPanel->setToolTip(text);
 }
 
 void MainWindow::copySelection()
