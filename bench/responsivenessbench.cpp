@@ -77,20 +77,32 @@ QString firstScreenOnce(ShownWindow &shown, const std::shared_ptr<BenchProvider>
     return {};
 }
 
+// Both ways in every iteration, in turns, so both meet the same state of a
+// shared machine; each is timed into its own counter (milliseconds per first
+// screen) and `ratio` is on / off.
 void firstScreenProgress(benchmark::State &state, ShownWindow *shown)
 {
-    const bool progress = state.range(0) != 0;
     const auto provider = std::make_shared<BenchProvider>(kFirstScreenSamples);
+    double millis[2] = {0, 0};
+    int64_t turn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        shown->clear();
-        state.ResumeTiming();
-        const QString error = firstScreenOnce(*shown, provider, progress);
-        if (!error.isEmpty()) {
-            state.SkipWithError(qPrintable(error));
-            break;
+        for (int k = 0; k < 2; ++k) {
+            const bool progress = ((turn + k) % 2) != 0;
+            shown->clear();
+            const auto start = Clock::now();
+            const QString error = firstScreenOnce(*shown, provider, progress);
+            millis[progress ? 1 : 0] += millisSince(start);
+            if (!error.isEmpty()) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
         }
+        ++turn;
     }
+    const double iterations = double(state.iterations());
+    state.counters["off_ms"] = millis[0] / iterations;
+    state.counters["on_ms"] = millis[1] / iterations;
+    state.counters["ratio"] = millis[1] / millis[0];
     shown->clear();
 }
 
@@ -230,15 +242,11 @@ int main(int argc, char *argv[])
         return 1;
     ShownWindow shown;
     SimulatedWindow simulated;
-    for (const int64_t progress : {0, 1}) {
-        benchmark::RegisterBenchmark("FirstScreenProgress", firstScreenProgress, &shown)
-                ->Arg(progress)
-                ->ArgName("progress")
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(10)
-                ->ReportAggregatesOnly();
-    }
+    benchmark::RegisterBenchmark("FirstScreenProgress", firstScreenProgress, &shown)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(10)
+            ->ReportAggregatesOnly();
     benchmark::RegisterBenchmark("PostedEventWait", postedEventWait, &simulated)
             ->Iterations(1)
             ->UseManualTime()
