@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -116,6 +118,44 @@ TEST(Delay, IsSpentBeforeTheCallDoesItsWork)
     EXPECT_TRUE(bus->isPortFree());
     // While waiting, exclusive use was not yet held, and the port not yet free.
     EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+}
+
+// A download on a worker thread while another thread asks whether the adapter
+// was given back, as the window does: the question is answered while a call
+// is stuck, since the delay holds no lock.
+TEST(Delay, TheBusAnswersOtherThreadsWhileACallIsStuck)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto bus = std::make_shared<SimulatedBus>(
+        describeWithDelays(R"([{"operation": "getAt", "index": 2, "millis": 60000}])"), nullptr,
+        [&](double) {
+            entered.set_value();
+            released.wait();
+        });
+    SimulatedProvider provider(bus);
+
+    std::thread worker([&] {
+        auto adapter = provider.openAdapter();
+        adapter->beginExclusive(true);
+        auto logger = provider.newLoggerDevice();
+        logger->attach(*adapter, QStringLiteral("5E000000123A4521"));
+        const auto state = logger->readRecordingState();
+        const auto log = logger->getSampleLog(*state);
+        for (qint64 i = 0; i < 4; ++i)
+            log->getAt(i);
+        adapter->endExclusive();
+        adapter->freePort();
+    });
+    entered.get_future().wait();
+    EXPECT_FALSE(bus->adapterReleased());
+    EXPECT_TRUE(bus->isExclusiveHeld());
+    EXPECT_EQ(bus->callCount(Operation::GetAt), 3);
+    release.set_value();
+    worker.join();
+    EXPECT_TRUE(bus->adapterReleased());
+    EXPECT_EQ(bus->callCount(Operation::GetAt), 4);
 }
 
 TEST(Delay, TakesAtLeastItsTimeOnTheCallingThread)
