@@ -353,7 +353,8 @@ void MainWindow::getTemperatureLog()
     // Runs never overlap; the disabled button keeps Alt+G from starting one.
     if (m_run || m_closeRequested)
         return;
-    m_run = std::make_unique<BackgroundDownload>(m_accessProvider);
+    // The window is its parent too, so one waiting for deleteLater goes with it.
+    m_run = std::make_unique<BackgroundDownload>(m_accessProvider, this);
     connect(m_run.get(), &BackgroundDownload::messageRequested, this, [this](const QString &text) {
         m_messageShown = true;
         showMessage(text);
@@ -404,7 +405,8 @@ void MainWindow::finishDownload()
     if (!m_run)
         return;
     download::DownloadResult result = m_run->takeResult();
-    m_run.reset();
+    // This runs inside the run's own signal: it goes once that has returned.
+    m_run.release()->deleteLater();
     m_progressPoll->stop();
     m_giveBackWait->stop();
     m_progressBar->hide();
