@@ -9,6 +9,7 @@
 #include "app/backgrounddownload.h"
 #include "app/mainwindow.h"
 #include "app/temperaturetablemodel.h"
+#include "download/download.h"
 #include "platform/devicecomponentloader.h"
 
 #include <QApplication>
@@ -104,6 +105,35 @@ void firstScreenProgress(benchmark::State &state, ShownWindow *shown)
     state.counters["on_ms"] = millis[1] / iterations;
     state.counters["ratio"] = millis[1] / millis[0];
     shown->clear();
+}
+
+// The download alone on this thread, the finer measure of what publishing
+// progress costs: the same turns and counters as above.
+void downloadProgress(benchmark::State &state)
+{
+    BenchProvider provider(kFirstScreenSamples);
+    double millis[2] = {0, 0};
+    int64_t turn = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const bool progress = ((turn + k) % 2) != 0;
+            download::RunControl control;
+            const auto start = Clock::now();
+            download::DownloadResult result =
+                    download::download(provider, {}, progress ? &control : nullptr);
+            millis[progress ? 1 : 0] += millisSince(start);
+            if (!result.log || result.log->size() != kFirstScreenSamples) {
+                state.SkipWithError("no whole log");
+                return;
+            }
+            benchmark::DoNotOptimize(result);
+        }
+        ++turn;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["off_ms"] = millis[0] / iterations;
+    state.counters["on_ms"] = millis[1] / iterations;
+    state.counters["ratio"] = millis[1] / millis[0];
 }
 
 // The program's own window on the simulated component, reading the bus
@@ -243,6 +273,11 @@ int main(int argc, char *argv[])
     ShownWindow shown;
     SimulatedWindow simulated;
     benchmark::RegisterBenchmark("FirstScreenProgress", firstScreenProgress, &shown)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(10)
+            ->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("DownloadProgress", downloadProgress)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Repetitions(10)
