@@ -1,7 +1,7 @@
 #include "backgrounddownload.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <condition_variable>
 #include <exception>
@@ -10,6 +10,27 @@
 #include <utility>
 
 namespace orvandel::app {
+
+namespace {
+
+// What the worker tells the window's side: that its message waits, or that
+// it has ended. Both events are made on the window's thread before the worker
+// starts, and the worker only posts them: nothing it made itself crosses to
+// the window's thread but through `mutex`, which every checker of threads
+// sees (Qt's queue of posted events locks in ways some cannot).
+QEvent::Type messageEventType()
+{
+    static const int registered = QEvent::registerEventType();
+    return QEvent::Type(registered);
+}
+
+QEvent::Type finishedEventType()
+{
+    static const int registered = QEvent::registerEventType();
+    return QEvent::Type(registered);
+}
+
+} // namespace
 
 // What the window's side and the worker share. The worker holds its own
 // reference, so none of it goes while the worker may still use it.
@@ -23,9 +44,13 @@ struct BackgroundDownload::Shared
     std::condition_variable messageDone;
     // Where reports go; null once the window's side has let the run go.
     // Reports are posted while `mutex` is held, so `listener` cannot be
-    // destroyed under a report being posted.
+    // destroyed under a report being posted; one still queued goes with it.
     BackgroundDownload *listener = nullptr;
     bool messageAnswered = false;
+    QString message;
+    // Posted at most once each, then Qt's.
+    std::unique_ptr<QEvent> messageEvent{new QEvent(messageEventType())};
+    std::unique_ptr<QEvent> finishedEvent{new QEvent(finishedEventType())};
     std::optional<download::DownloadResult> result;
 
     // On the worker.
@@ -35,9 +60,9 @@ struct BackgroundDownload::Shared
         if (!listener)
             return;
         messageAnswered = false;
-        BackgroundDownload *to = listener;
-        QMetaObject::invokeMethod(
-            to, [to, text] { emit to->messageRequested(text); }, Qt::QueuedConnection);
+        message = text;
+        if (messageEvent)
+            QCoreApplication::postEvent(listener, messageEvent.release());
         messageDone.wait(lock, [this] { return messageAnswered || !listener; });
     }
 
@@ -55,8 +80,8 @@ struct BackgroundDownload::Shared
         }
         const std::lock_guard lock(mutex);
         result = std::move(outcome);
-        if (BackgroundDownload *to = listener)
-            QMetaObject::invokeMethod(to, [to] { emit to->finished(); }, Qt::QueuedConnection);
+        if (listener)
+            QCoreApplication::postEvent(listener, finishedEvent.release());
     }
 };
 
@@ -84,6 +109,24 @@ BackgroundDownload::~BackgroundDownload()
         m_worker.join();
     else
         m_worker.detach();
+}
+
+bool BackgroundDownload::event(QEvent *event)
+{
+    if (event->type() == finishedEventType()) {
+        emit finished();
+        return true;
+    }
+    if (event->type() == messageEventType()) {
+        QString text;
+        {
+            const std::lock_guard lock(m_shared->mutex);
+            text = m_shared->message;
+        }
+        emit messageRequested(text);
+        return true;
+    }
+    return QObject::event(event);
 }
 
 const download::RunControl &BackgroundDownload::control() const

@@ -47,6 +47,9 @@ public:
     // Lets the worker, which waits since messageRequested(), go on.
     void messageAnswered();
 
+protected:
+    bool event(QEvent *event) override;
+
 signals:
     // The run has found no logger and waits, the adapter still held, until
     // messageAnswered() is called.
