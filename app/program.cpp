@@ -4,8 +4,10 @@
 #include "platform/deviceaccesserror.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace orvandel::app {
@@ -44,7 +46,17 @@ int runProgram(QSettings &settings, const MainWindow::ProviderFactory &createPro
             report);
     }
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (window.leftRunBehind()) {
+        // A worker is still inside a call of the device-access component.
+        // Ending the usual way would tear down what that call may still
+        // touch, so the program ends here, its settings written first.
+        settings.sync();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(kAdapterHeldExitCode);
+    }
+    return exitCode;
 }
 
 StartReport startReportForPlatform()

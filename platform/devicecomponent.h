@@ -8,7 +8,8 @@
 
 namespace orvandel::platform {
 
-// What a device-access component module exports: a factory for providers.
+// What a device-access component module exports: a factory for providers,
+// whose objects are used by one thread at a time (see DeviceAccessProvider).
 // The program loads the module at start, so another component can take the
 // place of the built-in one without rebuilding the program.
 class DeviceComponent

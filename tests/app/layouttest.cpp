@@ -88,6 +88,7 @@ TEST(Layout, EveryTextFitsItsPlaceInEachLocaleAndFont)
             ASSERT_NE(button, nullptr);
             ASSERT_NE(table, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
             ASSERT_EQ(table->model()->rowCount(), 20);
 
             // The caption in the window's own font, whole.

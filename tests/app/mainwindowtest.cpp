@@ -65,6 +65,18 @@ protected:
         return child<QPushButton>(window, "GetTemperatureLog");
     }
 
+    // Presses the button and waits for the download on its own thread to end.
+    static void clickAndWait(MainWindow &window)
+    {
+        QTest::mouseClick(button(window), Qt::LeftButton);
+        waitForTheRunToEnd(window);
+    }
+
+    static void waitForTheRunToEnd(MainWindow &window)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
+    }
+
     // Sets the outer bounds, frame included, as a user dragging the window would.
     static void place(MainWindow &window, const QRect &outer)
     {
@@ -375,7 +387,7 @@ TEST_F(MainWindowTest, AClickFillsTheTableAndMakesTheLastTemperatureCurrent)
     threeSamplesOnTheBus();
     const auto window = open();
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     const QAbstractItemModel *model = grid(*window)->model();
     ASSERT_EQ(model->rowCount(), 3);
@@ -387,7 +399,7 @@ TEST_F(MainWindowTest, AClickFillsTheTableAndMakesTheLastTemperatureCurrent)
         EXPECT_EQ(model->index(row, 1).data().toString(), QLatin1String(celsius[row]));
     }
     EXPECT_EQ(grid(*window)->currentIndex(), model->index(2, 1));
-    EXPECT_EQ(m_bus->adaptersGivenBack, 1);
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
 }
 
 TEST_F(MainWindowTest, AltGPressesTheButton)
@@ -399,7 +411,8 @@ TEST_F(MainWindowTest, AltGPressesTheButton)
     QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);
 
     // A mnemonic shows the button pressed for a moment before it clicks.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bus->adaptersOpened == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bus->adaptersOpened.load() == 1; }, 2000));
+    waitForTheRunToEnd(*window);
     EXPECT_EQ(grid(*window)->model()->rowCount(), 3);
 }
 
@@ -409,7 +422,7 @@ TEST_F(MainWindowTest, TheLastRowIsScrolledIntoViewAfterALongDownload)
     m_bus->raw.back() = 400;
     const auto window = open();
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     QCoreApplication::processEvents();
 
     QTableView *table = grid(*window);
@@ -422,14 +435,14 @@ TEST_F(MainWindowTest, NoDeviceIsSaidInAPlainMessageAndTheTableStaysAsItWas)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     QTableView *table = grid(*window);
     table->setCurrentIndex(table->model()->index(1, 0));
     const QString firstTime = table->model()->index(0, 0).data().toString();
 
     m_bus->devicePresent = false;
     ModalWatcher watcher;
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     ASSERT_EQ(watcher.seen().size(), 1u);
     const test::SeenMessage &message = watcher.seen().front();
@@ -443,7 +456,7 @@ TEST_F(MainWindowTest, NoDeviceIsSaidInAPlainMessageAndTheTableStaysAsItWas)
     EXPECT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(table->model()->index(0, 0).data().toString(), firstTime);
     EXPECT_EQ(table->currentIndex(), table->model()->index(1, 0));
-    EXPECT_EQ(m_bus->adaptersGivenBack, 2);
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 2);
 }
 
 TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
@@ -451,11 +464,11 @@ TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
     const auto window = open();
     ModalWatcher watcher;
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     EXPECT_TRUE(watcher.seen().empty());
     EXPECT_EQ(grid(*window)->model()->rowCount(), 1);
-    EXPECT_EQ(m_bus->adaptersGivenBack, 1);
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
 }
 
 TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
@@ -476,7 +489,7 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
 
         {
             ModalWatcher watcher;
-            QTest::mouseClick(button(*window), Qt::LeftButton);
+            clickAndWait(*window);
 
             ASSERT_EQ(watcher.seen().size(), 1u);
             const test::SeenMessage &message = watcher.seen().front();
@@ -490,13 +503,13 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(table->model()->rowCount(), 1);
         EXPECT_TRUE(table->model()->index(0, 0).data().toString().isEmpty());
-        EXPECT_EQ(m_bus->adaptersGivenBack, failure.adaptersGivenBack);
+        EXPECT_EQ(m_bus->adaptersGivenBack.load(), failure.adaptersGivenBack);
 
         ModalWatcher watcher;
-        QTest::mouseClick(button(*window), Qt::LeftButton);
+        clickAndWait(*window);
         EXPECT_TRUE(watcher.seen().empty());
         EXPECT_EQ(table->model()->rowCount(), 3);
-        EXPECT_EQ(m_bus->adaptersGivenBack, failure.adaptersGivenBack + 1);
+        EXPECT_EQ(m_bus->adaptersGivenBack.load(), failure.adaptersGivenBack + 1);
     }
 }
 
@@ -511,7 +524,7 @@ TEST_F(MainWindowTest, TheDevicesWordsAreShownAsTheySaidThemNeverAsMarkup)
     const auto window = open();
     ModalWatcher watcher;
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     ASSERT_EQ(watcher.seen().size(), 1u);
     const test::SeenMessage &message = watcher.seen().front();
@@ -523,7 +536,7 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     QTableView *table = grid(*window);
     const QAbstractItemModel *model = table->model();
     table->selectionModel()->select(QItemSelection(model->index(0, 1), model->index(1, 1)),
@@ -552,7 +565,7 @@ TEST_F(MainWindowTest, TheTimeCellsTooltipCarriesTheUtcOffset)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     EXPECT_EQ(grid(*window)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("2026-07-01T12:01:00+02:00"));
 }
@@ -561,7 +574,7 @@ TEST_F(MainWindowTest, ALocaleChangeShowsAtOnce)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);
@@ -609,11 +622,12 @@ TEST_F(MainWindowTest, TheStatusPanelsSpeakTheirValuesAndFollowThem)
 
     m_now = QDateTime(QDate(2026, 7, 2), QTime(0, 0, 0, 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return time->text() == QStringLiteral("00:00"); }, 2000));
-    status->setText(QStringLiteral("Reading 3 samples"));
+    threeSamplesOnTheBus();
+    clickAndWait(*window);
 
     EXPECT_EQ(spoken(date), QStringLiteral("02.07.26"));
     EXPECT_EQ(spoken(time), QStringLiteral("00:00"));
-    EXPECT_EQ(spoken(status), QStringLiteral("Reading 3 samples"));
+    EXPECT_EQ(spoken(status), QStringLiteral("3 samples"));
     // What each value is stays said beside it.
     for (const QLabel *panel : {status, date, time}) {
         SCOPED_TRACE(panel->objectName().toStdString());
