@@ -1,0 +1,28 @@
+#include "logfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+
+namespace orvandel::exporting {
+
+QString writeLogFile(const QString &path, const download::TemperatureLog &log, const LogWriter &writer)
+{
+    QSaveFile file(path);
+    const auto failure = [&] {
+        return QCoreApplication::translate("LogFile", "Cannot write \"%1\": %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failure();
+    if (!writer.write(log, file)) {
+        const QString error = failure();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return failure();
+    return {};
+}
+
+} // namespace orvandel::exporting
