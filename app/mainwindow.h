@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/exportfilechooser.h"
 #include "app/statusclock.h"
 #include "platform/deviceaccessprovider.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -62,6 +64,7 @@ private:
     void getTemperatureLog();
     void showMessage(const QString &text);
     void copySelection();
+    void exportLog();
 
     QSettings &m_settings;
     std::unique_ptr<platform::DeviceAccessProvider> m_accessProvider;
@@ -72,6 +75,8 @@ private:
     QLabel *m_datePanel = nullptr;
     QLabel *m_timePanel = nullptr;
     StatusClock *m_clock = nullptr;
+    QAction *m_export = nullptr;
+    ExportFileChooser m_exportChooser;
 
     // The outer bounds, frame included, that the restored placement asks for
     // in pixels. A window system tells the frame's size only once the window
