@@ -6,7 +6,7 @@
 
 namespace orvandel::exporting {
 
-QString writeLogFile(const QString &path, const download::TemperatureLog &log, const LogWriter &writer)
+QString writeFileWhole(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     QSaveFile file(path);
     const auto failure = [&] {
@@ -15,7 +15,7 @@ QString writeLogFile(const QString &path, const download::TemperatureLog &log, c
     };
     if (!file.open(QIODevice::WriteOnly))
         return failure();
-    if (!writer.write(log, file)) {
+    if (!write(file)) {
         const QString error = failure();
         file.cancelWriting();
         return error;
@@ -23,6 +23,11 @@ QString writeLogFile(const QString &path, const download::TemperatureLog &log, c
     if (!file.commit())
         return failure();
     return {};
+}
+
+QString writeLogFile(const QString &path, const download::TemperatureLog &log, const LogWriter &writer)
+{
+    return writeFileWhole(path, [&](QIODevice &file) { return writer.write(log, file); });
 }
 
 } // namespace orvandel::exporting
