@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "app/backgrounddownload.h"
 #include "app/copytext.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
@@ -17,13 +18,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 
-#include <exception>
+#include <cstdio>
 #include <utility>
 
 namespace orvandel::app {
@@ -39,8 +41,11 @@ QRect twipsRect(int left, int top, int width, int height)
 constexpr int designedClientWidth = 4350;
 constexpr int designedClientHeight = 3645;
 
-// The download runs on this thread and takes as long as the bus does; the
-// cursor says the window is busy meanwhile, except over a message it shows.
+// Progress is polled, never pushed: a person sees no more than this, and the
+// download pays nothing for it.
+constexpr int progressPollMillis = 50;
+
+// Over a message the window shows, the pointer is the plain arrow.
 class OverrideCursor final
 {
 public:
@@ -165,10 +170,44 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     sbStatusBar->setFixedHeight(twipsToPixels(270));
     m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("Status"),
                                 tr("The program's status"));
-    m_statusPanel->setText(tr("Status"));
+    setStatusText(tr("Status"));
     m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Date"), tr("Today's date"));
     m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("Time"), tr("The time of day"));
     sbStatusBar->addWidget(m_statusPanel, 1);
+
+    // Shown only while a download runs.
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedWidth(twipsToPixels(1440));
+    m_progressBar->setAccessibleName(tr("Download progress"));
+    m_progressBar->hide();
+    sbStatusBar->addWidget(m_progressBar);
+    m_cancelButton = new QPushButton(tr("Cancel"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelDownload"));
+    m_cancelButton->setAutoDefault(false);
+    m_cancelButton->setFocusPolicy(Qt::NoFocus);
+    m_cancelButton->setAccessibleDescription(tr("Stops the download; Esc does the same"));
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QPushButton::clicked, this, &MainWindow::cancelDownload);
+    sbStatusBar->addWidget(m_cancelButton);
+
+    m_cancelAction = new QAction(tr("Cancel Download"), this);
+    m_cancelAction->setObjectName(QStringLiteral("cancelDownloadAction"));
+    m_cancelAction->setShortcut(Qt::Key_Escape);
+    m_cancelAction->setShortcutContext(Qt::WindowShortcut);
+    m_cancelAction->setEnabled(false);
+    connect(m_cancelAction, &QAction::triggered, this, &MainWindow::cancelDownload);
+    addAction(m_cancelAction);
+
+    m_progressPoll = new QTimer(this);
+    m_progressPoll->setInterval(progressPollMillis);
+    connect(m_progressPoll, &QTimer::timeout, this, &MainWindow::showRunProgress);
+    m_giveBackWait = new QTimer(this);
+    m_giveBackWait->setSingleShot(true);
+    m_giveBackWait->setInterval(kGiveBackWaitMillis);
+    connect(m_giveBackWait, &QTimer::timeout, this, &MainWindow::abandonDownload);
+
     sbStatusBar->addPermanentWidget(m_datePanel);
     sbStatusBar->addPermanentWidget(m_timePanel);
 
@@ -189,7 +228,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::load(const ProviderFactory &createProvider)
 {
     restorePlacement();
-    m_accessProvider = createProvider();
+    m_accessProvider = std::shared_ptr<platform::DeviceAccessProvider>(createProvider());
     setUpTable();
 }
 
@@ -288,6 +327,16 @@ void MainWindow::savePlacement()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A running download is stopped first and the window closes once it has
+    // given the adapter back, or when waiting for that is given up.
+    if (m_run) {
+        m_closeRequested = true;
+        cancelDownload();
+        if (!m_giveBackWait->isActive())
+            m_giveBackWait->start();
+        event->ignore();
+        return;
+    }
     savePlacement();
     event->accept();
 }
@@ -310,18 +359,68 @@ void MainWindow::showMessage(const QString &text)
 
 void MainWindow::getTemperatureLog()
 {
-    download::DownloadResult result;
-    {
-        const OverrideCursor busy(Qt::WaitCursor);
-        try {
-            result = download::download(*m_accessProvider,
-                                        [this](const QString &text) { showMessage(text); });
-        } catch (const platform::DeviceAccessError &error) {
-            result.error = error.message();
-        } catch (const std::exception &error) {
-            result.error = QString::fromLocal8Bit(error.what());
+    // Runs never overlap; the disabled button keeps Alt+G from starting one.
+    if (m_run || m_closeRequested)
+        return;
+    m_run = std::make_unique<BackgroundDownload>(m_accessProvider);
+    connect(m_run.get(), &BackgroundDownload::messageRequested, this, [this](const QString &text) {
+        m_messageShown = true;
+        showMessage(text);
+        m_messageShown = false;
+        if (m_run) {
+            m_run->messageAnswered();
+            m_runStatus.start(m_runClock.elapsed());
         }
-    }
+    });
+    connect(m_run.get(), &BackgroundDownload::finished, this, &MainWindow::finishDownload);
+
+    m_getTemperatureLog->setEnabled(false);
+    m_cancelAction->setEnabled(true);
+    m_cancelButton->setEnabled(true);
+    m_progressBar->setRange(0, 0);
+    m_progressBar->show();
+    m_cancelButton->show();
+    m_runClock.start();
+    m_runStatus.start(0);
+    showRunProgress();
+    m_progressPoll->start();
+}
+
+void MainWindow::cancelDownload()
+{
+    if (!m_run)
+        return;
+    m_run->cancel();
+    m_cancelButton->setEnabled(false);
+    showRunProgress();
+}
+
+void MainWindow::showRunProgress()
+{
+    // The run waits on the user, not on the device, while its message shows.
+    if (!m_run || m_messageShown)
+        return;
+    const RunStatus::View view = m_runStatus.update(
+        m_run->control().progress(), m_run->control().isCancelRequested(), m_runClock.elapsed());
+    setStatusText(view.text);
+    if (m_progressBar->maximum() != view.maximum)
+        m_progressBar->setRange(0, view.maximum);
+    m_progressBar->setValue(view.value);
+}
+
+void MainWindow::finishDownload()
+{
+    if (!m_run)
+        return;
+    download::DownloadResult result = m_run->takeResult();
+    m_run.reset();
+    m_progressPoll->stop();
+    m_giveBackWait->stop();
+    m_progressBar->hide();
+    m_cancelButton->hide();
+    m_cancelAction->setEnabled(false);
+    m_getTemperatureLog->setEnabled(true);
+    setStatusText(RunStatus::outcomeText(result));
 
     if (result.log && !result.log->isEmpty()) {
         m_model->setLog(std::move(*result.log));
@@ -330,8 +429,31 @@ void MainWindow::getTemperatureLog()
         m_grid->setCurrentIndex(last);
         m_grid->scrollTo(last);
     }
+    if (m_closeRequested) {
+        close();
+        return;
+    }
     if (!result.error.isEmpty())
         QMessageBox::critical(this, title(), result.error);
+}
+
+void MainWindow::abandonDownload()
+{
+    if (!m_run)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(RunStatus::adapterHeldText(kGiveBackWaitMillis)));
+    std::fflush(stderr);
+    m_runLeftBehind = true;
+    m_run.reset();
+    m_progressPoll->stop();
+    close();
+}
+
+void MainWindow::setStatusText(const QString &text)
+{
+    // Screen readers read the panel by its name, which follows its text.
+    m_statusPanel->setText(text);
+    m_statusPanel->setAccessibleName(text);
 }
 
 void MainWindow::copySelection()
@@ -358,8 +480,7 @@ void MainWindow::exportLog()
                                         exporting::LogWriter(choice->format, QLocale()));
     }
     if (error.isEmpty()) {
-        m_statusPanel->setText(
-            ExportFileChooser::writtenText(m_model->log().size(), choice->format, choice->path));
+        setStatusText(ExportFileChooser::writtenText(m_model->log().size(), choice->format, choice->path));
         return;
     }
     QMessageBox box(QMessageBox::Critical, title(), error, QMessageBox::Ok, this);

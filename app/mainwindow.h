@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/exportfilechooser.h"
+#include "app/runstatus.h"
 #include "app/statusclock.h"
 #include "platform/deviceaccessprovider.h"
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 
@@ -13,12 +15,14 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSettings;
 class QTableView;
 
 namespace orvandel::app {
 
+class BackgroundDownload;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -48,6 +52,17 @@ public:
 
     platform::DeviceAccessProvider *accessProvider() const { return m_accessProvider.get(); }
 
+    // Whether a download runs: from the press of the button until its worker
+    // has given the adapter back (or been left behind at closing).
+    bool isDownloading() const { return m_run != nullptr; }
+    // Whether the window closed while its run was still inside a call of the
+    // device-access component: that worker still holds the adapter, and the
+    // program should end without waiting for it.
+    bool leftRunBehind() const { return m_runLeftBehind; }
+
+    // How long closing waits for a running download to give the adapter back.
+    static constexpr int kGiveBackWaitMillis = 5000;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -62,12 +77,18 @@ private:
     void settleOuterGeometry();
     void setUpTable();
     void getTemperatureLog();
+    void cancelDownload();
+    void showRunProgress();
+    void finishDownload();
+    void abandonDownload();
+    void setStatusText(const QString &text);
     void showMessage(const QString &text);
     void copySelection();
     void exportLog();
 
     QSettings &m_settings;
-    std::unique_ptr<platform::DeviceAccessProvider> m_accessProvider;
+    // Shared with a running download, which may outlive the window.
+    std::shared_ptr<platform::DeviceAccessProvider> m_accessProvider;
     TemperatureTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_getTemperatureLog = nullptr;
@@ -77,6 +98,18 @@ private:
     StatusClock *m_clock = nullptr;
     QAction *m_export = nullptr;
     ExportFileChooser m_exportChooser;
+
+    std::unique_ptr<BackgroundDownload> m_run;
+    RunStatus m_runStatus;
+    QElapsedTimer m_runClock;
+    QTimer *m_progressPoll = nullptr;
+    QTimer *m_giveBackWait = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QAction *m_cancelAction = nullptr;
+    bool m_messageShown = false;
+    bool m_closeRequested = false;
+    bool m_runLeftBehind = false;
 
     // The outer bounds, frame included, that the restored placement asks for
     // in pixels. A window system tells the frame's size only once the window

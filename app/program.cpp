@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace orvandel::app {
@@ -38,7 +40,17 @@ int runProgram(QSettings &settings, const MainWindow::ProviderFactory &createPro
         return reportStartFailure(QString::fromLocal8Bit(error.what()), report);
     }
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (window.leftRunBehind()) {
+        // A worker is still inside a call of the device-access component.
+        // Ending the usual way would tear down what that call may still
+        // touch, so the program ends here, its settings written first.
+        settings.sync();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(kAdapterHeldExitCode);
+    }
+    return exitCode;
 }
 
 StartReport startReportForPlatform()

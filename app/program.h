@@ -11,6 +11,10 @@ namespace orvandel::app {
 // where there is a screen someone looks at.
 enum class StartReport { StandardErrorOnly, MessageBoxToo };
 
+// The exit code of a program that closed while a download still held the
+// adapter (the device stopped answering).
+constexpr int kAdapterHeldExitCode = 3;
+
 // Orvandel from start to end: loads the main window, shows it and runs until
 // it is closed. When the device-access component cannot be had, says what was
 // looked for and where (as `report` says), and ends. Returns the program's

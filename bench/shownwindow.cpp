@@ -63,11 +63,11 @@ void ShownWindow::clear()
 QString ShownWindow::downloadAndPaint()
 {
     // A message box the window opens would wait for a user; this closes it
-    // from inside its own event loop. Stopped before it runs when none opens.
+    // from inside its own event loop.
     QString opened;
     QTimer closer;
-    closer.setSingleShot(true);
-    closer.setInterval(0);
+    // Looks again until the run has ended: the window may open one late.
+    closer.setInterval(10);
     QObject::connect(&closer, &QTimer::timeout, [&opened] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             opened = QStringLiteral("the window showed a message: ") + modal->windowTitle();
@@ -76,6 +76,9 @@ QString ShownWindow::downloadAndPaint()
     });
     closer.start();
     m_button->click();
+    // The download runs on its own thread and tells the window when it ends.
+    while (m_window->isDownloading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     closer.stop();
     if (!opened.isEmpty())
         return opened;

@@ -74,7 +74,7 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
     download::DownloadResult result;
     QThread *worker = QThread::create([&] {
         try {
-            result = download::download(provider, {});
+            result = download::download(provider, {}, &m_control);
         } catch (const platform::DeviceAccessError &error) {
             result.error = error.message();
         } catch (const std::exception &error) {
@@ -123,7 +123,9 @@ int ExportCommand::run()
 
 int ExportCommand::finish(const download::DownloadResult &result)
 {
-    if (m_control.isCancelRequested() || InterruptWatcher::interrupted()) {
+    // Also a run that had finished when the interruption came: the user
+    // asked for nothing to be written.
+    if (result.cancelled || m_control.isCancelRequested() || InterruptWatcher::interrupted()) {
         say(tr("Interrupted; nothing was written."));
         return ExitCode::Interrupted;
     }

@@ -1,6 +1,5 @@
 #include "download.h"
 
-#include "conversionerror.h"
 #include "devicecall.h"
 #include "instantrange.h"
 #include "millistext.h"
@@ -24,6 +23,7 @@ namespace orvandel::download {
 namespace {
 
 using platform::BusAdapter;
+using platform::DeviceAccessError;
 using platform::DeviceAccessProvider;
 using platform::LoggerDevice;
 
@@ -31,18 +31,61 @@ using MessageSink = std::function<void(const QString &)>;
 
 constexpr qint16 kQuillometerFamily = 33;
 
-// Ends a run; its text says what failed and with which value.
-class RunFailure final : public std::exception
+// Unwinds a run whose watcher asked it to stop; never leaves download().
+struct Cancelled final
+{
+};
+
+// The run's side of its RunControl. Without one, each step costs a branch.
+class Progress final
 {
 public:
-    explicit RunFailure(QString message) : m_message(std::move(message)) { }
+    explicit Progress(RunControl *control) : m_control(control) { }
 
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return "download failed"; }
+    void checkCancel() const
+    {
+        if (m_control && m_control->isCancelRequested())
+            throw Cancelled{};
+    }
+    void answered() const
+    {
+        if (m_control)
+            m_control->answerReceived();
+    }
+    void stage(RunStage stage) const
+    {
+        if (m_control)
+            m_control->setStage(stage);
+    }
+    void sampleCount(qint64 count) const
+    {
+        if (m_control)
+            m_control->setSampleCount(count);
+    }
+    void samplesRead(qint64 count) const
+    {
+        if (m_control)
+            m_control->setSamplesRead(count);
+    }
 
 private:
-    QString m_message;
+    RunControl *m_control;
 };
+
+// Counts a call as answered however it ends, a failure included.
+class AnswerCount final
+{
+public:
+    explicit AnswerCount(const Progress &progress) : m_progress(progress) { }
+    ~AnswerCount() { m_progress.answered(); }
+    AnswerCount(const AnswerCount &) = delete;
+    AnswerCount &operator=(const AnswerCount &) = delete;
+
+private:
+    const Progress &m_progress;
+};
+
+enum class Checkpoint { CancelFirst, Always };
 
 DeviceCall call(const char *operation, std::optional<qint64> argument = std::nullopt)
 {
@@ -50,40 +93,48 @@ DeviceCall call(const char *operation, std::optional<qint64> argument = std::nul
 }
 
 // Runs one operation of the device-access component, turning its failure
-// into a text that names the operation.
+// into a text that names the operation. A cancel request is honoured before
+// the call, never during it: the component's calls cannot be interrupted.
 template<typename Operation>
-auto invoke(const DeviceCall &deviceCall, Operation &&operation) -> decltype(operation())
+auto invoke(const Progress &progress, const DeviceCall &deviceCall, Operation &&operation,
+            Checkpoint checkpoint = Checkpoint::CancelFirst) -> decltype(operation())
 {
+    if (checkpoint == Checkpoint::CancelFirst)
+        progress.checkCancel();
     try {
+        const AnswerCount answer(progress);
         return operation();
-    } catch (const platform::DeviceAccessError &error) {
+    } catch (const DeviceAccessError &error) {
         if (error.message().isEmpty())
-            throw RunFailure(QStringLiteral("The device operation %1 failed.").arg(deviceCall.text()));
-        throw RunFailure(QStringLiteral("The device operation %1 failed: %2")
+            throw DeviceAccessError(QStringLiteral("The device operation %1 failed.").arg(deviceCall.text()));
+        throw DeviceAccessError(QStringLiteral("The device operation %1 failed: %2")
                                  .arg(deviceCall.text(), error.message()));
     }
 }
 
 // As invoke, for operations that hand out an object the run goes on with.
 template<typename Operation>
-auto obtain(const DeviceCall &deviceCall, Operation &&operation) -> decltype(operation())
+auto obtain(const Progress &progress, const DeviceCall &deviceCall, Operation &&operation)
+        -> decltype(operation())
 {
-    auto object = invoke(deviceCall, std::forward<Operation>(operation));
+    auto object = invoke(progress, deviceCall, std::forward<Operation>(operation));
     if (!object)
-        throw RunFailure(
+        throw DeviceAccessError(
                 QStringLiteral("The device operation %1 gave nothing back.").arg(deviceCall.text()));
     return object;
 }
 
-qint64 recordingStartSecs(LoggerDevice &device, const platform::RecordingState &state)
+qint64 recordingStartSecs(const Progress &progress, LoggerDevice &device,
+                          const platform::RecordingState &state)
 {
     const DeviceCall deviceCall = call("getRecordingStartMillis");
     const QString text = answerToDigitsText(
-            invoke(deviceCall, [&] { return device.getRecordingStartMillis(state); }), deviceCall);
+            invoke(progress, deviceCall, [&] { return device.getRecordingStartMillis(state); }),
+            deviceCall);
     try {
         return millisTextToSecsSinceEpoch(text);
-    } catch (const ConversionError &error) {
-        throw RunFailure(QStringLiteral("The recording start ") + error.message());
+    } catch (const DeviceAccessError &error) {
+        throw DeviceAccessError(QStringLiteral("The recording start ") + error.message());
     }
 }
 
@@ -95,7 +146,7 @@ qint64 firstSampleSecs(qint64 recordingStart, double offsetMillis)
     qint64 first = 0;
     if (std::abs(offsetSecs) > 2.0 * double(kLatestSecsSinceEpoch)
         || qAddOverflow(recordingStart, qint64(offsetSecs), &first) || !isShowableInstant(first)) {
-        throw RunFailure(QStringLiteral("The first-sample offset of %1 milliseconds puts the first "
+        throw DeviceAccessError(QStringLiteral("The first-sample offset of %1 milliseconds puts the first "
                                         "sample beyond the dates that can be shown.")
                                  .arg(QString::number(offsetMillis, 'g',
                                                       QLocale::FloatingPointShortest)));
@@ -103,15 +154,17 @@ qint64 firstSampleSecs(qint64 recordingStart, double offsetMillis)
     return first;
 }
 
-qint16 sampleIntervalMinutes(LoggerDevice &device, const platform::RecordingState &state)
+qint16 sampleIntervalMinutes(const Progress &progress, LoggerDevice &device,
+                             const platform::RecordingState &state)
 {
     const DeviceCall deviceCall = call("getSampleIntervalMinutes");
     const qint32 minutes = answerToInt32(
-            invoke(deviceCall, [&] { return device.getSampleIntervalMinutes(state); }), deviceCall);
+            invoke(progress, deviceCall, [&] { return device.getSampleIntervalMinutes(state); }),
+            deviceCall);
     constexpr qint32 lowest = std::numeric_limits<qint16>::min();
     constexpr qint32 highest = std::numeric_limits<qint16>::max();
     if (minutes < lowest || minutes > highest) {
-        throw RunFailure(QStringLiteral("Reading the sample interval failed: %1 minutes is outside "
+        throw DeviceAccessError(QStringLiteral("Reading the sample interval failed: %1 minutes is outside "
                                         "the range %2 to %3.")
                                  .arg(minutes)
                                  .arg(lowest)
@@ -123,11 +176,11 @@ qint16 sampleIntervalMinutes(LoggerDevice &device, const platform::RecordingStat
 // The log is asked for its size to decide whether there is anything to show,
 // then for the number of rows and for the last index. Answers that differ
 // would mean a log changing under the run, so they end it rather than mix.
-qint64 sampleCount(platform::SampleLog &log)
+qint64 sampleCount(const Progress &progress, platform::SampleLog &log)
 {
     const DeviceCall deviceCall = call("getSize");
     const auto askSize = [&] {
-        return answerToCount(invoke(deviceCall, [&] { return log.getSize(); }), deviceCall);
+        return answerToCount(invoke(progress, deviceCall, [&] { return log.getSize(); }), deviceCall);
     };
     const qint64 asked = askSize();
     if (asked == 0)
@@ -135,7 +188,7 @@ qint64 sampleCount(platform::SampleLog &log)
     const qint64 rows = askSize();
     const qint64 lastBound = askSize();
     if (rows != asked || lastBound != asked) {
-        throw RunFailure(QStringLiteral("The device's answers to getSize do not agree: %1, %2 and %3.")
+        throw DeviceAccessError(QStringLiteral("The device's answers to getSize do not agree: %1, %2 and %3.")
                                  .arg(asked)
                                  .arg(rows)
                                  .arg(lastBound));
@@ -149,7 +202,7 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
     qint64 last = 0;
     if (qMulOverflow(qint64(intervalMinutes) * 60, count - 1, &span)
         || qAddOverflow(firstSecs, span, &last) || !isShowableInstant(last)) {
-        throw RunFailure(QStringLiteral("The log's %1 samples at intervals of %2 minutes run "
+        throw DeviceAccessError(QStringLiteral("The log's %1 samples at intervals of %2 minutes run "
                                         "beyond the dates that can be shown.")
                                  .arg(count)
                                  .arg(intervalMinutes));
@@ -159,7 +212,7 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
 std::vector<double> sampleStore(qint64 count)
 {
     const auto tooMany = [count] {
-        return RunFailure(
+        return DeviceAccessError(
                 QStringLiteral("The log's %1 samples do not fit in the memory available.").arg(count));
     };
     std::vector<double> celsius;
@@ -179,58 +232,72 @@ std::vector<double> sampleStore(qint64 count)
 }
 
 // The found logger's log; nullopt when it holds no samples.
-std::optional<TemperatureLog> readLogger(DeviceAccessProvider &provider, BusAdapter &adapter)
+std::optional<TemperatureLog> readLogger(const Progress &progress, DeviceAccessProvider &provider,
+                                         BusAdapter &adapter)
 {
-    const auto device = obtain(call("newLoggerDevice"), [&] { return provider.newLoggerDevice(); });
+    progress.stage(RunStage::ReadingRecording);
+    const auto device =
+            obtain(progress, call("newLoggerDevice"), [&] { return provider.newLoggerDevice(); });
 
     const DeviceCall addressCall = call("getAddressAsString");
-    const QString address =
-            answerToText(invoke(addressCall, [&] { return adapter.getAddressAsString(); }), addressCall);
-    invoke(call("attach"), [&] { device->attach(adapter, address); });
+    const QString address = answerToText(
+            invoke(progress, addressCall, [&] { return adapter.getAddressAsString(); }), addressCall);
+    invoke(progress, call("attach"), [&] { device->attach(adapter, address); });
 
-    const auto state = obtain(call("readRecordingState"), [&] { return device->readRecordingState(); });
-    const qint64 recordingStart = recordingStartSecs(*device, *state);
+    const auto state = obtain(progress, call("readRecordingState"),
+                              [&] { return device->readRecordingState(); });
+    const qint64 recordingStart = recordingStartSecs(progress, *device, *state);
 
     const DeviceCall offsetCall = call("getFirstSampleOffsetMillis");
     const double offsetMillis = answerToReal(
-            invoke(offsetCall, [&] { return device->getFirstSampleOffsetMillis(*state); }), offsetCall);
+            invoke(progress, offsetCall, [&] { return device->getFirstSampleOffsetMillis(*state); }),
+            offsetCall);
     const qint64 firstSecs = firstSampleSecs(recordingStart, offsetMillis);
-    const qint16 intervalMinutes = sampleIntervalMinutes(*device, *state);
+    const qint16 intervalMinutes = sampleIntervalMinutes(progress, *device, *state);
 
-    const auto log = obtain(call("getSampleLog"), [&] { return device->getSampleLog(*state); });
-    const qint64 count = sampleCount(*log);
+    const auto log = obtain(progress, call("getSampleLog"),
+                            [&] { return device->getSampleLog(*state); });
+    const qint64 count = sampleCount(progress, *log);
+    progress.sampleCount(count);
     if (count == 0)
         return std::nullopt;
     checkLastSample(firstSecs, intervalMinutes, count);
 
     std::vector<double> celsius = sampleStore(count);
+    progress.stage(RunStage::ReadingSamples);
     for (qint64 i = 0; i < count; ++i) {
         const DeviceCall sampleCall = call("getAt", i);
-        const qint32 raw = answerToInt32(invoke(sampleCall, [&] { return log->getAt(i); }), sampleCall);
+        const qint32 raw = answerToInt32(
+                invoke(progress, sampleCall, [&] { return log->getAt(i); }), sampleCall);
         const DeviceCall celsiusCall = call("rawToCelsius", raw);
-        celsius.push_back(
-                answerToReal(invoke(celsiusCall, [&] { return device->rawToCelsius(raw); }), celsiusCall));
+        celsius.push_back(answerToReal(
+                invoke(progress, celsiusCall, [&] { return device->rawToCelsius(raw); }),
+                celsiusCall));
+        progress.samplesRead(i + 1);
     }
     return TemperatureLog(firstSecs, qint64(intervalMinutes) * 60, std::move(celsius));
 }
 
-void searchBus(DeviceAccessProvider &provider, BusAdapter &adapter, const MessageSink &showMessage,
-               DownloadResult &result, bool &exclusiveBegun)
+void searchBus(const Progress &progress, DeviceAccessProvider &provider, BusAdapter &adapter,
+               const MessageSink &showMessage, DownloadResult &result, bool &exclusiveBegun)
 {
-    invoke(call("targetFamily", kQuillometerFamily), [&] { adapter.targetFamily(kQuillometerFamily); });
-    invoke(call("beginExclusive"), [&] { adapter.beginExclusive(true); });
+    invoke(progress, call("targetFamily", kQuillometerFamily),
+           [&] { adapter.targetFamily(kQuillometerFamily); });
+    invoke(progress, call("beginExclusive"), [&] { adapter.beginExclusive(true); });
     exclusiveBegun = true;
-    invoke(call("Reset"), [&] { adapter.Reset(); });
-    invoke(call("setSearchAllDevices"), [&] { adapter.setSearchAllDevices(); });
+    invoke(progress, call("Reset"), [&] { adapter.Reset(); });
+    invoke(progress, call("setSearchAllDevices"), [&] { adapter.setSearchAllDevices(); });
 
     const DeviceCall findCall = call("findFirstDevice");
-    const bool found =
-            answerToTruthValue(invoke(findCall, [&] { return adapter.findFirstDevice(); }), findCall);
+    const bool found = answerToTruthValue(
+            invoke(progress, findCall, [&] { return adapter.findFirstDevice(); }), findCall);
     if (found) {
-        result.log = readLogger(provider, adapter);
+        result.log = readLogger(progress, provider, adapter);
         return;
     }
     result.noDevice = true;
+    // A user who has asked the run to stop is not told what it found.
+    progress.checkCancel();
     if (showMessage)
         showMessage(noDeviceMessage());
 }
@@ -239,13 +306,14 @@ void searchBus(DeviceAccessProvider &provider, BusAdapter &adapter, const Messag
 // texts of those that failed, one a line. Exclusive use that was never begun
 // is still ended, in case the component half granted it, but that failing is
 // no news: the user hears why the run stopped, not a second, puzzling fault.
-QString giveBack(BusAdapter &adapter, bool exclusiveBegun)
+QString giveBack(const Progress &progress, BusAdapter &adapter, bool exclusiveBegun)
 {
+    progress.stage(RunStage::GivingBack);
     QStringList failures;
     const auto attempt = [&](const char *operation, bool reported, auto &&step) {
         try {
-            invoke(call(operation), step);
-        } catch (const RunFailure &failure) {
+            invoke(progress, call(operation), step, Checkpoint::Always);
+        } catch (const DeviceAccessError &failure) {
             if (reported)
                 failures.append(failure.message());
         }
@@ -262,37 +330,49 @@ QString noDeviceMessage()
     return QStringLiteral("No Quillometer devices found");
 }
 
-DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showMessage)
+DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showMessage,
+                        RunControl *control)
 {
+    const Progress progress(control);
+    // Finished however the run ends, so a watcher never waits on a stage.
+    const auto finish = [&](DownloadResult result) {
+        progress.stage(RunStage::Finished);
+        return result;
+    };
     DownloadResult result;
+    progress.stage(RunStage::SearchingBus);
     std::unique_ptr<BusAdapter> adapter;
     try {
-        adapter = obtain(call("openAdapter"), [&] { return provider.openAdapter(); });
-    } catch (const RunFailure &failure) {
+        adapter = obtain(progress, call("openAdapter"), [&] { return provider.openAdapter(); });
+    } catch (const DeviceAccessError &failure) {
         result.error = failure.message();
-        return result;
+        return finish(std::move(result));
+    } catch (const Cancelled &) {
+        result.cancelled = true;
+        return finish(std::move(result));
     }
 
     bool exclusiveBegun = false;
     try {
-        searchBus(provider, *adapter, showMessage, result, exclusiveBegun);
-    } catch (const RunFailure &failure) {
+        searchBus(progress, provider, *adapter, showMessage, result, exclusiveBegun);
+    } catch (const Cancelled &) {
+        result.cancelled = true;
+    } catch (const DeviceAccessError &failure) {
         result.error = failure.message();
-    } catch (const ConversionError &error) {
-        result.error = error.message();
     } catch (const std::bad_alloc &) {
         result.error = QStringLiteral("The memory available ran out while reading the log.");
     } catch (...) {
         // Outside what the component and the caller promise; the adapter
         // still goes back before it travels on.
-        giveBack(*adapter, exclusiveBegun);
+        giveBack(progress, *adapter, exclusiveBegun);
+        progress.stage(RunStage::Finished);
         throw;
     }
 
-    const QString giveBackFailures = giveBack(*adapter, exclusiveBegun);
+    const QString giveBackFailures = giveBack(progress, *adapter, exclusiveBegun);
     if (!giveBackFailures.isEmpty())
         result.error = result.error.isEmpty() ? giveBackFailures : result.error + u'\n' + giveBackFailures;
-    return result;
+    return finish(std::move(result));
 }
 
 } // namespace orvandel::download

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runcontrol.h"
 #include "temperaturelog.h"
 
 #include "platform/deviceaccessprovider.h"
@@ -19,6 +20,8 @@ struct DownloadResult final
     std::optional<TemperatureLog> log;
     // True when no logger of the family answered on the bus.
     bool noDevice = false;
+    // True when the run stopped at a cancel request: it then holds no log.
+    bool cancelled = false;
     // Empty unless something failed: then it says what failed and with which value.
     QString error;
 };
@@ -30,7 +33,13 @@ QString noDeviceMessage();
 // `showMessage` is called with noDeviceMessage() when none answers, while the
 // adapter is still held, and returns once the user has read it. The adapter is
 // always given back, also after a failure.
+//
+// With a `control`, the run publishes its progress there as it goes, and
+// before each device call it looks for a cancel request: once one is seen it
+// makes no further call but endExclusive and freePort, shows no message, and
+// returns a result marked cancelled, without a log.
 DownloadResult download(platform::DeviceAccessProvider &provider,
-                        const std::function<void(const QString &)> &showMessage);
+                        const std::function<void(const QString &)> &showMessage,
+                        RunControl *control = nullptr);
 
 } // namespace orvandel::download

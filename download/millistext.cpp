@@ -1,11 +1,13 @@
 #include "millistext.h"
 
-#include "conversionerror.h"
+#include "platform/deviceaccesserror.h"
 #include "instantrange.h"
 
 #include <QtNumeric>
 
 namespace orvandel::download {
+
+using platform::DeviceAccessError;
 
 namespace {
 
@@ -14,14 +16,14 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-ConversionError notAMillisCount(const QString &text)
+DeviceAccessError notAMillisCount(const QString &text)
 {
-    return ConversionError(QStringLiteral("\"%1\" is not a count of milliseconds.").arg(text));
+    return DeviceAccessError(QStringLiteral("\"%1\" is not a count of milliseconds.").arg(text));
 }
 
-ConversionError beyondTheDates(const QString &text)
+DeviceAccessError beyondTheDates(const QString &text)
 {
-    return ConversionError(
+    return DeviceAccessError(
             QStringLiteral("\"%1\" is a count of milliseconds beyond the dates that can be shown.")
                     .arg(text));
 }

@@ -58,7 +58,12 @@ public:
     {
         m_samplesRead.store(count, std::memory_order_relaxed);
     }
-    void answerReceived() noexcept { m_answers.fetch_add(1, std::memory_order_relaxed); }
+    // A plain store, not a read-modify-write: the run is the one writer, and
+    // this is paid twice per sample.
+    void answerReceived() noexcept
+    {
+        m_answers.store(m_answers.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<bool> m_cancel{false};

@@ -1,6 +1,6 @@
 #include "variantconversion.h"
 
-#include "conversionerror.h"
+#include "platform/deviceaccesserror.h"
 
 #include <QLocale>
 #include <QMetaType>
@@ -10,6 +10,8 @@
 #include <optional>
 
 namespace orvandel::download {
+
+using platform::DeviceAccessError;
 
 namespace {
 
@@ -97,15 +99,15 @@ std::optional<Number> numberOf(const QVariant &answer)
     }
 }
 
-ConversionError answerError(const DeviceCall &call, const QString &problem, const QVariant &answer)
+DeviceAccessError answerError(const DeviceCall &call, const QString &problem, const QVariant &answer)
 {
-    return ConversionError(QStringLiteral("The device's answer to %1 %2: %3.")
+    return DeviceAccessError(QStringLiteral("The device's answer to %1 %2: %3.")
                                    .arg(call.text(), problem, describeAnswer(answer)));
 }
 
-ConversionError noValueError(const DeviceCall &call)
+DeviceAccessError noValueError(const DeviceCall &call)
 {
-    return ConversionError(
+    return DeviceAccessError(
             QStringLiteral("The device's answer to %1 holds no value.").arg(call.text()));
 }
 

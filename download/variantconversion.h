@@ -8,7 +8,7 @@
 namespace orvandel::download {
 
 // Reading the loosely typed answers of the device-access component. Each
-// reader throws ConversionError naming the call and the value it could not use.
+// reader throws DeviceAccessError naming the call and the value it could not use.
 // Texts holding numbers are read with the default locale, as the user writes
 // them, but without digit grouping: a device never groups digits, and under a
 // locale whose group separator is a point, accepting it would turn "2.5" into 25.

@@ -3,7 +3,7 @@
 // Each reader either refuses an answer with an error naming it, or gives a
 // value that agrees with what the other readers make of the same answer.
 
-#include "download/conversionerror.h"
+#include "platform/deviceaccesserror.h"
 #include "download/devicecall.h"
 #include "download/variantconversion.h"
 
@@ -22,7 +22,7 @@
 namespace {
 
 namespace download = orvandel::download;
-using download::ConversionError;
+using orvandel::platform::DeviceAccessError;
 using download::DeviceCall;
 
 const QLocale &locale(int which)
@@ -93,7 +93,7 @@ auto attempt(Read read) -> std::optional<decltype(read())>
 {
     try {
         return read();
-    } catch (const ConversionError &error) {
+    } catch (const DeviceAccessError &error) {
         if (error.message().isEmpty())
             std::abort();
         return std::nullopt;

@@ -3,7 +3,7 @@
 // gives; one that does not must be one that reading refuses, and the error
 // must quote it.
 
-#include "download/conversionerror.h"
+#include "platform/deviceaccesserror.h"
 #include "download/instantrange.h"
 #include "download/millistext.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using orvandel::download::ConversionError;
+using orvandel::platform::DeviceAccessError;
 
 [[noreturn]] void fault(const char *what, const QString &text)
 {
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fault("converted a text that is no showable millisecond count", text);
         if (seconds != expected.seconds)
             fault("converted to other seconds than its head names", text);
-    } catch (const ConversionError &error) {
+    } catch (const DeviceAccessError &error) {
         if (showable)
             fault("refused a showable millisecond count", text);
         if (!error.message().startsWith(u'"' + text + u'"'))

@@ -6,8 +6,11 @@
 
 namespace orvandel::platform {
 
-// Raised by any operation of the device-access component that fails; carries
-// the component's own description of what went wrong.
+// A failure in reaching the device, told in words for the user. The
+// device-access component raises it with its own description when one of its
+// operations fails; the download raises it too, for an answer it cannot use
+// and for the run it ends, its text then saying what failed and with which
+// value.
 class DeviceAccessError final : public std::exception
 {
 public:

@@ -81,10 +81,12 @@ protected:
         return window.findChild<QAction *>(QStringLiteral("mnuFileExport"));
     }
 
-    static void download(const MainWindow &window)
+    // A download to its end: it runs on a thread of its own.
+    static void download(MainWindow &window)
     {
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
                           Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
     }
 
     static QString status(const MainWindow &window)

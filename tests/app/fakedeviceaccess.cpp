@@ -13,6 +13,25 @@ void FakeBus::failIfAsked(const char *operation)
     }
 }
 
+void FakeBus::release()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_isReleased = true;
+    }
+    m_released.notify_all();
+}
+
+void FakeBus::holdIfAsked(qint64 index)
+{
+    if (index != holdAt)
+        return;
+    std::unique_lock lock(m_mutex);
+    holding = true;
+    m_released.wait(lock, [this] { return m_isReleased; });
+    holding = false;
+}
+
 namespace {
 
 class FakeAdapter final : public platform::BusAdapter
@@ -54,6 +73,8 @@ public:
     QVariant getSize() override { return qint64(m_bus->raw.size()); }
     QVariant getAt(qint64 index) override
     {
+        ++m_bus->samplesAsked;
+        m_bus->holdIfAsked(index);
         m_bus->failIfAsked("getAt");
         return m_bus->raw.at(size_t(index));
     }

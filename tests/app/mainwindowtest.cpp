@@ -61,6 +61,18 @@ protected:
         return child<QPushButton>(window, "GetTemperatureLog");
     }
 
+    // Presses the button and waits for the download on its own thread to end.
+    static void clickAndWait(MainWindow &window)
+    {
+        QTest::mouseClick(button(window), Qt::LeftButton);
+        waitForTheRunToEnd(window);
+    }
+
+    static void waitForTheRunToEnd(MainWindow &window)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
+    }
+
     // Sets the outer bounds, frame included, as a user dragging the window would.
     static void place(MainWindow &window, const QRect &outer)
     {
@@ -348,7 +360,7 @@ TEST_F(MainWindowTest, AClickFillsTheTableAndMakesTheLastTemperatureCurrent)
     threeSamplesOnTheBus();
     const auto window = open();
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     const QAbstractItemModel *model = grid(*window)->model();
     ASSERT_EQ(model->rowCount(), 3);
@@ -360,7 +372,7 @@ TEST_F(MainWindowTest, AClickFillsTheTableAndMakesTheLastTemperatureCurrent)
         EXPECT_EQ(model->index(row, 1).data().toString(), QLatin1String(celsius[row]));
     }
     EXPECT_EQ(grid(*window)->currentIndex(), model->index(2, 1));
-    EXPECT_EQ(m_bus->adaptersGivenBack, 1);
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
 }
 
 TEST_F(MainWindowTest, AltGPressesTheButton)
@@ -372,7 +384,8 @@ TEST_F(MainWindowTest, AltGPressesTheButton)
     QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);
 
     // A mnemonic shows the button pressed for a moment before it clicks.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bus->adaptersOpened == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bus->adaptersOpened.load() == 1; }, 2000));
+    waitForTheRunToEnd(*window);
     EXPECT_EQ(grid(*window)->model()->rowCount(), 3);
 }
 
@@ -382,7 +395,7 @@ TEST_F(MainWindowTest, TheLastRowIsScrolledIntoViewAfterALongDownload)
     m_bus->raw.back() = 400;
     const auto window = open();
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     QCoreApplication::processEvents();
 
     QTableView *table = grid(*window);
@@ -395,14 +408,14 @@ TEST_F(MainWindowTest, NoDeviceIsSaidInAPlainMessageAndTheTableStaysAsItWas)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     QTableView *table = grid(*window);
     table->setCurrentIndex(table->model()->index(1, 0));
     const QString firstTime = table->model()->index(0, 0).data().toString();
 
     m_bus->devicePresent = false;
     ModalWatcher watcher;
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     ASSERT_EQ(watcher.seen().size(), 1u);
     const test::SeenMessage &message = watcher.seen().front();
@@ -415,7 +428,7 @@ TEST_F(MainWindowTest, NoDeviceIsSaidInAPlainMessageAndTheTableStaysAsItWas)
     EXPECT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(table->model()->index(0, 0).data().toString(), firstTime);
     EXPECT_EQ(table->currentIndex(), table->model()->index(1, 0));
-    EXPECT_EQ(m_bus->adaptersGivenBack, 2);
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 2);
 }
 
 TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
@@ -423,11 +436,11 @@ TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
     const auto window = open();
     ModalWatcher watcher;
 
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     EXPECT_TRUE(watcher.seen().empty());
     EXPECT_EQ(grid(*window)->model()->rowCount(), 1);
-    EXPECT_EQ(m_bus->adaptersGivenBack, 1);
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
 }
 
 TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
@@ -448,7 +461,7 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
 
         {
             ModalWatcher watcher;
-            QTest::mouseClick(button(*window), Qt::LeftButton);
+            clickAndWait(*window);
 
             ASSERT_EQ(watcher.seen().size(), 1u);
             const test::SeenMessage &message = watcher.seen().front();
@@ -462,13 +475,13 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(table->model()->rowCount(), 1);
         EXPECT_TRUE(table->model()->index(0, 0).data().toString().isEmpty());
-        EXPECT_EQ(m_bus->adaptersGivenBack, failure.adaptersGivenBack);
+        EXPECT_EQ(m_bus->adaptersGivenBack.load(), failure.adaptersGivenBack);
 
         ModalWatcher watcher;
-        QTest::mouseClick(button(*window), Qt::LeftButton);
+        clickAndWait(*window);
         EXPECT_TRUE(watcher.seen().empty());
         EXPECT_EQ(table->model()->rowCount(), 3);
-        EXPECT_EQ(m_bus->adaptersGivenBack, failure.adaptersGivenBack + 1);
+        EXPECT_EQ(m_bus->adaptersGivenBack.load(), failure.adaptersGivenBack + 1);
     }
 }
 
@@ -476,7 +489,7 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     QTableView *table = grid(*window);
     const QAbstractItemModel *model = table->model();
     table->selectionModel()->select(QItemSelection(model->index(0, 1), model->index(1, 1)),
@@ -505,7 +518,7 @@ TEST_F(MainWindowTest, TheTimeCellsTooltipCarriesTheUtcOffset)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
     EXPECT_EQ(grid(*window)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("2026-07-01T12:01:00+02:00"));
 }
@@ -514,7 +527,7 @@ TEST_F(MainWindowTest, ALocaleChangeShowsAtOnce)
 {
     threeSamplesOnTheBus();
     const auto window = open();
-    QTest::mouseClick(button(*window), Qt::LeftButton);
+    clickAndWait(*window);
 
     const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);

@@ -278,9 +278,9 @@ TEST_F(ExportProgramTest, SigintWhileReadingStopsCleanlyWithExitCode130)
         }
     };
     QDeadlineTimer deadline(30000);
-    while (!shown.contains('\r') && !deadline.hasExpired() && process.state() == QProcess::Running)
+    while (!shown.contains("Read ") && !deadline.hasExpired() && process.state() == QProcess::Running)
         readTerminal(100);
-    ASSERT_TRUE(shown.contains('\r')) << "no progress line: " << shown.toStdString();
+    ASSERT_TRUE(shown.contains("Read ")) << "no samples read: " << shown.toStdString();
     ASSERT_EQ(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), SIGINT);
 
@@ -290,7 +290,7 @@ TEST_F(ExportProgramTest, SigintWhileReadingStopsCleanlyWithExitCode130)
     ::close(terminal);
     EXPECT_EQ(finished.exitCode, ExitCode::Interrupted);
     EXPECT_TRUE(finished.output.isEmpty());
-    EXPECT_TRUE(shown.contains("Searching the bus for a logger")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(" of 10,000,000 samples")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Interrupted; nothing was written.\r\n")) << shown.toStdString();
 }
 

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <functional>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -69,6 +70,8 @@ struct Stop
     std::string at;
     std::optional<QVariant> answer = std::nullopt;
     bool givesNothing = false; // a step that hands out an object gives none
+    // The step answers as usual, and a cancel request comes while it runs.
+    bool cancel = false;
 };
 
 // Ownership passes to the code under test; the fixture's references stay
@@ -84,9 +87,9 @@ auto handOver(std::unique_ptr<Mock> &owned)
 class DownloadRun : public ::testing::Test
 {
 protected:
-    DownloadResult runDownload()
+    DownloadResult runDownload(RunControl *control = nullptr)
     {
-        return download(m_provider, m_showMessage.AsStdFunction());
+        return download(m_provider, m_showMessage.AsStdFunction(), control);
     }
 
     // `failingGiveBack` names give-back steps that throw; the run goes on
@@ -96,15 +99,17 @@ protected:
     {
         m_stop = std::move(stop);
         InSequence order;
-        if (!objectStep("openAdapter", EXPECT_CALL(m_provider, openAdapter()),
-                        handOver<BusAdapter>(m_adapterOwned)))
-            return;
-        expectSearch(script);
+        const bool opened = objectStep("openAdapter", EXPECT_CALL(m_provider, openAdapter()),
+                                       handOver<BusAdapter>(m_adapterOwned));
+        if (!opened && !m_stop.cancel)
+            return; // no adapter to give back
+        if (opened)
+            expectSearch(script);
         const auto giveBackStep = [&](const std::string &step, auto &expectation) {
-            if (step == m_stop.at || failingGiveBack.count(step))
+            if ((step == m_stop.at && !m_stop.cancel) || failingGiveBack.count(step))
                 expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
             else
-                expectation.WillOnce(Return());
+                expectation.WillOnce([this, step] { observe(step); });
         };
         giveBackStep("endExclusive", EXPECT_CALL(m_adapter, endExclusive()));
         giveBackStep("freePort", EXPECT_CALL(m_adapter, freePort()));
@@ -112,8 +117,18 @@ protected:
 
     StrictMock<MockDeviceAccessProvider> m_provider;
     StrictMock<MockFunction<void(const QString &)>> m_showMessage;
+    RunControl m_control;
+    // The progress a watcher saw while each step was in progress.
+    std::map<std::string, RunProgress> m_seen;
 
 private:
+    void observe(const std::string &step)
+    {
+        m_seen[step] = m_control.progress();
+        if (m_stop.cancel && step == m_stop.at)
+            m_control.requestCancel();
+    }
+
     void expectSearch(const DeviceScript &script)
     {
         const bool searched = voidStep("targetFamily", EXPECT_CALL(m_adapter, targetFamily(33)))
@@ -182,9 +197,9 @@ private:
     template<typename Expectation>
     bool voidStep(const std::string &step, Expectation &expectation)
     {
-        if (step != m_stop.at) {
-            expectation.WillOnce(Return());
-            return true;
+        if (step != m_stop.at || m_stop.cancel) {
+            expectation.WillOnce([this, step] { observe(step); });
+            return step != m_stop.at;
         }
         expectation.WillOnce(Throw(DeviceAccessError(kComponentText)));
         return false;
@@ -193,9 +208,12 @@ private:
     template<typename Expectation>
     bool answerStep(const std::string &step, Expectation &expectation, const QVariant &answer)
     {
-        if (step != m_stop.at) {
-            expectation.WillOnce(Return(answer));
-            return true;
+        if (step != m_stop.at || m_stop.cancel) {
+            expectation.WillOnce([this, step, answer] {
+                observe(step);
+                return answer;
+            });
+            return step != m_stop.at;
         }
         if (m_stop.answer)
             expectation.WillOnce(Return(*m_stop.answer));
@@ -207,9 +225,12 @@ private:
     template<typename Expectation, typename HandOver>
     bool objectStep(const std::string &step, Expectation &expectation, HandOver handOver)
     {
-        if (step != m_stop.at) {
-            expectation.WillOnce(handOver);
-            return true;
+        if (step != m_stop.at || m_stop.cancel) {
+            expectation.WillOnce([this, step, handOver] {
+                observe(step);
+                return handOver();
+            });
+            return step != m_stop.at;
         }
         using Object = decltype(handOver());
         if (m_stop.givesNothing)
@@ -399,6 +420,146 @@ TEST_P(MissingObject, EndsTheRunThereAndGivesTheAdapterBack)
 
     EXPECT_FALSE(result.log.has_value());
     EXPECT_EQ(result.error.toStdString(), "The device operation " + GetParam() + " gave nothing back.");
+}
+
+// A cancel request arriving while each step runs in turn: the strict
+// sequence pins that no device call follows but the two that give the
+// adapter back.
+class CancelDuringStep : public DownloadRun, public ::testing::WithParamInterface<RunStep>
+{
+};
+
+TEST_P(CancelDuringStep, StopsAfterItAndOnlyGivesTheAdapterBack)
+{
+    Stop stop{GetParam().step};
+    stop.cancel = true;
+    expectRun(DeviceScript{}, stop);
+
+    const DownloadResult result = runDownload(&m_control);
+
+    EXPECT_EQ(result.error, QString());
+    EXPECT_FALSE(result.noDevice);
+    EXPECT_EQ(m_control.progress().stage, RunStage::Finished);
+    if (GetParam().step == runSteps().back().step) {
+        // The last sample's call had already begun: the log is whole.
+        EXPECT_FALSE(result.cancelled);
+        ASSERT_TRUE(result.log.has_value());
+        EXPECT_EQ(result.log->size(), 3);
+    } else {
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_FALSE(result.log.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, CancelDuringStep, ::testing::ValuesIn(runSteps()),
+                         [](const auto &info) { return testName(info.param.step); });
+
+TEST_F(DownloadRun, ACancelBeforeTheRunMakesNoCallAtAll)
+{
+    m_control.requestCancel();
+
+    const DownloadResult result = runDownload(&m_control);
+
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.error, QString());
+    EXPECT_EQ(m_control.progress().stage, RunStage::Finished);
+}
+
+TEST_F(DownloadRun, ACancelWhileSearchingInVainShowsNoMessage)
+{
+    DeviceScript script;
+    script.found = false;
+    script.loggerFound = false;
+    Stop stop{"findFirstDevice"};
+    stop.cancel = true;
+    expectRun(script, stop);
+
+    const DownloadResult result = runDownload(&m_control);
+
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.noDevice);
+    EXPECT_EQ(result.error, QString());
+}
+
+TEST_F(DownloadRun, ACancelledRunStillReportsAFailedGiveBack)
+{
+    Stop stop{"getAt(1)"};
+    stop.cancel = true;
+    expectRun(DeviceScript{}, stop, {"freePort"});
+
+    const DownloadResult result = runDownload(&m_control);
+
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.log.has_value());
+    EXPECT_EQ(result.error, QStringLiteral("The device operation freePort failed: ") + kComponentText);
+}
+
+TEST_F(DownloadRun, PublishesItsStageCountsAndAnswersAsItGoes)
+{
+    expectRun(DeviceScript{});
+
+    ASSERT_TRUE(runDownload(&m_control).log.has_value());
+
+    // What a watcher sees while each step is in progress; answers counts the
+    // calls that have returned before it.
+    const struct
+    {
+        std::string step;
+        RunStage stage;
+        qint64 samplesRead;
+        qint64 sampleCount;
+        quint64 answers;
+    } expected[] = {
+            {"openAdapter", RunStage::SearchingBus, 0, -1, 0},
+            {"findFirstDevice", RunStage::SearchingBus, 0, -1, 5},
+            {"newLoggerDevice", RunStage::ReadingRecording, 0, -1, 6},
+            {"getSize#3", RunStage::ReadingRecording, 0, -1, 16},
+            {"getAt(0)", RunStage::ReadingSamples, 0, 3, 17},
+            {"rawToCelsius(100)", RunStage::ReadingSamples, 0, 3, 18},
+            {"getAt(2)", RunStage::ReadingSamples, 2, 3, 21},
+            {"endExclusive", RunStage::GivingBack, 3, 3, 23},
+            {"freePort", RunStage::GivingBack, 3, 3, 24},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.step);
+        ASSERT_EQ(m_seen.count(e.step), 1u);
+        const RunProgress &seen = m_seen.at(e.step);
+        EXPECT_EQ(seen.stage, e.stage);
+        EXPECT_EQ(seen.samplesRead, e.samplesRead);
+        EXPECT_EQ(seen.sampleCount, e.sampleCount);
+        EXPECT_EQ(seen.answers, e.answers);
+    }
+    const RunProgress after = m_control.progress();
+    EXPECT_EQ(after.stage, RunStage::Finished);
+    EXPECT_EQ(after.samplesRead, 3);
+    EXPECT_EQ(after.answers, 25u);
+}
+
+TEST_F(DownloadRun, AFailedCallCountsAsAnAnswerAndTheRunStillFinishes)
+{
+    expectRun(DeviceScript{}, Stop{"getAt(1)"});
+
+    runDownload(&m_control);
+
+    const RunProgress after = m_control.progress();
+    EXPECT_EQ(after.stage, RunStage::Finished);
+    EXPECT_EQ(after.samplesRead, 1);
+    // 17 calls before getAt(0), getAt(0) and its rawToCelsius, the failed
+    // getAt(1), and the two that give the adapter back.
+    EXPECT_EQ(after.answers, 22u);
+}
+
+TEST_F(DownloadRun, AnEmptyLogTellsItsSizeOfNothing)
+{
+    DeviceScript script;
+    script.sizes = {0};
+    script.raws.clear();
+    expectRun(script);
+
+    runDownload(&m_control);
+
+    EXPECT_EQ(m_control.progress().sampleCount, 0);
+    EXPECT_EQ(m_control.progress().stage, RunStage::Finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, MissingObject,

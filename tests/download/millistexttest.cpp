@@ -1,4 +1,4 @@
-#include "download/conversionerror.h"
+#include "platform/deviceaccesserror.h"
 #include "download/instantrange.h"
 #include "download/millistext.h"
 
@@ -8,6 +8,8 @@
 
 namespace orvandel::download {
 namespace {
+
+using platform::DeviceAccessError;
 
 struct MillisCase
 {
@@ -68,7 +70,7 @@ TEST(MillisTextToSecsSinceEpoch, ReadsWholeSecondsAndRefusesAnythingElse)
         try {
             const qint64 secs = millisTextToSecsSinceEpoch(c.text);
             ADD_FAILURE() << "accepted as " << secs;
-        } catch (const ConversionError &error) {
+        } catch (const DeviceAccessError &error) {
             EXPECT_EQ(error.message(), u'"' + c.text + QStringLiteral("\" ") + c.errorPart);
         }
     }

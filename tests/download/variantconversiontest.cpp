@@ -1,7 +1,7 @@
 #include "mockdevice.h"
 #include "tests/support/scopeddefaultlocale.h"
 
-#include "download/conversionerror.h"
+#include "platform/deviceaccesserror.h"
 #include "download/variantconversion.h"
 
 #include <QDate>
@@ -13,6 +13,8 @@
 
 namespace orvandel::download {
 namespace {
+
+using platform::DeviceAccessError;
 
 using testsupport::ScopedDefaultLocale;
 
@@ -42,7 +44,7 @@ void checkCases(std::initializer_list<Case<T>> cases, Reader read)
         try {
             const T value = read(c.answer, kCall);
             ADD_FAILURE() << "accepted as " << ::testing::PrintToString(value);
-        } catch (const ConversionError &error) {
+        } catch (const DeviceAccessError &error) {
             EXPECT_EQ(error.message(), QStringLiteral("The device's answer to getAt(5) ") + c.error);
         }
     }

@@ -33,6 +33,10 @@ void ProgramWindow::getTemperatureLog()
     auto *button = m_window->findChild<QPushButton *>(QStringLiteral("GetTemperatureLog"));
     ASSERT_NE(button, nullptr);
     button->click();
+    // The download runs on a thread of its own; a message it shows is
+    // answered meanwhile by whoever the test set up to answer it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isDownloading(); }, 60000))
+        << "the download did not end";
 }
 
 QTableView *ProgramWindow::grid() const

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "download/download.h"
+#include "download/runcontrol.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace orvandel::app {
+
+// What the status bar shows of a download: polled from the run's progress
+// while it runs, then what came of it. Texts in the default locale.
+class RunStatus final
+{
+public:
+    // How long the device may stay silent before the status says so.
+    static constexpr qint64 kQuietMillis = 2000;
+
+    struct View
+    {
+        QString text;
+        // A progress bar's range and value; a range of 0 to 0 says only that
+        // the run is busy.
+        int maximum = 0;
+        int value = 0;
+
+        friend bool operator==(const View &, const View &) = default;
+    };
+
+    // A run starts at `nowMillis` (any steady clock, in milliseconds).
+    void start(qint64 nowMillis);
+
+    // What to show for `progress`, seen at `nowMillis`.
+    View update(const download::RunProgress &progress, bool cancelRequested, qint64 nowMillis);
+
+    // What the first panel says once a run has ended, until the next.
+    static QString outcomeText(const download::DownloadResult &result);
+    // Said at the end of a program whose run never gave the adapter back.
+    static QString adapterHeldText(qint64 waitedMillis);
+
+private:
+    quint64 m_answers = 0;
+    qint64 m_lastAnswerMillis = 0;
+};
+
+} // namespace orvandel::app
