@@ -228,7 +228,7 @@ bool adapterReleased()
 TEST_F(ExportProgramTest, ACancelledRunWritesNothingAndGivesTheAdapterBack)
 {
     const QByteArray previousBus = qgetenv("DEVICESIM_BUS");
-    qputenv("DEVICESIM_BUS", QFile::encodeName(example("ten-million-samples.json")));
+    qputenv("DEVICESIM_BUS", QFile::encodeName(example("slow-bus.json")));
     QByteArray output;
     QByteArray errors;
     QBuffer outputBuffer(&output);
@@ -249,15 +249,24 @@ TEST_F(ExportProgramTest, ACancelledRunWritesNothingAndGivesTheAdapterBack)
     EXPECT_TRUE(adapterReleased());
 }
 
-// Ctrl+C as a user at a terminal presses it: standard error is a terminal,
-// so the progress line shows, and the interruption comes once it has.
-TEST_F(ExportProgramTest, SigintWhileReadingStopsCleanlyWithExitCode130)
+// Ctrl+C as a user at a terminal presses it, or a SIGTERM, on a bus that takes some 4 ms
+// a sample: standard error is a terminal, so the progress line shows, and the
+// interruption comes once samples are being read. The component's trace
+// tells what the program asked of it.
+class InterruptTest : public ExportProgramTest, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
+{
+    const int signal = GetParam();
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
     ASSERT_EQ(grantpt(terminal), 0);
     ASSERT_EQ(unlockpt(terminal), 0);
     const QByteArray side = ptsname(terminal);
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.tsv"));
 
     QProcess process;
     process.setChildProcessModifier([side] {
@@ -265,7 +274,9 @@ TEST_F(ExportProgramTest, SigintWhileReadingStopsCleanlyWithExitCode130)
         if (fd >= 0)
             ::dup2(fd, STDERR_FILENO);
     });
-    start(process, {}, environment(example("ten-million-samples.json")));
+    QProcessEnvironment env = environment(example("slow-bus.json"));
+    env.insert(QStringLiteral("DEVICESIM_TRACE"), trace);
+    start(process, {}, env);
 
     QByteArray shown;
     const auto readTerminal = [&](int timeoutMs) {
@@ -282,7 +293,7 @@ TEST_F(ExportProgramTest, SigintWhileReadingStopsCleanlyWithExitCode130)
         readTerminal(100);
     ASSERT_TRUE(shown.contains("Read ")) << "no samples read: " << shown.toStdString();
     ASSERT_EQ(process.state(), QProcess::Running);
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), signal);
 
     const Finished finished = finish(process);
     for (int i = 0; i < 5; ++i)
@@ -290,9 +301,25 @@ TEST_F(ExportProgramTest, SigintWhileReadingStopsCleanlyWithExitCode130)
     ::close(terminal);
     EXPECT_EQ(finished.exitCode, ExitCode::Interrupted);
     EXPECT_TRUE(finished.output.isEmpty());
-    EXPECT_TRUE(shown.contains(" of 10,000,000 samples")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(" of 2,048 samples")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Interrupted; nothing was written.\r\n")) << shown.toStdString();
+
+    // Reading stopped part of the way, and the adapter was given back last.
+    QFile traced(trace);
+    ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
+    QList<QByteArray> operations;
+    for (const QByteArray &line : traced.readAll().split('\n')) {
+        if (!line.isEmpty())
+            operations << line.split('\t').value(0);
+    }
+    ASSERT_GE(operations.size(), 2);
+    EXPECT_GT(operations.count("getAt"), 0);
+    EXPECT_LT(operations.count("getAt"), 2048);
+    EXPECT_EQ(operations.mid(operations.size() - 2),
+              (QList<QByteArray>{QByteArrayLiteral("endExclusive"), QByteArrayLiteral("freePort")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptTest, ::testing::Values(SIGINT, SIGTERM));
 
 } // namespace
 } // namespace orvandel::cli
