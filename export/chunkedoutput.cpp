@@ -4,28 +4,37 @@
 
 namespace orvandel::exporting {
 
-ChunkedOutput::ChunkedOutput(QIODevice &device) : m_device(device)
+ChunkedOutput::ChunkedOutput(QIODevice &device)
+    : m_device(device), m_buffer(new char[size_t(chunkBytes + maxPiece)])
 {
-    // A line never exceeds a few hundred bytes, so one reservation serves.
-    m_buffer.reserve(chunkBytes + 1024);
+}
+
+void ChunkedOutput::append(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const qsizetype piece = qMin(left, maxPiece);
+        char *out = space(piece);
+        std::memcpy(out, data, size_t(piece));
+        done(out + piece);
+        data += piece;
+        left -= piece;
+    }
 }
 
 bool ChunkedOutput::flush()
 {
-    if (!m_failed && !m_buffer.isEmpty()) {
-        const char *data = m_buffer.constData();
-        qint64 left = m_buffer.size();
-        while (left > 0) {
-            const qint64 written = m_device.write(data, left);
-            if (written <= 0) {
-                m_failed = true;
-                break;
-            }
-            data += written;
-            left -= written;
-        }
+    const char *data = m_buffer.get();
+    qint64 left = m_used;
+    while (!m_failed && left > 0) {
+        const qint64 written = m_device.write(data, left);
+        if (written <= 0)
+            m_failed = true;
+        data += written;
+        left -= written;
     }
-    m_buffer.resize(0);
+    m_used = 0;
     return !m_failed;
 }
 

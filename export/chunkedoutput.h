@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <cstring>
+#include <memory>
 
 class QIODevice;
 
@@ -15,21 +17,27 @@ class ChunkedOutput final
 {
 public:
     static constexpr qsizetype chunkBytes = 64 * 1024;
+    // The most a caller may write at once through space().
+    static constexpr qsizetype maxPiece = 4096;
 
     explicit ChunkedOutput(QIODevice &device);
 
-    void append(QByteArrayView bytes)
+    // Room for at least `bytes` (no more than maxPiece) at the returned
+    // address; done() then says where the written bytes end.
+    char *space(qsizetype bytes)
     {
-        m_buffer.append(bytes);
-        if (m_buffer.size() >= chunkBytes)
+        if (m_used + bytes > chunkBytes + maxPiece)
+            flush();
+        return m_buffer.get() + m_used;
+    }
+    void done(const char *end)
+    {
+        m_used = end - m_buffer.get();
+        if (m_used >= chunkBytes)
             flush();
     }
-    void append(char c)
-    {
-        m_buffer.append(c);
-        if (m_buffer.size() >= chunkBytes)
-            flush();
-    }
+
+    void append(QByteArrayView bytes);
     void append(const QString &text) { append(QByteArrayView(text.toUtf8())); }
 
     // Hands over what is collected; false once any write has failed.
@@ -38,7 +46,8 @@ public:
 
 private:
     QIODevice &m_device;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
     bool m_failed = false;
 };
 

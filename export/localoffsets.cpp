@@ -8,7 +8,7 @@ namespace orvandel::exporting {
 
 namespace {
 
-// No zone has changed its offset twice within this span.
+// No zone has changed its offset twice within twice this span.
 constexpr qint64 kSpanSecs = 6 * 3600;
 
 } // namespace
@@ -19,26 +19,10 @@ int LocalOffsets::systemOffset(qint64 secsSinceEpoch)
     return QDateTime::fromSecsSinceEpoch(secsSinceEpoch, Qt::LocalTime).offsetFromUtc();
 }
 
-int LocalOffsets::offsetAt(qint64 secs)
+// The last second with `offset` between `same`, which has it, and
+// `changed`, which has another.
+qint64 LocalOffsets::lastWith(int offset, qint64 same, qint64 changed)
 {
-    if (m_known && secs >= m_from && secs <= m_to)
-        return m_offset;
-
-    const int offset = systemOffset(secs);
-    const qint64 ahead = secs <= std::numeric_limits<qint64>::max() - kSpanSecs ? secs + kSpanSecs : secs;
-    m_known = true;
-    m_offset = offset;
-    m_from = secs;
-    m_to = secs;
-    if (ahead == secs)
-        return offset;
-    if (systemOffset(ahead) == offset) {
-        m_to = ahead;
-        return offset;
-    }
-    // A change within the span: the last second that still has `offset`.
-    qint64 same = secs;
-    qint64 changed = ahead;
     while (changed - same > 1) {
         const qint64 middle = same + (changed - same) / 2;
         if (systemOffset(middle) == offset)
@@ -46,7 +30,44 @@ int LocalOffsets::offsetAt(qint64 secs)
         else
             changed = middle;
     }
-    m_to = same;
+    return same;
+}
+
+int LocalOffsets::offsetAt(qint64 secs)
+{
+    if (m_known && secs >= m_from && secs <= m_to)
+        return m_offset;
+
+    const bool roomAhead = secs <= std::numeric_limits<qint64>::max() - kSpanSecs;
+    const qint64 ahead = roomAhead ? secs + kSpanSecs : secs;
+
+    // Just past the known span, as the next sample of a log mostly is: one
+    // look ahead covers the gap too, at most two spans long.
+    if (m_known && roomAhead && secs > m_to && secs - m_to <= kSpanSecs) {
+        const int aheadOffset = systemOffset(ahead);
+        if (aheadOffset == m_offset) {
+            m_to = ahead;
+            return m_offset;
+        }
+        const qint64 last = lastWith(m_offset, m_to, ahead);
+        if (secs <= last) {
+            m_to = last;
+            return m_offset;
+        }
+        m_offset = aheadOffset;
+        m_from = last + 1;
+        m_to = ahead;
+        return m_offset;
+    }
+
+    const int offset = systemOffset(secs);
+    m_known = true;
+    m_offset = offset;
+    m_from = secs;
+    m_to = secs;
+    if (!roomAhead)
+        return offset;
+    m_to = systemOffset(ahead) == offset ? ahead : lastWith(offset, secs, ahead);
     return offset;
 }
 

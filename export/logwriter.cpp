@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvandel::exporting {
 
@@ -69,28 +70,48 @@ char *yearText(char *out, qint64 year)
     return out;
 }
 
-// yyyy-MM-ddTHH:mm:ss of the wall-clock time `secs` seconds after 1970-01-01 00:00.
-char *dateTimeText(char *out, qint64 secs)
+// yyyy-MM-ddTHH:mm:ss of the wall-clock time `secs` seconds after
+// 1970-01-01 00:00. Consecutive samples mostly share their day, so the date's
+// text is made once per day and copied.
+class DateTimeText final
 {
-    qint64 days = secs / 86400;
-    qint64 secsOfDay = secs % 86400;
-    if (secsOfDay < 0) {
-        secsOfDay += 86400;
-        --days;
+public:
+    char *write(char *out, qint64 secs)
+    {
+        qint64 days = secs / 86400;
+        qint64 secsOfDay = secs % 86400;
+        if (secsOfDay < 0) {
+            secsOfDay += 86400;
+            --days;
+        }
+        if (!m_known || days != m_day) {
+            const CivilDate date = civilFromDays(days);
+            char *end = yearText(m_date, date.year);
+            *end++ = '-';
+            end = twoDigits(end, date.month);
+            *end++ = '-';
+            end = twoDigits(end, date.day);
+            *end++ = 'T';
+            m_dateLength = int(end - m_date);
+            m_day = days;
+            m_known = true;
+        }
+        std::memcpy(out, m_date, size_t(m_dateLength));
+        out += m_dateLength;
+        const int seconds = int(secsOfDay);
+        out = twoDigits(out, seconds / 3600);
+        *out++ = ':';
+        out = twoDigits(out, seconds / 60 % 60);
+        *out++ = ':';
+        return twoDigits(out, seconds % 60);
     }
-    const CivilDate date = civilFromDays(days);
-    out = yearText(out, date.year);
-    *out++ = '-';
-    out = twoDigits(out, date.month);
-    *out++ = '-';
-    out = twoDigits(out, date.day);
-    *out++ = 'T';
-    out = twoDigits(out, int(secsOfDay / 3600));
-    *out++ = ':';
-    out = twoDigits(out, int(secsOfDay / 60 % 60));
-    *out++ = ':';
-    return twoDigits(out, int(secsOfDay % 60));
-}
+
+private:
+    bool m_known = false;
+    qint64 m_day = 0;
+    char m_date[32];
+    int m_dateLength = 0;
+};
 
 // +hh:mm; offsets with seconds (old local mean times) add :ss.
 char *offsetText(char *out, int offsetSecs)
@@ -114,29 +135,33 @@ public:
 
     static QByteArrayView header() { return "time,utc,celsius\r\n"; }
 
-    QByteArrayView line(qsizetype index)
+    // Writes the line of sample `index` straight into the output's buffer.
+    void write(qsizetype index, ChunkedOutput &output)
     {
+        char *const start = output.space(maxLine);
         const qint64 utc = m_log.secsSinceEpochAt(index);
         const int offset = m_offsets.offsetAt(utc);
-        char *out = m_line;
-        out = dateTimeText(out, utc + offset);
+        char *out = m_localText.write(start, utc + offset);
         out = offsetText(out, offset);
         *out++ = ',';
-        out = dateTimeText(out, utc);
+        out = m_utcText.write(out, utc);
         *out++ = 'Z';
         *out++ = ',';
         // The shortest text that reads back as the same double, always with
         // a point: the C++ library's, which no locale touches.
-        out = std::to_chars(out, m_line + sizeof m_line - 2, m_log.celsiusAt(index)).ptr;
+        out = std::to_chars(out, start + maxLine - 2, m_log.celsiusAt(index)).ptr;
         *out++ = '\r';
         *out++ = '\n';
-        return QByteArrayView(m_line, out - m_line);
+        output.done(out);
     }
 
 private:
     const TemperatureLog &m_log;
     LocalOffsets m_offsets;
-    char m_line[160];
+    DateTimeText m_localText;
+    DateTimeText m_utcText;
+    // Two dates of at most 21 characters each, an offset, a double of at most 24.
+    static constexpr qsizetype maxLine = 160;
 };
 
 // --- The table's texts.
@@ -223,7 +248,7 @@ bool LogWriter::write(const TemperatureLog &log, const std::vector<RowRange> &ro
     if (m_format == Format::MachineCsv) {
         MachineLines lines(log);
         output.append(MachineLines::header());
-        eachRow([&](qsizetype row) { output.append(lines.line(row)); });
+        eachRow([&](qsizetype row) { lines.write(row, output); });
     } else {
         const TableLines lines(log, m_format, m_locale);
         if (m_format == Format::SpreadsheetCsv)

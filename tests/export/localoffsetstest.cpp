@@ -41,8 +41,8 @@ TEST(LocalOffsetsTest, AscendingInstantsAskTheSystemRarely)
         }
     }
     EXPECT_EQ(std::set<int>(seen.begin(), seen.end()), (std::set<int>{3600, 7200}));
-    // Two per six hours, plus some twenty to find each of the two changes.
-    EXPECT_LT(offsets.systemQueries(), 366 * 4 * 2 + 2 * 40);
+    // One per six hours, plus some twenty to find each of the two changes.
+    EXPECT_LT(offsets.systemQueries(), 366 * 4 + 2 * 40);
 }
 
 TEST(LocalOffsetsTest, InstantsInAnyOrderGetTheSystemsOffset)
