@@ -64,7 +64,9 @@ QString ExportFileChooser::writtenText(qsizetype samples, Format format, const Q
         break;
     }
     const QString count = samples == 1 ? tr("1 sample") : tr("%1 samples").arg(locale.toString(qint64(samples)));
-    return tr("Exported %1 as %2 to %3").arg(count, kind, QDir::toNativeSeparators(path));
+    // The file's name first: the panel is narrow, and its tooltip holds the
+    // whole path.
+    return tr("Exported %1: %2 as %3").arg(QFileInfo(path).fileName(), count, kind);
 }
 
 ExportFileChooser::ExportFileChooser()

@@ -29,7 +29,8 @@ public:
     static exporting::Format formatOfFilter(qsizetype index);
     static QString defaultFileName();
 
-    // What the status bar says once `samples` samples went to `path`.
+    // What the status bar says once `samples` samples went to `path`: the
+    // file's name, how many samples and in which format.
     static QString writtenText(qsizetype samples, exporting::Format format, const QString &path,
                                const QLocale &locale = QLocale());
 

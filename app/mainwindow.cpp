@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -454,6 +455,7 @@ void MainWindow::setStatusText(const QString &text)
     // Screen readers read the panel by its name, which follows its text.
     m_statusPanel->setText(text);
     m_statusPanel->setAccessibleName(text);
+    m_statusPanel->setToolTip(QString());
 }
 
 void MainWindow::copySelection()
@@ -481,6 +483,7 @@ void MainWindow::exportLog()
     }
     if (error.isEmpty()) {
         setStatusText(ExportFileChooser::writtenText(m_model->log().size(), choice->format, choice->path));
+        m_statusPanel->setToolTip(QDir::toNativeSeparators(choice->path));
         return;
     }
     QMessageBox box(QMessageBox::Critical, title(), error, QMessageBox::Ok, this);

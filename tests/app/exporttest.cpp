@@ -178,8 +178,9 @@ TEST_F(ExportTest, EachFilterWritesItsFormatAndTheStatusBarSaysWhatWentWhere)
         const QString written = target.filePath(QLatin1String(c.written));
         EXPECT_TRUE(contents(written).startsWith(c.start)) << contents(written).toStdString();
         EXPECT_EQ(contents(written).count('\n'), 4);
-        EXPECT_EQ(status(*window),
-                  QStringLiteral("Exported 3 samples as %1 to %2").arg(QLatin1String(c.kind), written));
+        EXPECT_EQ(status(*window), QStringLiteral("Exported %1: 3 samples as %2")
+                                           .arg(QLatin1String(c.written), QLatin1String(c.kind)));
+        EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("statusPanel"))->toolTip(), written);
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(ExportTest, TheDialogOpensInTheFolderOfTheLastExport)
     QTemporaryDir first;
     exportAs(*window, 1, first.filePath(QStringLiteral("one.csv")));
     EXPECT_EQ(exportAs(*window, 1, first.filePath(QStringLiteral("two.csv"))), first.path());
-    EXPECT_EQ(status(*window), QStringLiteral("Exported 1 sample as CSV to %1").arg(first.filePath(QStringLiteral("two.csv"))));
+    EXPECT_EQ(status(*window), QStringLiteral("Exported two.csv: 1 sample as CSV"));
 }
 
 // The write fails halfway, as on a full disk: a file size limit makes the
@@ -242,7 +243,7 @@ TEST(ExportFileChooser, EveryFilterStandsForItsOwnFormat)
     EXPECT_EQ(ExportFileChooser::formatOfFilter(2), exporting::Format::Tsv);
     EXPECT_EQ(ExportFileChooser::writtenText(1234567, exporting::Format::Tsv, QStringLiteral("/tmp/a.tsv"),
                                              QLocale(QLocale::German, QLocale::Germany)),
-              QStringLiteral("Exported 1.234.567 samples as tab-separated text to /tmp/a.tsv"));
+              QStringLiteral("Exported a.tsv: 1.234.567 samples as tab-separated text"));
 }
 
 } // namespace
