@@ -17,6 +17,7 @@ struct BackgroundDownload::Shared
 {
     std::shared_ptr<platform::DeviceAccessProvider> provider;
     download::RunControl control;
+    bool reportProgress = true;
 
     std::mutex mutex;
     std::condition_variable messageDone;
@@ -45,7 +46,8 @@ struct BackgroundDownload::Shared
         download::DownloadResult outcome;
         try {
             outcome = download::download(
-                *provider, [this](const QString &text) { showMessage(text); }, &control);
+                *provider, [this](const QString &text) { showMessage(text); },
+                reportProgress ? &control : nullptr);
         } catch (const std::exception &error) {
             outcome.error = QString::fromLocal8Bit(error.what());
         } catch (...) {
@@ -59,10 +61,11 @@ struct BackgroundDownload::Shared
 };
 
 BackgroundDownload::BackgroundDownload(std::shared_ptr<platform::DeviceAccessProvider> provider,
-                                       QObject *parent)
+                                       QObject *parent, bool reportProgress)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     m_shared->provider = std::move(provider);
+    m_shared->reportProgress = reportProgress;
     m_shared->listener = this;
     m_worker = std::thread([shared = m_shared] { shared->run(); });
 }

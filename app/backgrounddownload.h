@@ -22,9 +22,11 @@ class BackgroundDownload final : public QObject
 
 public:
     // Starts the run at once. The run keeps its own share of `provider`, so
-    // the provider outlives a run that is left behind.
+    // the provider outlives a run that is left behind. Without
+    // `reportProgress` the run publishes nothing and cannot be cancelled:
+    // what the benchmarks compare against.
     explicit BackgroundDownload(std::shared_ptr<platform::DeviceAccessProvider> provider,
-                                QObject *parent = nullptr);
+                                QObject *parent = nullptr, bool reportProgress = true);
     // Cancels the run. A worker that has ended is joined; one still inside a
     // call of the component is left to finish on its own: it owns what it
     // uses and reports to no one.

@@ -180,7 +180,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedWidth(twipsToPixels(1440));
+    // Narrow, so the panel beside it keeps room for its text in the default size.
+    m_progressBar->setFixedWidth(twipsToPixels(900));
     m_progressBar->setAccessibleName(tr("Download progress"));
     m_progressBar->hide();
     sbStatusBar->addWidget(m_progressBar);
@@ -188,6 +189,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_cancelButton->setObjectName(QStringLiteral("cancelDownload"));
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setFocusPolicy(Qt::NoFocus);
+    m_cancelButton->setMaximumWidth(m_cancelButton->fontMetrics().horizontalAdvance(tr("Cancel"))
+                                    + twipsToPixels(240));
     m_cancelButton->setAccessibleDescription(tr("Stops the download; Esc does the same"));
     m_cancelButton->hide();
     connect(m_cancelButton, &QPushButton::clicked, this, &MainWindow::cancelDownload);
@@ -363,7 +366,8 @@ void MainWindow::getTemperatureLog()
     // Runs never overlap; the disabled button keeps Alt+G from starting one.
     if (m_run || m_closeRequested)
         return;
-    m_run = std::make_unique<BackgroundDownload>(m_accessProvider);
+    // The window is its parent too, so one waiting for deleteLater goes with it.
+    m_run = std::make_unique<BackgroundDownload>(m_accessProvider, this);
     connect(m_run.get(), &BackgroundDownload::messageRequested, this, [this](const QString &text) {
         m_messageShown = true;
         showMessage(text);
@@ -414,7 +418,8 @@ void MainWindow::finishDownload()
     if (!m_run)
         return;
     download::DownloadResult result = m_run->takeResult();
-    m_run.reset();
+    // This runs inside the run's own signal: it goes once that has returned.
+    m_run.release()->deleteLater();
     m_progressPoll->stop();
     m_giveBackWait->stop();
     m_progressBar->hide();
@@ -455,7 +460,8 @@ void MainWindow::setStatusText(const QString &text)
     // Screen readers read the panel by its name, which follows its text.
     m_statusPanel->setText(text);
     m_statusPanel->setAccessibleName(text);
-    m_statusPanel->setToolTip(QString());
+    // In a narrow window the panel may show only the start of the text.
+    m_statusPanel->setToolTip(text);
 }
 
 void MainWindow::copySelection()

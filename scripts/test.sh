@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the suites in build/,
 # the same suites again under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer in build-asan/, then each fuzz target briefly (fuzz/README.md).
+# LeakSanitizer in build-asan/, under ThreadSanitizer in build-tsan/, then each
+# fuzz target briefly (fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,6 +21,18 @@ scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
 ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
+
+# The same suites under ThreadSanitizer in build-tsan/: the download runs on a
+# worker thread beside the window's. Suppressions only for what lies inside Qt
+# or the system libraries (tests/sanitizers/tsan.supp says why for each).
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+tsan="-fsanitize=thread -fno-omit-frame-pointer"
+export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=$tsan" "-DCMAKE_SHARED_LINKER_FLAGS=$tsan"
+ctest --test-dir build-tsan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
+unset TSAN_OPTIONS
 
 mkdir -p build-fuzz/logs
 for target in $(scripts/fuzz.sh --list); do

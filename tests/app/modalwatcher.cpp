@@ -5,7 +5,7 @@
 
 namespace orvandel::app::test {
 
-ModalWatcher::ModalWatcher()
+ModalWatcher::ModalWatcher(std::function<void()> onSeen) : m_onSeen(std::move(onSeen))
 {
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
@@ -19,6 +19,8 @@ void ModalWatcher::look()
         return;
     m_seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                       box->windowModality()});
+    if (m_onSeen)
+        m_onSeen();
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
     else

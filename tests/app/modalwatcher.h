@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace orvandel::app::test {
@@ -23,13 +24,15 @@ struct SeenMessage
 class ModalWatcher final
 {
 public:
-    ModalWatcher();
+    // `onSeen` runs when a box is seen, before it is answered.
+    explicit ModalWatcher(std::function<void()> onSeen = {});
 
     const std::vector<SeenMessage> &seen() const { return m_seen; }
 
 private:
     void look();
 
+    std::function<void()> m_onSeen;
     QTimer m_timer;
     std::vector<SeenMessage> m_seen;
 };

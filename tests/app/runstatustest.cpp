@@ -1,0 +1,139 @@
+#include "app/runstatus.h"
+
+#include "qtprinters.h"
+#include "tests/support/scopeddefaultlocale.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvandel::app {
+namespace {
+
+using download::RunProgress;
+using download::RunStage;
+using testsupport::ScopedDefaultLocale;
+
+TEST(RunStatus, SaysWhatTheRunDoesAndHowFarItIs)
+{
+    const struct
+    {
+        const char *what;
+        QLocale locale;
+        RunProgress progress;
+        const char *text;
+        int maximum;
+        int value;
+    } cases[] = {
+        {"starting", QLocale(QLocale::English, QLocale::UnitedStates), {RunStage::Starting, 0, -1, 0},
+         "Searching the bus…", 0, 0},
+        {"searching", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::SearchingBus, 0, -1, 3}, "Searching the bus…", 0, 0},
+        {"recording", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::ReadingRecording, 0, -1, 9}, "Reading the recording…", 0, 0},
+        {"first sample", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading sample 1 of 2,048", 1000, 0},
+        {"half way", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading sample 1,024 of 2,048", 1000, 499},
+        {"half way, German digits", QLocale(QLocale::German, QLocale::Germany),
+         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading sample 1.024 of 2.048", 1000, 499},
+        {"last read", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::ReadingSamples, 2048, 2048, 4113}, "Reading sample 2,048 of 2,048", 1000, 1000},
+        {"more samples than an int counts", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::ReadingSamples, 2999999999, 3000000000, 1},
+         "Reading sample 3,000,000,000 of 3,000,000,000", 1000, 999},
+        {"giving back", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::GivingBack, 2048, 2048, 4114}, "Giving the adapter back…", 1000, 1000},
+        {"giving back after no log", QLocale(QLocale::English, QLocale::UnitedStates),
+         {RunStage::GivingBack, 0, -1, 6}, "Giving the adapter back…", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedDefaultLocale locale(c.locale);
+        RunStatus status;
+        status.start(0);
+        const RunStatus::View view = status.update(c.progress, false, 10);
+        EXPECT_EQ(view.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(view.maximum, c.maximum);
+        EXPECT_EQ(view.value, c.value);
+    }
+}
+
+TEST(RunStatus, SaysWhenTheDeviceHasBeenQuietForTwoSeconds)
+{
+    const ScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString waiting = QStringLiteral("Waiting for the device to answer…");
+    RunStatus status;
+    status.start(1000);
+    RunProgress progress{RunStage::ReadingSamples, 5, 10, 20};
+
+    EXPECT_NE(status.update(progress, false, 1000).text, waiting);
+    EXPECT_NE(status.update(progress, false, 2999).text, waiting);
+    EXPECT_EQ(status.update(progress, false, 3000).text, waiting);
+    // An answer, even one the poll only sees late, starts the count again.
+    progress.answers = 21;
+    EXPECT_EQ(status.update(progress, false, 9000).text, QStringLiteral("Reading sample 6 of 10"));
+    EXPECT_NE(status.update(progress, false, 10999).text, waiting);
+    EXPECT_EQ(status.update(progress, false, 11000).text, waiting);
+    // A fresh run starts from its own first poll.
+    status.start(20000);
+    EXPECT_NE(status.update(progress, false, 20010).text, waiting);
+}
+
+TEST(RunStatus, ACancelledRunSaysItWaitsForTheCallInProgress)
+{
+    const ScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    RunStatus status;
+    status.start(0);
+    for (const qint64 now : {10, 5000}) {
+        EXPECT_EQ(status.update({RunStage::ReadingSamples, 5, 10, 20}, true, now).text,
+                  QStringLiteral("Waiting for the device to answer before stopping…"));
+    }
+}
+
+TEST(RunStatus, OutcomeSaysWhatCameOfTheRun)
+{
+    const ScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto withLog = [](size_t samples, QString error = {}) {
+        download::DownloadResult result;
+        result.log = download::TemperatureLog(0, 60, std::vector<double>(samples, 20.0));
+        result.error = std::move(error);
+        return result;
+    };
+    download::DownloadResult noDevice;
+    noDevice.noDevice = true;
+    download::DownloadResult cancelled;
+    cancelled.cancelled = true;
+    download::DownloadResult cancelledAndHeld;
+    cancelledAndHeld.cancelled = true;
+    cancelledAndHeld.error = QStringLiteral("The device operation freePort failed.");
+    download::DownloadResult failed;
+    failed.error = QStringLiteral("The device operation getAt(3) failed.");
+
+    const struct
+    {
+        const char *what;
+        download::DownloadResult result;
+        const char *text;
+    } cases[] = {
+        {"a log", withLog(2048), "2,048 samples"},
+        {"one sample", withLog(1), "1 sample"},
+        {"a log, then a failed give-back", withLog(3, QStringLiteral("freePort failed")),
+         "3 samples"},
+        {"an empty log", {}, "No samples"},
+        {"no device", noDevice, "No samples"},
+        {"cancelled", cancelled, "Download cancelled"},
+        {"cancelled, then a failed give-back", cancelledAndHeld, "Download cancelled"},
+        {"failed", failed, "Download failed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunStatus::outcomeText(c.result), QLatin1String(c.text));
+    }
+
+    const ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(RunStatus::outcomeText(withLog(2048)), QStringLiteral("2.048 samples"));
+}
+
+} // namespace
+} // namespace orvandel::app
