@@ -1,6 +1,9 @@
 #include "copytext.h"
 
-#include <QAbstractItemModel>
+#include "app/temperaturetablemodel.h"
+#include "export/logwriter.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <utility>
@@ -8,42 +11,26 @@
 
 namespace orvandel::app {
 
-QString copyText(const QAbstractItemModel &model, const QItemSelection &selection)
+QString copyText(const TemperatureTableModel &model, const QItemSelection &selection)
 {
     // Ranges rather than selected indexes: selecting all of a long log gives
     // one range, but millions of indexes.
-    std::vector<std::pair<int, int>> rows;
+    std::vector<std::pair<int, int>> selected;
     for (const QItemSelectionRange &range : selection) {
         if (range.isValid() && range.model() == &model && !range.parent().isValid())
-            rows.emplace_back(range.top(), range.bottom());
+            selected.emplace_back(range.top(), range.bottom());
     }
-    std::sort(rows.begin(), rows.end());
+    std::sort(selected.begin(), selected.end());
 
-    const int columns = model.columnCount();
-    const QChar tab = QLatin1Char('\t');
-    const QChar newline = QLatin1Char('\n');
-
-    QString text;
-    for (int column = 0; column < columns; ++column) {
-        if (column > 0)
-            text += tab;
-        text += model.headerData(column, Qt::Horizontal).toString().trimmed();
+    // Merged, so a row touched by several ranges is written once.
+    std::vector<exporting::RowRange> rows;
+    for (const auto &[top, bottom] : selected) {
+        if (!rows.empty() && top <= rows.back().last + 1)
+            rows.back().last = qMax<qsizetype>(rows.back().last, bottom);
+        else
+            rows.push_back({top, bottom});
     }
-    text += newline;
-
-    int next = 0; // the first row not yet written
-    for (const auto &[top, bottom] : rows) {
-        for (int row = qMax(top, next); row <= bottom; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                if (column > 0)
-                    text += tab;
-                text += model.index(row, column).data().toString();
-            }
-            text += newline;
-        }
-        next = qMax(next, bottom + 1);
-    }
-    return text;
+    return exporting::LogWriter(exporting::Format::Tsv, QLocale()).text(model.log(), rows);
 }
 
 } // namespace orvandel::app

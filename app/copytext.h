@@ -3,13 +3,14 @@
 #include <QItemSelection>
 #include <QString>
 
-class QAbstractItemModel;
-
 namespace orvandel::app {
 
-// The rows that `selection` touches, whole and in the model's order, as
-// tab-separated text with a header line of the trimmed column titles, each
-// line ending in a newline: the form a spreadsheet takes from the clipboard.
-QString copyText(const QAbstractItemModel &model, const QItemSelection &selection);
+class TemperatureTableModel;
+
+// The rows that `selection` touches, whole and in the log's order, as the
+// export's tab-separated text in the default locale: a header line of the
+// trimmed column titles, each line ending in a newline, the form a
+// spreadsheet takes from the clipboard.
+QString copyText(const TemperatureTableModel &model, const QItemSelection &selection);
 
 } // namespace orvandel::app

@@ -7,6 +7,7 @@
 #include "app/twips.h"
 #include "app/windowplacement.h"
 #include "download/download.h"
+#include "export/logfile.h"
 #include "platform/deviceaccesserror.h"
 
 #include <QAction>
@@ -61,6 +62,7 @@ QLabel *statusPanel(const QString &objectName, const QString &accessibleDescript
     panel->setObjectName(objectName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // What a panel says may hold a file's name: never markup.
     panel->setTextFormat(Qt::PlainText);
     panel->setMinimumWidth(twips.toPixelsAcross(1440));
     panel->setAccessibleDescription(accessibleDescription);
@@ -82,6 +84,12 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
 
     QMenu *mnuFile = menuBar()->addMenu(tr("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_export = mnuFile->addAction(tr("&Export…"));
+    m_export->setObjectName(QStringLiteral("mnuFileExport"));
+    m_export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_export->setEnabled(false);
+    connect(m_export, &QAction::triggered, this, &MainWindow::exportLog);
+    mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
@@ -95,6 +103,9 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     // Created first, the table comes first in the tab order and so holds the
     // focus when the window opens.
     m_model = new TemperatureTableModel(this);
+    // Export is there for a downloaded log only, whichever way it came.
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { m_export->setEnabled(!m_model->log().isEmpty()); });
     m_grid = new QTableView(client);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
@@ -445,6 +456,27 @@ void MainWindow::copySelection()
     if (selection.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(copyText(*m_model, selection));
+}
+
+void MainWindow::exportLog()
+{
+    if (m_model->log().isEmpty())
+        return;
+    const std::optional<ExportFileChooser::Choice> choice = m_exportChooser.choose(this);
+    if (!choice)
+        return;
+    QString error;
+    {
+        const OverrideCursor busy(Qt::WaitCursor);
+        error = exporting::writeLogFile(choice->path, m_model->log(),
+                                        exporting::LogWriter(choice->format, QLocale()));
+    }
+    if (error.isEmpty()) {
+        setStatusText(ExportFileChooser::writtenText(m_model->log().size(), choice->format, choice->path));
+        m_statusPanel->setToolTip(QDir::toNativeSeparators(choice->path));
+        return;
+    }
+    showPlainMessage(this, QMessageBox::Critical, title(), error);
 }
 
 } // namespace orvandel::app

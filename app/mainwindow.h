@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/exportfilechooser.h"
 #include "app/runstatus.h"
 #include "app/statusclock.h"
 #include "app/twips.h"
@@ -84,6 +85,7 @@ private:
     void setStatusText(const QString &text);
     void showMessage(const QString &text);
     void copySelection();
+    void exportLog();
 
     QSettings &m_settings;
     // Every measure of the window, from the font it was made with.
@@ -97,6 +99,8 @@ private:
     QLabel *m_datePanel = nullptr;
     QLabel *m_timePanel = nullptr;
     StatusClock *m_clock = nullptr;
+    QAction *m_export = nullptr;
+    ExportFileChooser m_exportChooser;
 
     std::unique_ptr<BackgroundDownload> m_run;
     RunStatus m_runStatus;

@@ -64,9 +64,9 @@ QVariant TemperatureTableModel::headerData(int section, Qt::Orientation orientat
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case TimeColumn:
-        return tr("Time");
+        return download::timeColumnTitle();
     case CelsiusColumn:
-        return tr(" Deg. Celsius");
+        return download::celsiusColumnTitle();
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #include "displaytexts.h"
 
+#include <QCoreApplication>
+
 namespace orvandel::download {
 
 namespace {
@@ -38,6 +40,16 @@ QString withoutZoneName(const QString &format)
 }
 
 } // namespace
+
+QString timeColumnTitle()
+{
+    return QCoreApplication::translate("TemperatureTableModel", "Time");
+}
+
+QString celsiusColumnTitle()
+{
+    return QCoreApplication::translate("TemperatureTableModel", " Deg. Celsius");
+}
 
 QString generalDateText(const QDateTime &localTime, const QLocale &locale)
 {

@@ -6,6 +6,11 @@
 
 namespace orvandel::download {
 
+// The temperature table's column titles, as its header row shows them (the
+// second with its leading blank); files and the clipboard take them trimmed.
+QString timeColumnTitle();
+QString celsiusColumnTitle();
+
 // A local date-time as the user reads it: the locale's short date, a space
 // and its long time without a zone name; exactly midnight gives the date alone.
 QString generalDateText(const QDateTime &localTime, const QLocale &locale);

@@ -1,6 +1,8 @@
 #include "app/copytext.h"
 
+#include "app/temperaturetablemodel.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/scopeddefaultlocale.h"
 
 #include <QStandardItemModel>
 
@@ -12,14 +14,8 @@ namespace {
 class CopyTextTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_model.setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral(" Deg. Celsius")});
-        for (int row = 0; row < 6; ++row) {
-            m_model.appendRow({new QStandardItem(QStringLiteral("t%1").arg(row)),
-                               new QStandardItem(QStringLiteral("%1,5").arg(20 + row))});
-        }
-    }
+    // Six samples a minute apart from 1970-01-01 00:00 UTC, 01:00 in Berlin.
+    void SetUp() override { m_model.setLog(download::TemperatureLog(0, 60, {20.5, 21.5, 22.5, 23.5, 24.5, 25.5})); }
 
     QItemSelection rows(std::initializer_list<std::pair<int, int>> ranges)
     {
@@ -29,10 +25,11 @@ protected:
         return selection;
     }
 
-    QStandardItemModel m_model;
+    const testsupport::ScopedDefaultLocale m_german{QLocale(QLocale::German, QLocale::Germany)};
+    TemperatureTableModel m_model;
 };
 
-TEST_F(CopyTextTest, SelectedRowsWholeInTheModelsOrderUnderATrimmedHeader)
+TEST_F(CopyTextTest, SelectedRowsWholeInTheLogsOrderUnderATrimmedHeader)
 {
     const struct
     {
@@ -41,15 +38,18 @@ TEST_F(CopyTextTest, SelectedRowsWholeInTheModelsOrderUnderATrimmedHeader)
         const char *text;
     } cases[] = {
         {"nothing", rows({}), "Time\tDeg. Celsius\n"},
-        {"one cell", rows({{2, 2}}), "Time\tDeg. Celsius\nt2\t22,5\n"},
+        {"one cell", rows({{2, 2}}), "Time\tDeg. Celsius\n01.01.70 01:02:00\t22,5\n"},
         {"out of order", rows({{4, 5}, {0, 0}}),
-         "Time\tDeg. Celsius\nt0\t20,5\nt4\t24,5\nt5\t25,5\n"},
+         "Time\tDeg. Celsius\n01.01.70 01:00:00\t20,5\n01.01.70 01:04:00\t24,5\n01.01.70 01:05:00\t25,5\n"},
         {"overlapping", rows({{1, 3}, {2, 4}, {3, 3}}),
-         "Time\tDeg. Celsius\nt1\t21,5\nt2\t22,5\nt3\t23,5\nt4\t24,5\n"},
+         "Time\tDeg. Celsius\n01.01.70 01:01:00\t21,5\n01.01.70 01:02:00\t22,5\n"
+         "01.01.70 01:03:00\t23,5\n01.01.70 01:04:00\t24,5\n"},
+        {"adjacent", rows({{0, 0}, {1, 1}}),
+         "Time\tDeg. Celsius\n01.01.70 01:00:00\t20,5\n01.01.70 01:01:00\t21,5\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(copyText(m_model, c.selection), QLatin1String(c.text));
+        EXPECT_EQ(copyText(m_model, c.selection), QString::fromUtf8(c.text));
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(CopyTextTest, BothCellsOfARowSelectedGiveTheRowOnce)
     QItemSelection selection;
     selection.select(m_model.index(1, 0), m_model.index(1, 0));
     selection.select(m_model.index(1, 1), m_model.index(1, 1));
-    EXPECT_EQ(copyText(m_model, selection), QStringLiteral("Time\tDeg. Celsius\nt1\t21,5\n"));
+    EXPECT_EQ(copyText(m_model, selection), QStringLiteral("Time\tDeg. Celsius\n01.01.70 01:01:00\t21,5\n"));
 }
 
 TEST_F(CopyTextTest, RangesOfAnotherModelAreIgnored)

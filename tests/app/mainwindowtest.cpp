@@ -175,8 +175,9 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
     const QMenu *mnuFile = child<QMenu>(*window, "mnuFile");
     ASSERT_NE(mnuFile, nullptr);
     EXPECT_EQ(mnuFile->title(), QStringLiteral("&File"));
-    ASSERT_EQ(mnuFile->actions().size(), 1);
-    QAction *mnuFileExit = mnuFile->actions().constFirst();
+    // Export, a separator, Exit last.
+    ASSERT_EQ(mnuFile->actions().size(), 3);
+    QAction *mnuFileExit = mnuFile->actions().constLast();
     EXPECT_EQ(mnuFileExit->objectName(), QStringLiteral("mnuFileExit"));
     EXPECT_EQ(mnuFileExit->text(), QStringLiteral("E&xit"));
     EXPECT_TRUE(mnuFileExit->shortcut().isEmpty());

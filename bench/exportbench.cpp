@@ -1,0 +1,176 @@
+// How fast the export writes a long log as machine CSV, against writing the
+// same number of bytes to the same file system, and what it holds in memory
+// meanwhile. See README.md.
+//
+//   orvandel_bench_export [benchmark options]   the speed cases
+//   orvandel_bench_export memory N              peak RSS around one export of N samples
+
+#include "export/logfile.h"
+#include "export/logwriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+using namespace orvandel;
+
+// Samples one minute apart from 2026-01-01 00:00 UTC, so a long log crosses
+// daylight-saving changes; temperatures in 1/16 degree steps from -8 to 24,
+// texts of one to seven characters as a real logger's are.
+download::TemperatureLog benchLog(qint64 samples)
+{
+    std::vector<double> celsius;
+    celsius.reserve(size_t(samples));
+    for (qint64 i = 0; i < samples; ++i)
+        celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
+    return download::TemperatureLog(1767225600, 60, std::move(celsius));
+}
+
+void useZone(int64_t zoneSet)
+{
+    if (zoneSet)
+        qputenv("TZ", "Europe/Berlin");
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+// In the folder the benchmark runs in, so both cases meet one file system.
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/orvandel-bench-XXXXXX"));
+    return folder;
+}
+
+void countBytes(benchmark::State &state, qint64 samples, qint64 bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["per_sample"] = benchmark::Counter(
+            double(samples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["file_MB"] = double(bytes) / 1e6;
+}
+
+// The export as the window and orvandel-export -o do it: the writer through
+// a temporary file renamed into place.
+void exportCsv(benchmark::State &state, exporting::Format format)
+{
+    const qint64 samples = state.range(0);
+    useZone(state.range(1));
+    const download::TemperatureLog log = benchLog(samples);
+    const QString path = scratch().filePath(QStringLiteral("export.csv"));
+    const exporting::LogWriter writer(format, QLocale(QLocale::German, QLocale::Germany));
+    for (auto _ : state) {
+        const QString error = exporting::writeLogFile(path, log, writer);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    countBytes(state, samples, QFileInfo(path).size());
+}
+
+// The floor: the same number of bytes, already made, through the same kind
+// of file in chunks of the same size.
+void writeBytes(benchmark::State &state)
+{
+    const qint64 samples = state.range(0);
+    useZone(1);
+    const QString sized = scratch().filePath(QStringLiteral("sized.csv"));
+    if (!exporting::writeLogFile(sized, benchLog(samples), exporting::LogWriter(exporting::Format::MachineCsv))
+                 .isEmpty()) {
+        state.SkipWithError("could not size the file");
+        return;
+    }
+    const qint64 bytes = QFileInfo(sized).size();
+    const QByteArray chunk(64 * 1024, 'x');
+    const QString path = scratch().filePath(QStringLiteral("bytes.csv"));
+    for (auto _ : state) {
+        QSaveFile file(path);
+        bool written = file.open(QIODevice::WriteOnly);
+        for (qint64 left = bytes; written && left > 0; left -= chunk.size())
+            written = file.write(chunk.constData(), qMin<qint64>(left, chunk.size())) > 0;
+        if (!written || !file.commit()) {
+            state.SkipWithError(qPrintable(file.errorString()));
+            return;
+        }
+    }
+    countBytes(state, samples, bytes);
+}
+
+long long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The log is made first and its pages touched, so the peak before the export
+// is the log itself; what the export adds shows in the peak after it.
+int memory(qint64 samples)
+{
+    useZone(1);
+    const download::TemperatureLog log = benchLog(samples);
+    const long long before = statusKiB("VmHWM");
+    const QString error = exporting::writeLogFile(scratch().filePath(QStringLiteral("memory.csv")), log,
+                                                  exporting::LogWriter(exporting::Format::MachineCsv));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const long long after = statusKiB("VmHWM");
+    std::printf("samples %lld log_kB %lld VmHWM_before_kB %lld VmHWM_after_kB %lld file_kB %lld\n",
+                samples, samples * qint64(sizeof(double)) / 1024, before, after,
+                QFileInfo(scratch().filePath(QStringLiteral("memory.csv"))).size() / 1024);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "memory") == 0)
+        return memory(std::atoll(argv[2]));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::vector<int64_t> sizes = {65536, 1048576};
+    for (const int64_t n : sizes) {
+        for (const int64_t zone : {1, 0}) {
+            benchmark::RegisterBenchmark("ExportMachineCsv", exportCsv, exporting::Format::MachineCsv)
+                    ->Args({n, zone})
+                    ->ArgNames({"", "tz"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        }
+        benchmark::RegisterBenchmark("WriteBytes", writeBytes)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("ExportSpreadsheetCsv", exportCsv, exporting::Format::SpreadsheetCsv)
+                ->Args({n, 1})
+                ->ArgNames({"", "tz"})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include "exportcommand.h"
+
+#include "exitcode.h"
+#include "interruptwatcher.h"
+#include "progressline.h"
+#include "tableview.h"
+
+#include "export/logfile.h"
+#include "export/logwriter.h"
+#include "platform/deviceaccesserror.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+
+namespace orvandel::cli {
+
+namespace {
+
+exporting::Format writerFormat(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Spreadsheet:
+        return exporting::Format::SpreadsheetCsv;
+    case OutputFormat::Tsv:
+        return exporting::Format::Tsv;
+    case OutputFormat::Csv:
+    case OutputFormat::Table:
+        break;
+    }
+    return exporting::Format::MachineCsv;
+}
+
+} // namespace
+
+ExportCommand::ExportCommand(ExportOptions options, ProviderFactory createProvider,
+                             CommandStreams streams)
+    : m_options(std::move(options)), m_createProvider(std::move(createProvider)), m_streams(streams)
+{
+}
+
+ExportCommand::~ExportCommand() = default;
+
+void ExportCommand::requestCancel()
+{
+    m_control.requestCancel();
+}
+
+void ExportCommand::say(const QString &text)
+{
+    showProgress(QString());
+    m_streams.errors.write((text + u'\n').toUtf8());
+}
+
+// Redraws the line in place; an empty text clears it.
+void ExportCommand::showProgress(const QString &text)
+{
+    if (!m_streams.progressLine || (text.isEmpty() && m_progressShown == 0))
+        return;
+    QString line = u'\r' + text;
+    if (text.size() < m_progressShown)
+        line += QString(m_progressShown - text.size(), u' ') + u'\r' + text;
+    m_streams.errors.write(line.toUtf8());
+    m_progressShown = text.size();
+}
+
+download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessProvider &provider)
+{
+    download::DownloadResult result;
+    QThread *worker = QThread::create([&] {
+        try {
+            result = download::download(provider, {}, &m_control);
+        } catch (const platform::DeviceAccessError &error) {
+            result.error = error.message();
+        } catch (const std::exception &error) {
+            result.error = QString::fromLocal8Bit(error.what());
+        }
+    });
+
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer progress;
+    ReadingRate rate;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (m_streams.progressLine) {
+        progress.setInterval(m_progressIntervalMs);
+        connect(&progress, &QTimer::timeout, this, [&] {
+            const download::RunProgress now = m_control.progress();
+            rate.record(elapsed.elapsed(), now.samplesRead);
+            showProgress(progressText(now, rate.samplesPerSecond()));
+        });
+        progress.start();
+    }
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    showProgress(QString());
+    return result;
+}
+
+int ExportCommand::run()
+{
+    std::unique_ptr<platform::DeviceAccessProvider> provider;
+    try {
+        provider = m_createProvider();
+    } catch (const platform::DeviceAccessError &error) {
+        say(error.message());
+        return ExitCode::Failed;
+    }
+    if (m_control.isCancelRequested() || InterruptWatcher::interrupted()) {
+        say(tr("Interrupted; nothing was written."));
+        return ExitCode::Interrupted;
+    }
+    return finish(downloadOnWorker(*provider));
+}
+
+int ExportCommand::finish(const download::DownloadResult &result)
+{
+    // Also a run that had finished when the interruption came: the user
+    // asked for nothing to be written.
+    if (result.cancelled || m_control.isCancelRequested() || InterruptWatcher::interrupted()) {
+        say(tr("Interrupted; nothing was written."));
+        return ExitCode::Interrupted;
+    }
+    if (result.noDevice) {
+        say(download::noDeviceMessage());
+        return ExitCode::NoDevice;
+    }
+    if (!result.log && !result.error.isEmpty()) {
+        say(result.error);
+        return ExitCode::Failed;
+    }
+    // An empty log is written too: its header alone tells a script that the
+    // logger holds nothing yet.
+    const QString writeError = writeLog(result.log ? *result.log : download::TemperatureLog());
+    if (!writeError.isEmpty()) {
+        say(writeError);
+        return ExitCode::Failed;
+    }
+    // The log was read whole but the adapter was not given back: what was
+    // read is kept, and the failure still shows in the exit code.
+    if (!result.error.isEmpty()) {
+        say(result.error);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+QString ExportCommand::writeLog(const download::TemperatureLog &log)
+{
+    const QLocale locale;
+    const auto write = [&](QIODevice &device) {
+        if (m_options.format == OutputFormat::Table)
+            return writeTableView(log, locale, device);
+        return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, device);
+    };
+    if (!m_options.outputPath.isEmpty())
+        return exporting::writeFileWhole(m_options.outputPath, write);
+    if (!write(m_streams.output))
+        return tr("Cannot write to standard output: %1").arg(m_streams.output.errorString());
+    return {};
+}
+
+int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,
+                     CommandStreams streams, InterruptWatcher *interrupts)
+{
+    const ParsedArguments parsed = parseArguments(arguments);
+    if (!parsed.options) {
+        streams.output.write(parsed.standardOutput.toUtf8());
+        streams.errors.write(parsed.standardError.toUtf8());
+        return parsed.exitCode;
+    }
+    ExportCommand command(*parsed.options, createProvider, streams);
+    if (interrupts)
+        QObject::connect(interrupts, &InterruptWatcher::interruptRequested, &command,
+                         &ExportCommand::requestCancel);
+    return command.run();
+}
+
+} // namespace orvandel::cli

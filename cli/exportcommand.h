@@ -1,0 +1,72 @@
+#pragma once
+
+#include "cli/exportoptions.h"
+#include "download/download.h"
+#include "download/runcontrol.h"
+#include "platform/deviceaccessprovider.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace orvandel::cli {
+
+class InterruptWatcher;
+
+// Where the command writes: the log to `output` (standard output, unless the
+// options name a file), errors and the progress line to `errors`.
+struct CommandStreams final
+{
+    QIODevice &output;
+    QIODevice &errors;
+    // The progress line is for a person watching a terminal; a log or a pipe
+    // gets nothing but errors.
+    bool progressLine = false;
+};
+
+// One run of orvandel-export: the device component's provider created, the
+// log of the first logger downloaded on a worker thread while this thread
+// keeps the progress line and listens for an interruption, then the log
+// written whole. Returns the exit code (exitcode.h).
+class ExportCommand final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ProviderFactory = std::function<std::unique_ptr<platform::DeviceAccessProvider>()>;
+
+    ExportCommand(ExportOptions options, ProviderFactory createProvider, CommandStreams streams);
+    ~ExportCommand() override;
+
+    // How often the progress line is redrawn.
+    void setProgressIntervalMs(int ms) { m_progressIntervalMs = ms; }
+
+    int run();
+
+    // Stops the download at its next step; nothing is written then.
+    void requestCancel();
+
+private:
+    download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
+    int finish(const download::DownloadResult &result);
+    QString writeLog(const download::TemperatureLog &log);
+    void say(const QString &text);
+    void showProgress(const QString &text);
+
+    ExportOptions m_options;
+    ProviderFactory m_createProvider;
+    CommandStreams m_streams;
+    download::RunControl m_control;
+    int m_progressIntervalMs = 200;
+    qsizetype m_progressShown = 0; // characters of the progress line on screen
+};
+
+// The whole program after QCoreApplication is set up: the command line read,
+// then the command run. `interrupts`, when given, cancels the run.
+int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,
+                     CommandStreams streams, InterruptWatcher *interrupts);
+
+} // namespace orvandel::cli

@@ -1,0 +1,93 @@
+#include "exportoptions.h"
+
+#include "exitcode.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace orvandel::cli {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ExportOptions", text);
+}
+
+std::optional<OutputFormat> formatNamed(const QString &name)
+{
+    if (name == u"csv")
+        return OutputFormat::Csv;
+    if (name == u"spreadsheet")
+        return OutputFormat::Spreadsheet;
+    if (name == u"tsv")
+        return OutputFormat::Tsv;
+    if (name == u"table")
+        return OutputFormat::Table;
+    return std::nullopt;
+}
+
+ParsedArguments usageError(const QString &problem)
+{
+    ParsedArguments parsed;
+    parsed.exitCode = ExitCode::Usage;
+    parsed.standardError = problem + u'\n'
+            + tr("Try '%1 --help' for more information.\n").arg(QCoreApplication::applicationName());
+    return parsed;
+}
+
+} // namespace
+
+ParsedArguments parseArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            tr("Downloads the temperature log of the first Quillometer logger on the default bus "
+               "adapter and writes it to standard output or a file.\n\n"
+               "Exit codes: 0 written; 1 the device, the component or the output failed; 2 no "
+               "Quillometer devices found; 64 wrong usage; 130 interrupted (SIGINT, SIGTERM), "
+               "nothing written."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption formatOption(
+            {QStringLiteral("f"), QStringLiteral("format")},
+            tr("What to write: csv (ISO 8601 local time with its UTC offset, UTC, degrees Celsius; "
+               "the default), spreadsheet (CSV in the table's texts for your locale), tsv (the "
+               "table's texts separated by tabs) or table (aligned, for reading)."),
+            tr("format"), QStringLiteral("csv"));
+    const QCommandLineOption outputOption(
+            {QStringLiteral("o"), QStringLiteral("output")},
+            tr("Write to <file> instead of standard output. It is replaced only once the whole log "
+               "is written."),
+            tr("file"));
+    parser.addOption(formatOption);
+    parser.addOption(outputOption);
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+
+    ParsedArguments parsed;
+    if (parser.isSet(helpOption)) {
+        parsed.standardOutput = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(versionOption)) {
+        parsed.standardOutput = QCoreApplication::applicationName() + u' '
+                + QCoreApplication::applicationVersion() + u'\n';
+        return parsed;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+
+    const QString formatName = parser.value(formatOption);
+    const std::optional<OutputFormat> format = formatNamed(formatName);
+    if (!format)
+        return usageError(tr("Unknown format: %1 (csv, spreadsheet, tsv or table)").arg(formatName));
+    if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
+        return usageError(tr("The output file's name is empty."));
+
+    parsed.options = ExportOptions{*format, parser.value(outputOption)};
+    return parsed;
+}
+
+} // namespace orvandel::cli

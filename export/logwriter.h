@@ -1,0 +1,61 @@
+#pragma once
+
+#include "download/temperaturelog.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <vector>
+
+class QIODevice;
+
+namespace orvandel::exporting {
+
+enum class Format {
+    // RFC 4180, UTF-8, CRLF: the local time with its UTC offset, the instant
+    // in UTC and the temperature, all in ISO and C forms whatever the locale.
+    MachineCsv,
+    // The table's texts in the user's formats, separated by a semicolon where
+    // the decimal separator is a comma, so a spreadsheet in that locale reads
+    // the numbers; UTF-8 with a byte-order mark, which spreadsheets need to
+    // take it for UTF-8.
+    SpreadsheetCsv,
+    // The table's texts separated by tabs, one line per row ending in a
+    // newline: what a spreadsheet takes from the clipboard.
+    Tsv,
+};
+
+// Rows first to last, both included, counted from 0 as the log's samples.
+struct RowRange final
+{
+    qsizetype first = 0;
+    qsizetype last = -1;
+};
+
+// `text` as one field of a CSV line: as it is, unless it holds the separator,
+// a quote or a line break; then in quotes, with its quotes doubled.
+QString csvField(const QString &text, QChar separator);
+
+// The one writer of logs: a header line, then a line per sample. The table's
+// texts follow `locale`; the machine CSV ignores it.
+class LogWriter final
+{
+public:
+    explicit LogWriter(Format format, const QLocale &locale = QLocale());
+
+    // Writes the whole log, or only the rows in `rows` (ascending, not
+    // overlapping), to `device` in chunks. False when a write failed: the
+    // device's errorString() says why.
+    bool write(const download::TemperatureLog &log, QIODevice &device) const;
+    bool write(const download::TemperatureLog &log, const std::vector<RowRange> &rows,
+               QIODevice &device) const;
+
+    // As write(), into a text, for the clipboard.
+    QString text(const download::TemperatureLog &log, const std::vector<RowRange> &rows) const;
+
+private:
+    Format m_format;
+    QLocale m_locale;
+};
+
+} // namespace orvandel::exporting

@@ -1,0 +1,85 @@
+#include "cli/exportoptions.h"
+
+#include "cli/exitcode.h"
+
+#include "tests/support/qtprinters.h"
+
+#include <gtest/gtest.h>
+
+namespace orvandel::cli {
+namespace {
+
+ParsedArguments parse(std::initializer_list<const char *> arguments)
+{
+    QStringList list{QStringLiteral("orvandel-export")};
+    for (const char *argument : arguments)
+        list << QString::fromUtf8(argument);
+    return parseArguments(list);
+}
+
+TEST(ExportOptions, FormatsAndOutput)
+{
+    const struct
+    {
+        std::initializer_list<const char *> arguments;
+        OutputFormat format;
+        const char *output;
+    } cases[] = {
+        {{}, OutputFormat::Csv, ""},
+        {{"--format", "csv"}, OutputFormat::Csv, ""},
+        {{"--format=spreadsheet"}, OutputFormat::Spreadsheet, ""},
+        {{"-f", "tsv", "-o", "log.tsv"}, OutputFormat::Tsv, "log.tsv"},
+        {{"--output", "/tmp/a b.txt", "--format", "table"}, OutputFormat::Table, "/tmp/a b.txt"},
+    };
+    for (const auto &c : cases) {
+        const ParsedArguments result = parse(c.arguments);
+        SCOPED_TRACE(result.standardError.toStdString());
+        ASSERT_TRUE(result.options.has_value());
+        EXPECT_EQ(result.options->format, c.format);
+        EXPECT_EQ(result.options->outputPath, QString::fromUtf8(c.output));
+        EXPECT_TRUE(result.standardError.isEmpty());
+    }
+}
+
+TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
+{
+    const struct
+    {
+        std::initializer_list<const char *> arguments;
+        const char *problem;
+    } cases[] = {
+        {{"--format", "xlsx"}, "Unknown format: xlsx"},
+        {{"--format"}, "Missing value after '--format'."},
+        {{"--colour"}, "Unknown option 'colour'."},
+        {{"log.csv"}, "Unexpected argument: log.csv"},
+        {{"-o", ""}, "The output file's name is empty."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.problem);
+        const ParsedArguments parsed = parse(c.arguments);
+        EXPECT_FALSE(parsed.options.has_value());
+        EXPECT_EQ(parsed.exitCode, ExitCode::Usage);
+        EXPECT_TRUE(parsed.standardError.startsWith(QString::fromUtf8(c.problem)))
+                << parsed.standardError.toStdString();
+        EXPECT_TRUE(parsed.standardError.endsWith(
+                QStringLiteral("Try 'orvandel-export --help' for more information.\n")));
+        EXPECT_TRUE(parsed.standardOutput.isEmpty());
+    }
+}
+
+TEST(ExportOptions, HelpAndVersionGoToStandardOutputAndRunNothing)
+{
+    const ParsedArguments help = parse({"--help"});
+    EXPECT_FALSE(help.options.has_value());
+    EXPECT_EQ(help.exitCode, ExitCode::Written);
+    for (const char *part : {"--format <format>", "--output <file>", "130 interrupted"})
+        EXPECT_TRUE(help.standardOutput.contains(QLatin1String(part))) << part;
+
+    const ParsedArguments version = parse({"--version"});
+    EXPECT_FALSE(version.options.has_value());
+    EXPECT_EQ(version.exitCode, ExitCode::Written);
+    EXPECT_EQ(version.standardOutput, QStringLiteral("orvandel-export 1.0\n"));
+}
+
+} // namespace
+} // namespace orvandel::cli

@@ -1,0 +1,325 @@
+// orvandel-export run as a user or a script runs it, with the simulated
+// device component from beside it and a bus described by an example file.
+
+#include "cli/exitcode.h"
+#include "cli/exportcommand.h"
+#include "platform/devicecomponentloader.h"
+
+#include "tests/support/qtprinters.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace orvandel::cli {
+namespace {
+
+QString example(const char *name)
+{
+    return QDir(QStringLiteral(DEVICESIM_EXAMPLES_DIR)).filePath(QLatin1String(name));
+}
+
+struct Finished
+{
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+class ExportProgramTest : public ::testing::Test
+{
+protected:
+    // Neither the user's zone and locale nor their bus description.
+    QProcessEnvironment environment(const QString &bus, const char *locale = "en_US.UTF-8") const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+        env.insert(QStringLiteral("LC_ALL"), QLatin1String(locale));
+        if (!bus.isNull())
+            env.insert(QStringLiteral("DEVICESIM_BUS"), bus);
+        return env;
+    }
+
+    static void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env,
+                      const QString &program = QStringLiteral(ORVANDEL_EXPORT_PROGRAM))
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+    }
+
+    static Finished finish(QProcess &process)
+    {
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    Finished run(const QStringList &arguments, const QString &bus, const char *locale = "en_US.UTF-8")
+    {
+        QProcess process;
+        start(process, arguments, environment(bus, locale));
+        return finish(process);
+    }
+
+    QTemporaryDir m_home;
+};
+
+TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
+{
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        const char *bus;
+        const char *locale;
+        int exitCode;
+        const char *output; // exactly, or its start when it ends in "..."
+        const char *errors; // the same
+    } cases[] = {
+        {"machine CSV", {}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
+         "time,utc,celsius\r\n"
+         "2023-11-15T13:05:00+01:00,2023-11-15T12:05:00Z,21.5\r\n"
+         "2023-11-15T13:15:00+01:00,2023-11-15T12:15:00Z,-3\r\n"
+         "2023-11-15T13:25:00+01:00,2023-11-15T12:25:00Z,0.5\r\n",
+         ""},
+        {"machine CSV is the same in German", {QStringLiteral("--format=csv")}, "three-samples.json",
+         "de_DE.UTF-8", ExitCode::Written,
+         "time,utc,celsius\r\n"
+         "2023-11-15T13:05:00+01:00,2023-11-15T12:05:00Z,21.5\r\n"
+         "2023-11-15T13:15:00+01:00,2023-11-15T12:15:00Z,-3\r\n"
+         "2023-11-15T13:25:00+01:00,2023-11-15T12:25:00Z,0.5\r\n",
+         ""},
+        {"spreadsheet in German", {QStringLiteral("--format"), QStringLiteral("spreadsheet")},
+         "three-samples.json", "de_DE.UTF-8", ExitCode::Written,
+         "\xEF\xBB\xBFTime;Deg. Celsius\r\n15.11.23 13:05:00;21,5\r\n15.11.23 13:15:00;-3\r\n"
+         "15.11.23 13:25:00;0,5\r\n",
+         ""},
+        {"tsv", {QStringLiteral("-f"), QStringLiteral("tsv")}, "three-samples.json", "en_US.UTF-8",
+         ExitCode::Written,
+         "Time\tDeg. Celsius\n11/15/23 1:05:00 PM\t21.5\n11/15/23 1:15:00 PM\t-3\n11/15/23 1:25:00 PM\t0.5\n",
+         ""},
+        {"table", {QStringLiteral("--format=table")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
+         "Time                 Deg. Celsius\n"
+         "-------------------  ------------\n"
+         "11/15/23 1:05:00 PM          21.5\n"
+         "11/15/23 1:15:00 PM            -3\n"
+         "11/15/23 1:25:00 PM           0.5\n"
+         "3 samples\n",
+         ""},
+        {"an empty log: the header alone", {}, "empty-log.json", "en_US.UTF-8", ExitCode::Written,
+         "time,utc,celsius\r\n", ""},
+        {"no device", {}, "empty-bus.json", "en_US.UTF-8", ExitCode::NoDevice, "",
+         "No Quillometer devices found\n"},
+        {"only other families", {}, "other-families-only.json", "en_US.UTF-8", ExitCode::NoDevice, "",
+         "No Quillometer devices found\n"},
+        {"a sample that cannot be read", {}, "failure-one-call.json", "en_US.UTF-8", ExitCode::Failed, "",
+         "The device operation getAt(5) failed: Checksum error reading sample 5.\n"},
+        {"no adapter", {}, "failure-every-call.json", "en_US.UTF-8", ExitCode::Failed, "",
+         "The device operation openAdapter failed..."},
+        {"a bus description that is not there", {}, "no-such-bus.json", "en_US.UTF-8", ExitCode::Failed, "",
+         "The device operation openAdapter failed: The bus description..."},
+        {"wrong usage", {QStringLiteral("--format"), QStringLiteral("xml")}, "three-samples.json",
+         "en_US.UTF-8", ExitCode::Usage, "",
+         "Unknown format: xml (csv, spreadsheet, tsv or table)\n"
+         "Try 'orvandel-export --help' for more information.\n"},
+        {"version", {QStringLiteral("--version")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
+         "orvandel-export 1.0\n", ""},
+        {"help", {QStringLiteral("--help")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
+         "Usage: ...", ""},
+    };
+    const auto matches = [](const QByteArray &actual, const char *expected) {
+        const QByteArray wanted(expected);
+        if (wanted.endsWith("..."))
+            return actual.startsWith(wanted.chopped(3));
+        return actual == wanted;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Finished finished = run(c.arguments, example(c.bus), c.locale);
+        EXPECT_EQ(finished.exitCode, c.exitCode);
+        EXPECT_TRUE(matches(finished.output, c.output)) << finished.output.toStdString();
+        EXPECT_TRUE(matches(finished.errors, c.errors)) << finished.errors.toStdString();
+    }
+}
+
+TEST_F(ExportProgramTest, AnOutputFileIsReplacedWholeOrNotAtAll)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("log.csv"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    Finished finished = run({QStringLiteral("-o"), file}, example("three-samples.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Written);
+    EXPECT_TRUE(finished.output.isEmpty());
+    EXPECT_TRUE(finished.errors.isEmpty());
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("time,utc,celsius\r\n2023-11-15T13:05:00+01:00"));
+
+    // A failed download leaves the file as it was.
+    finished = run({QStringLiteral("--output"), file}, example("failure-one-call.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Failed);
+    written.seek(0);
+    EXPECT_TRUE(written.readAll().startsWith("time,utc,celsius\r\n2023-11-15T13:05:00+01:00"));
+
+    const QString missing = folder.filePath(QStringLiteral("missing/log.csv"));
+    finished = run({QStringLiteral("-o"), missing}, example("three-samples.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Failed);
+    EXPECT_EQ(finished.errors,
+              QStringLiteral("Cannot write \"%1\": No such file or directory\n").arg(missing).toUtf8());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("log.csv")});
+}
+
+TEST_F(ExportProgramTest, AFullStandardOutputIsAFailure)
+{
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    start(process, {}, environment(example("three-samples.json")));
+    const Finished finished = finish(process);
+    EXPECT_EQ(finished.exitCode, ExitCode::Failed);
+    EXPECT_EQ(finished.errors, QByteArray("Cannot write to standard output: No space left on device\n"));
+}
+
+TEST_F(ExportProgramTest, WithoutItsDeviceComponentItSaysWhereItLooked)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("orvandel-export"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANDEL_EXPORT_PROGRAM), copy));
+    QProcess process;
+    start(process, {}, environment(example("three-samples.json")), copy);
+    const Finished finished = finish(process);
+    EXPECT_EQ(finished.exitCode, ExitCode::Failed);
+    EXPECT_TRUE(finished.output.isEmpty());
+    EXPECT_TRUE(finished.errors.startsWith("The device-access component could not be loaded.\n"));
+    EXPECT_TRUE(finished.errors.contains(QFile::encodeName(folder.path())));
+}
+
+// The module's own account of whether every adapter it handed out came back.
+bool adapterReleased()
+{
+    QPluginLoader loader(QDir(QStringLiteral(DEVICESIM_MODULE_DIR))
+                                 .filePath(platform::DeviceComponentLoader::moduleFileName()));
+    bool released = false;
+    if (!QMetaObject::invokeMethod(loader.instance(), "adapterReleased", Q_RETURN_ARG(bool, released)))
+        ADD_FAILURE() << "the module does not answer adapterReleased";
+    return released;
+}
+
+TEST_F(ExportProgramTest, ACancelledRunWritesNothingAndGivesTheAdapterBack)
+{
+    const QByteArray previousBus = qgetenv("DEVICESIM_BUS");
+    qputenv("DEVICESIM_BUS", QFile::encodeName(example("slow-bus.json")));
+    QByteArray output;
+    QByteArray errors;
+    QBuffer outputBuffer(&output);
+    QBuffer errorBuffer(&errors);
+    outputBuffer.open(QIODevice::WriteOnly);
+    errorBuffer.open(QIODevice::WriteOnly);
+
+    ExportCommand command({}, [] {
+        return platform::DeviceComponentLoader({QStringLiteral(DEVICESIM_MODULE_DIR)}).createProvider();
+    }, {outputBuffer, errorBuffer, false});
+    QTimer::singleShot(100, &command, &ExportCommand::requestCancel);
+    const int exitCode = command.run();
+    qputenv("DEVICESIM_BUS", previousBus);
+
+    EXPECT_EQ(exitCode, ExitCode::Interrupted);
+    EXPECT_TRUE(output.isEmpty());
+    EXPECT_EQ(errors, QByteArray("Interrupted; nothing was written.\n"));
+    EXPECT_TRUE(adapterReleased());
+}
+
+// Ctrl+C as a user at a terminal presses it, or a SIGTERM, on a bus that takes some 4 ms
+// a sample: standard error is a terminal, so the progress line shows, and the
+// interruption comes once samples are being read. The component's trace
+// tells what the program asked of it.
+class InterruptTest : public ExportProgramTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
+{
+    const int signal = GetParam();
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const QByteArray side = ptsname(terminal);
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.tsv"));
+
+    QProcess process;
+    process.setChildProcessModifier([side] {
+        const int fd = ::open(side.constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0)
+            ::dup2(fd, STDERR_FILENO);
+    });
+    QProcessEnvironment env = environment(example("slow-bus.json"));
+    env.insert(QStringLiteral("DEVICESIM_TRACE"), trace);
+    start(process, {}, env);
+
+    QByteArray shown;
+    const auto readTerminal = [&](int timeoutMs) {
+        pollfd fd{terminal, POLLIN, 0};
+        if (::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN)) {
+            char bytes[4096];
+            const ssize_t n = ::read(terminal, bytes, sizeof bytes);
+            if (n > 0)
+                shown.append(bytes, n);
+        }
+    };
+    QDeadlineTimer deadline(30000);
+    while (!shown.contains("Read ") && !deadline.hasExpired() && process.state() == QProcess::Running)
+        readTerminal(100);
+    ASSERT_TRUE(shown.contains("Read ")) << "no samples read: " << shown.toStdString();
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), signal);
+
+    const Finished finished = finish(process);
+    for (int i = 0; i < 5; ++i)
+        readTerminal(50);
+    ::close(terminal);
+    EXPECT_EQ(finished.exitCode, ExitCode::Interrupted);
+    EXPECT_TRUE(finished.output.isEmpty());
+    EXPECT_TRUE(shown.contains(" of 2,048 samples")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("Interrupted; nothing was written.\r\n")) << shown.toStdString();
+
+    // Reading stopped part of the way, and the adapter was given back last.
+    QFile traced(trace);
+    ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
+    QList<QByteArray> operations;
+    for (const QByteArray &line : traced.readAll().split('\n')) {
+        if (!line.isEmpty())
+            operations << line.split('\t').value(0);
+    }
+    ASSERT_GE(operations.size(), 2);
+    EXPECT_GT(operations.count("getAt"), 0);
+    EXPECT_LT(operations.count("getAt"), 2048);
+    EXPECT_EQ(operations.mid(operations.size() - 2),
+              (QList<QByteArray>{QByteArrayLiteral("endExclusive"), QByteArrayLiteral("freePort")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptTest, ::testing::Values(SIGINT, SIGTERM));
+
+} // namespace
+} // namespace orvandel::cli

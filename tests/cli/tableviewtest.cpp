@@ -1,0 +1,63 @@
+#include "cli/tableview.h"
+
+#include "tests/support/qtprinters.h"
+#include "tests/support/scopedtimezone.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace orvandel::cli {
+namespace {
+
+QByteArray tableOf(const download::TemperatureLog &log, const QLocale &locale)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeTableView(log, locale, buffer));
+    return bytes;
+}
+
+TEST(TableView, ColumnsAlignedUnderTheTablesTitlesAndTheCountLast)
+{
+    const testsupport::ScopedTimeZone utc("UTC");
+    // 1970-01-01 09:59 UTC, then 10:09 and 10:19: times of unequal width in en_US.
+    const download::TemperatureLog log(35940, 600, {21.5, -3.25, 1234.5});
+    const struct
+    {
+        QLocale locale;
+        const char *text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         "Time                Deg. Celsius\n"
+         "------------------  ------------\n"
+         "1/1/70 9:59:00 AM           21.5\n"
+         "1/1/70 10:09:00 AM         -3.25\n"
+         "1/1/70 10:19:00 AM        1234.5\n"
+         "3 samples\n"},
+        {QLocale(QLocale::German, QLocale::Germany),
+         "Time               Deg. Celsius\n"
+         "-----------------  ------------\n"
+         "01.01.70 09:59:00          21,5\n"
+         "01.01.70 10:09:00         -3,25\n"
+         "01.01.70 10:19:00        1234,5\n"
+         "3 samples\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(QString::fromUtf8(tableOf(log, c.locale)), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(TableView, AnEmptyLogAndOneSample)
+{
+    const testsupport::ScopedTimeZone utc("UTC");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(tableOf(download::TemperatureLog(), german),
+              QByteArray("Time  Deg. Celsius\n----  ------------\n0 samples\n"));
+    EXPECT_TRUE(tableOf(download::TemperatureLog(0, 60, {1}), german).endsWith("\n1 sample\n"));
+}
+
+} // namespace
+} // namespace orvandel::cli
