@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "app/chartwindow.h"
 #include "app/copytext.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -97,6 +99,12 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
+    QMenu *mnuView = menuBar()->addMenu(tr("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    m_viewChart = mnuView->addAction(tr("&Chart"));
+    m_viewChart->setObjectName(QStringLiteral("mnuViewChart"));
+    m_viewChart->setCheckable(true);
+
     // No layout: the button and the table keep their designed places and
     // sizes whatever the window's size; only the status bar follows it.
     auto *client = new QWidget(this);
@@ -145,6 +153,15 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
         tr("Downloads the temperature log of the first logger on the bus into the table"));
     connect(m_getTemperatureLog, &QPushButton::clicked, this, &MainWindow::getTemperatureLog);
 
+    // A window of its own, closed with this one.
+    m_chart = std::make_unique<ChartWindow>(settings);
+    m_chart->setLog(&m_model->log());
+    connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
+    connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
+    connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::shadeSelection);
+
     setTabOrder(m_grid, m_getTemperatureLog);
     m_grid->setFocus();
 
@@ -177,6 +194,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::load(const ProviderFactory &createProvider)
 {
     restorePlacement();
+    m_chart->restorePlacement();
+    m_reopenChart = ChartWindow::wasShown(m_settings);
     m_accessProvider = createProvider();
     setUpTable();
 }
@@ -250,6 +269,8 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     settleOuterGeometry();
+    if (std::exchange(m_reopenChart, false))
+        m_viewChart->setChecked(true);
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
@@ -277,6 +298,8 @@ void MainWindow::savePlacement()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     savePlacement();
+    ChartWindow::rememberShown(m_settings, m_chart->isVisible());
+    m_chart->close();
     event->accept();
 }
 
@@ -313,6 +336,7 @@ void MainWindow::getTemperatureLog()
 
     if (result.log && !result.log->isEmpty()) {
         m_model->setLog(std::move(*result.log));
+        m_chart->setLog(&m_model->log());
         const QModelIndex last = m_model->index(m_model->rowCount() - 1,
                                                 TemperatureTableModel::CelsiusColumn);
         m_grid->setCurrentIndex(last);
@@ -330,6 +354,32 @@ void MainWindow::copySelection()
     if (selection.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(copyText(*m_model, selection));
+}
+
+void MainWindow::showSample(qsizetype index)
+{
+    const QModelIndex cell = m_model->index(int(index), TemperatureTableModel::CelsiusColumn);
+    if (!cell.isValid())
+        return;
+    m_grid->setCurrentIndex(cell);
+    m_grid->scrollTo(cell);
+}
+
+void MainWindow::shadeSelection()
+{
+    ChartPlot::RowSpans rows;
+    for (const QItemSelectionRange &range : m_grid->selectionModel()->selection())
+        rows.emplace_back(range.top(), range.bottom() + 1);
+    std::sort(rows.begin(), rows.end());
+    // Cells of one row in both columns, or touching ranges, make one span.
+    ChartPlot::RowSpans merged;
+    for (const auto &row : rows) {
+        if (!merged.empty() && row.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, row.second);
+        else
+            merged.push_back(row);
+    }
+    m_chart->setSelectedRows(merged);
 }
 
 } // namespace orvandel::app

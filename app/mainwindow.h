@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -17,6 +18,7 @@ class QTableView;
 
 namespace orvandel::app {
 
+class ChartWindow;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -45,6 +47,7 @@ public:
     void load(const ProviderFactory &createProvider);
 
     platform::DeviceAccessProvider *accessProvider() const { return m_accessProvider.get(); }
+    ChartWindow *chart() const { return m_chart.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -62,6 +65,8 @@ private:
     void getTemperatureLog();
     void showMessage(const QString &text);
     void copySelection();
+    void showSample(qsizetype index);
+    void shadeSelection();
 
     QSettings &m_settings;
     std::unique_ptr<platform::DeviceAccessProvider> m_accessProvider;
@@ -72,6 +77,9 @@ private:
     QLabel *m_datePanel = nullptr;
     QLabel *m_timePanel = nullptr;
     StatusClock *m_clock = nullptr;
+    std::unique_ptr<ChartWindow> m_chart;
+    QAction *m_viewChart = nullptr;
+    bool m_reopenChart = false;
 
     // The outer bounds, frame included, that the restored placement asks for
     // in pixels. A window system tells the frame's size only once the window
