@@ -124,10 +124,24 @@ std::vector<EnvelopeColumn> MinMaxPyramid::envelope(qsizetype first, qsizetype l
         return result;
     const qsizetype span = last - first;
     result.reserve(size_t(std::min<qsizetype>(span, columns)));
+    // Where a column holds many blocks, its edges move to the nearest edge
+    // of a block of the pyramid no longer than an eighth of a column: each
+    // column then reads a few whole nodes and no sample at all, which spares
+    // the cache misses of reading scattered samples of a long log. Every
+    // sample still lies in exactly one column, and no column's width moves by
+    // more than an eighth.
+    qsizetype grain = 1;
+    if (span / columns >= 8 * blockSize) {
+        grain = blockSize;
+        while (grain * 16 <= span / columns)
+            grain *= 2;
+    }
     qsizetype columnFirst = first;
     for (int column = 0; column < columns; ++column) {
         // Exact in integers: the runs neither overlap nor leave a gap.
-        const qsizetype columnLast = first + span * (column + 1) / columns;
+        qsizetype columnLast = first + span * (column + 1) / columns;
+        if (column + 1 < columns && grain > 1)
+            columnLast = (columnLast + grain / 2) / grain * grain;
         if (columnLast > columnFirst) {
             const SpanExtent e = extent(columnFirst, columnLast);
             result.push_back({columnFirst, columnLast, e.min, e.max});

@@ -63,9 +63,10 @@ public:
     // when nothing is left.
     SpanExtent extent(qsizetype first, qsizetype last) const;
 
-    // Samples [first, last) cut into `columns` runs of as equal a length as
-    // whole samples allow, each with its extent; empty runs are left out,
-    // so fewer samples than columns give one column per sample.
+    // Samples [first, last) cut into `columns` runs of about equal length,
+    // each with its extent; empty runs are left out, so fewer samples than
+    // columns give one column per sample. A run of many blocks may be up to
+    // an eighth longer or shorter than the others, so it ends on a block edge.
     std::vector<EnvelopeColumn> envelope(qsizetype first, qsizetype last, int columns) const;
 
     SpanSummary summary(qsizetype first, qsizetype last) const;

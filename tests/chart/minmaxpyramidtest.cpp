@@ -180,6 +180,40 @@ TEST(MinMaxPyramid, EverySpanOfASmallLogMatchesAScan)
     }
 }
 
+TEST(MinMaxPyramid, ColumnsOfManyBlocksEndOnBlockEdgesAndMissNoSample)
+{
+    // Long enough that a column holds many blocks; spikes on block edges and
+    // inside blocks, where a column edge moved the wrong way would drop them.
+    const qsizetype size = 64 * 4099 + 17;
+    std::vector<double> celsius(size_t(size), 5.0);
+    for (const qsizetype at : {qsizetype(0), qsizetype(64 * 700), qsizetype(64 * 700 - 1),
+                               qsizetype(123'457), size - 1})
+        celsius[size_t(at)] = 30.0 + double(at % 7);
+    celsius[size_t(200'001)] = -12.0;
+    const TemperatureLog log(1'700'000'000, 60, std::move(celsius));
+    const MinMaxPyramid pyramid(log);
+
+    for (const Span span : {Span{"whole", 0, size}, Span{"ragged", 333, size - 91},
+                            Span{"middle", 100'000, 150'000}}) {
+        for (const int columns : {37, 200, 1200}) {
+            SCOPED_TRACE(std::string(span.name) + ", " + std::to_string(columns) + " columns");
+            const auto envelope = pyramid.envelope(span.first, span.last, columns);
+            ASSERT_EQ(qsizetype(envelope.size()), columns);
+            const double even = double(span.last - span.first) / columns;
+            qsizetype expectedFirst = span.first;
+            for (const EnvelopeColumn &column : envelope) {
+                ASSERT_EQ(column.first, expectedFirst);
+                EXPECT_NEAR(double(column.last - column.first), even, even / 8 + 1);
+                const SpanExtent scan = bruteExtent(log, column.first, column.last);
+                ASSERT_EQ(column.min, scan.min) << column.first << ".." << column.last;
+                ASSERT_EQ(column.max, scan.max) << column.first << ".." << column.last;
+                expectedFirst = column.last;
+            }
+            EXPECT_EQ(expectedFirst, span.last);
+        }
+    }
+}
+
 TEST(MinMaxPyramid, NothingToShow)
 {
     const TemperatureLog empty;
