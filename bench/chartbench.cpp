@@ -93,9 +93,12 @@ void chartReady(benchmark::State &state)
         plot->setLog(&log); // the pyramid built, the whole log laid out
         plot->repaint();
     }
-    const double extra = double(plot->pyramid().bytesUsed())
-            + double(plot->graph(0)->data()->size()) * double(sizeof(QCPGraphData));
-    state.counters["bytes_per_sample"] = extra / double(log.size());
+    // What the chart keeps beyond the log: the pyramid, which grows with the
+    // log, and the frame's points, a few per pixel column whatever its length.
+    state.counters["pyramid_bytes_per_sample"] =
+            double(plot->pyramid().bytesUsed()) / double(log.size());
+    state.counters["frame_points_bytes"] =
+            double(plot->graph(0)->data()->size()) * double(sizeof(QCPGraphData));
 }
 
 void chartPan(benchmark::State &state)
@@ -174,7 +177,9 @@ void yardstickTake(benchmark::State &state)
         yardstick.take();
         frame(yardstick.plot);
     }
-    state.counters["bytes_per_sample"] = double(sizeof(QCPGraphData));
+    state.counters["copy_bytes_per_sample"] =
+            double(yardstick.plot.graph(0)->data()->size()) * double(sizeof(QCPGraphData))
+            / double(state.range(0));
 }
 
 void yardstickWhole(benchmark::State &state)
