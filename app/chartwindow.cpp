@@ -6,7 +6,7 @@
 #include "chart/charttexts.h"
 
 #include <QAction>
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -199,12 +199,6 @@ void ChartWindow::settleOuterGeometry()
         applyOuterGeometry();
 }
 
-void ChartWindow::closeEvent(QCloseEvent *event)
-{
-    savePlacement();
-    event->accept();
-}
-
 void ChartWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -215,8 +209,12 @@ void ChartWindow::showEvent(QShowEvent *event)
 void ChartWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    // Closed or hidden from the View menu, but not minimized: a chart never
+    // shown leaves the stored placement as it is.
+    if (!event->spontaneous()) {
+        savePlacement();
         emit shownChanged(false);
+    }
 }
 
 void ChartWindow::moveEvent(QMoveEvent *event)

@@ -263,11 +263,19 @@ TEST_F(ChartWindowTest, PlacementAndVisibilityComeBackAtTheNextStart)
         EXPECT_TRUE(QTest::qWaitFor([&] { return chart->isVisible(); }));
         EXPECT_TRUE(viewChart(*window)->isChecked());
         EXPECT_EQ(chart->frameGeometry(), QRect(150, 90, 600, 300));
-        chart->close();
+        // Moved, then hidden from the menu: the place it was hidden at is kept.
+        chart->move(200, 120);
+        QCoreApplication::processEvents();
+        viewChart(*window)->trigger();
+        EXPECT_FALSE(chart->isVisible());
         window->close();
     }
     EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartVisible")).toString(),
               QStringLiteral("False"));
+    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartLeft")).toString(),
+              QStringLiteral("3000"));
+    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartTop")).toString(),
+              QStringLiteral("1800"));
     const auto window = open();
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->chart()->isVisible());
