@@ -1,18 +1,15 @@
 #include "chartwindow.h"
 
 #include "app/chartimage.h"
-#include "app/twips.h"
-#include "app/windowplacement.h"
+#include "app/plainmessage.h"
 #include "chart/charttexts.h"
 
 #include <QAction>
 #include <QHideEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -25,7 +22,10 @@ QString ChartWindow::title()
 }
 
 ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_settings(settings)
+    : QWidget(parent, Qt::Window),
+      m_settings(settings),
+      m_twips(TwipsScale::forFont(font())),
+      m_placement(*this, settings, WindowPlacement::Window::Chart, m_twips)
 {
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(title());
@@ -43,8 +43,9 @@ ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
     m_plot = new ChartPlot(this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(twipsToPixels(120), twipsToPixels(120), twipsToPixels(120),
-                               twipsToPixels(120));
+    const int marginAcross = m_twips.toPixelsAcross(120);
+    const int marginDown = m_twips.toPixelsDown(120);
+    layout->setContentsMargins(marginAcross, marginDown, marginAcross, marginDown);
     layout->addWidget(m_summary);
     layout->addWidget(m_plot, 1);
 
@@ -64,7 +65,7 @@ ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
     connect(m_plot, &ChartPlot::sampleClicked, this, &ChartWindow::sampleActivated);
 
     const PlacementTwips first = WindowPlacement::defaults(WindowPlacement::Window::Chart);
-    resize(twipsToPixels(double(first.width)), twipsToPixels(double(first.height)));
+    resize(m_twips.toPixelsAcross(double(first.width)), m_twips.toPixelsDown(double(first.height)));
     updateSummary();
 }
 
@@ -119,9 +120,7 @@ bool ChartWindow::saveImage(const QString &path)
     QString error;
     if (saveChartImage(*m_plot, path, error))
         return true;
-    QMessageBox box(QMessageBox::Critical, title(), error, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    showPlainMessage(this, QMessageBox::Critical, title(), error);
     return false;
 }
 
@@ -137,72 +136,18 @@ void ChartWindow::askToSaveImage()
 
 void ChartWindow::restorePlacement()
 {
-    m_requestedOuter = frameGeometry();
-    WindowPlacement(m_settings, QLocale(), WindowPlacement::Window::Chart)
-        .restore([this](WindowPlacement::Edge edge, float twips) {
-            const int pixels = twipsToPixels(double(twips));
-            switch (edge) {
-            case WindowPlacement::Edge::Left:
-                m_requestedOuter.moveLeft(pixels);
-                break;
-            case WindowPlacement::Edge::Top:
-                m_requestedOuter.moveTop(pixels);
-                break;
-            case WindowPlacement::Edge::Width:
-                m_requestedOuter.setWidth(pixels);
-                break;
-            case WindowPlacement::Edge::Height:
-                m_requestedOuter.setHeight(pixels);
-                break;
-            }
-        });
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->geometry();
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    m_requestedOuter = WindowPlacement::keptOnScreen(
-        m_requestedOuter, screens, primary ? primary->availableGeometry() : QRect());
-    applyOuterGeometry();
-    m_frameUnsettled = true;
+    m_placement.restore();
 }
 
 void ChartWindow::savePlacement()
 {
-    if (isMinimized())
-        return;
-    const QRect outer = frameGeometry();
-    WindowPlacement(m_settings, QLocale(), WindowPlacement::Window::Chart)
-        .save({float(pixelsToTwips(outer.left())), float(pixelsToTwips(outer.top())),
-               float(pixelsToTwips(outer.width())), float(pixelsToTwips(outer.height()))});
-}
-
-void ChartWindow::applyOuterGeometry()
-{
-    // As the main window: the frame is known only once shown.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    resize(m_requestedOuter.size().shrunkBy(margins).expandedTo(QSize(0, 0)));
-    move(m_requestedOuter.topLeft());
-}
-
-void ChartWindow::settleOuterGeometry()
-{
-    if (!m_frameUnsettled || !isVisible() || (windowState() != Qt::WindowNoState))
-        return;
-    const QRect frame = frameGeometry();
-    if (frame == geometry())
-        return;
-    m_frameUnsettled = false;
-    if (frame != m_requestedOuter)
-        applyOuterGeometry();
+    m_placement.save();
 }
 
 void ChartWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
     emit shownChanged(true);
 }
 
@@ -220,13 +165,13 @@ void ChartWindow::hideEvent(QHideEvent *event)
 void ChartWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
 }
 
 void ChartWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
 }
 
 void ChartWindow::changeEvent(QEvent *event)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/chartplot.h"
+#include "app/outerplacement.h"
+#include "app/twips.h"
 #include "download/temperaturelog.h"
 
-#include <QRect>
 #include <QWidget>
 
 class QLabel;
@@ -60,15 +61,14 @@ protected:
 private:
     void updateSummary();
     void askToSaveImage();
-    void applyOuterGeometry();
-    void settleOuterGeometry();
 
     QSettings &m_settings;
+    // Every measure of the window, from the font it was made with.
+    const TwipsScale m_twips;
+    OuterPlacement m_placement;
     QLabel *m_summary = nullptr;
     ChartPlot *m_plot = nullptr;
     QMenu *m_menu = nullptr;
-    QRect m_requestedOuter;
-    bool m_frameUnsettled = false;
 };
 
 } // namespace orvandel::app

@@ -2,9 +2,10 @@
 
 #include "app/chartwindow.h"
 #include "app/copytext.h"
+#include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
-#include "app/windowplacement.h"
+#include "app/outerplacement.h"
 #include "download/download.h"
 #include "platform/deviceaccesserror.h"
 
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
@@ -30,11 +30,6 @@
 namespace orvandel::app {
 
 namespace {
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
 
 // Designed client area, below the menu bar.
 constexpr int designedClientWidth = 4350;
@@ -51,33 +46,20 @@ public:
     OverrideCursor &operator=(const OverrideCursor &) = delete;
 };
 
-QLabel *statusPanel(const QString &objectName, const QString &accessibleName,
-                    const QString &accessibleDescription)
+// A panel has no accessible name of its own: its text is its name, so a
+// screen reader speaks the value and hears of every change to it. The
+// description says what the value is.
+QLabel *statusPanel(const QString &objectName, const QString &accessibleDescription,
+                    const TwipsScale &twips)
 {
     auto *panel = new QLabel;
     panel->setObjectName(objectName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    panel->setMinimumWidth(twipsToPixels(1440));
-    panel->setAccessibleName(accessibleName);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setMinimumWidth(twips.toPixelsAcross(1440));
     panel->setAccessibleDescription(accessibleDescription);
     return panel;
-}
-
-// The button keeps its designed size. Where the platform's font is wider than
-// the one it was designed for, the caption gets a smaller font rather than
-// being cut.
-void fitCaption(QPushButton *button)
-{
-    QString caption = button->text();
-    caption.remove(QLatin1Char('&'));
-    QFont font = button->font();
-    const int padding = button->sizeHint().width() - QFontMetrics(font).horizontalAdvance(caption);
-    while (QFontMetrics(font).horizontalAdvance(caption) + padding > button->width()
-           && font.pointSizeF() > 6) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    button->setFont(font);
 }
 
 } // namespace
@@ -88,7 +70,10 @@ QString MainWindow::title()
 }
 
 MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *parent)
-    : QMainWindow(parent), m_settings(settings)
+    : QMainWindow(parent),
+      m_settings(settings),
+      m_twips(TwipsScale::forFont(font())),
+      m_placement(*this, settings, WindowPlacement::Window::Main, m_twips)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(title());
@@ -116,7 +101,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_model = new TemperatureTableModel(this);
     m_grid = new QTableView(client);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setGeometry(twipsRect(120, 360, 3975, 2775));
+    m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -145,9 +130,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
 
     m_getTemperatureLog = new QPushButton(tr("&Get Temperature Log"), client);
     m_getTemperatureLog->setObjectName(QStringLiteral("GetTemperatureLog"));
-    m_getTemperatureLog->setGeometry(twipsRect(360, 0, 1695, 375));
+    m_getTemperatureLog->setGeometry(m_twips.toPixels(360, 0, 1695, 375));
     m_getTemperatureLog->setAutoDefault(false);
-    fitCaption(m_getTemperatureLog);
     m_getTemperatureLog->setAccessibleName(tr("Get Temperature Log"));
     m_getTemperatureLog->setAccessibleDescription(
         tr("Downloads the temperature log of the first logger on the bus into the table"));
@@ -167,12 +151,11 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
 
     QStatusBar *sbStatusBar = statusBar();
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    sbStatusBar->setFixedHeight(twipsToPixels(270));
-    m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("Status"),
-                                tr("The program's status"));
+    sbStatusBar->setFixedHeight(m_twips.toPixelsDown(270));
+    m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("The program's status"), m_twips);
     m_statusPanel->setText(tr("Status"));
-    m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Date"), tr("Today's date"));
-    m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("Time"), tr("The time of day"));
+    m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Today's date"), m_twips);
+    m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("The time of day"), m_twips);
     sbStatusBar->addWidget(m_statusPanel, 1);
     sbStatusBar->addPermanentWidget(m_datePanel);
     sbStatusBar->addPermanentWidget(m_timePanel);
@@ -185,15 +168,15 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
             });
     m_clock->refresh();
 
-    resize(twipsToPixels(designedClientWidth),
-           menuBar()->sizeHint().height() + twipsToPixels(designedClientHeight));
+    resize(m_twips.toPixelsAcross(designedClientWidth),
+           menuBar()->sizeHint().height() + m_twips.toPixelsDown(designedClientHeight));
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::load(const ProviderFactory &createProvider)
 {
-    restorePlacement();
+    m_placement.restore();
     m_chart->restorePlacement();
     m_reopenChart = ChartWindow::wasShown(m_settings);
     m_accessProvider = createProvider();
@@ -202,73 +185,14 @@ void MainWindow::load(const ProviderFactory &createProvider)
 
 void MainWindow::setUpTable()
 {
-    m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, twipsToPixels(2100));
-    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, twipsToPixels(1100));
-}
-
-void MainWindow::restorePlacement()
-{
-    m_requestedOuter = frameGeometry();
-    WindowPlacement(m_settings).restore([this](WindowPlacement::Edge edge, float twips) {
-        const int pixels = twipsToPixels(double(twips));
-        switch (edge) {
-        case WindowPlacement::Edge::Left:
-            m_requestedOuter.moveLeft(pixels);
-            break;
-        case WindowPlacement::Edge::Top:
-            m_requestedOuter.moveTop(pixels);
-            break;
-        case WindowPlacement::Edge::Width:
-            m_requestedOuter.setWidth(pixels);
-            break;
-        case WindowPlacement::Edge::Height:
-            m_requestedOuter.setHeight(pixels);
-            break;
-        }
-        applyOuterGeometry();
-    });
-
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->geometry();
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    const QRect onScreen = WindowPlacement::keptOnScreen(
-        m_requestedOuter, screens, primary ? primary->availableGeometry() : QRect());
-    if (onScreen != m_requestedOuter) {
-        m_requestedOuter = onScreen;
-        applyOuterGeometry();
-    }
-    m_frameUnsettled = true;
-}
-
-void MainWindow::applyOuterGeometry()
-{
-    // Frame size as far as it is known: nothing before the window is shown.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    resize(m_requestedOuter.size().shrunkBy(margins).expandedTo(QSize(0, 0)));
-    // For a window, move() places the frame's corner, not the client's.
-    move(m_requestedOuter.topLeft());
-}
-
-void MainWindow::settleOuterGeometry()
-{
-    if (!m_frameUnsettled || !isVisible() || (windowState() != Qt::WindowNoState))
-        return;
-    const QRect frame = frameGeometry();
-    if (frame == geometry())
-        return; // no frame yet, or none at all
-    m_frameUnsettled = false;
-    if (frame != m_requestedOuter)
-        applyOuterGeometry();
+    m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, m_twips.toPixelsAcross(2100));
+    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, m_twips.toPixelsAcross(1100));
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
     if (std::exchange(m_reopenChart, false))
         m_viewChart->setChecked(true);
 }
@@ -276,28 +200,18 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    settleOuterGeometry();
-}
-
-void MainWindow::savePlacement()
-{
-    if (isMinimized())
-        return;
-    const QRect outer = frameGeometry();
-    WindowPlacement(m_settings)
-        .save({float(pixelsToTwips(outer.left())), float(pixelsToTwips(outer.top())),
-               float(pixelsToTwips(outer.width())), float(pixelsToTwips(outer.height()))});
+    m_placement.settle();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    savePlacement();
+    m_placement.save();
     ChartWindow::rememberShown(m_settings, m_chart->isVisible());
     m_chart->close();
     event->accept();
@@ -315,8 +229,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::showMessage(const QString &text)
 {
     const OverrideCursor arrow(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, this);
-    box.exec();
+    showPlainMessage(this, QMessageBox::NoIcon, title(), text);
 }
 
 void MainWindow::getTemperatureLog()
@@ -343,7 +256,7 @@ void MainWindow::getTemperatureLog()
         m_grid->scrollTo(last);
     }
     if (!result.error.isEmpty())
-        QMessageBox::critical(this, title(), result.error);
+        showPlainMessage(this, QMessageBox::Critical, title(), result.error);
 }
 
 void MainWindow::copySelection()

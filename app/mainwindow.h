@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/statusclock.h"
+#include "app/outerplacement.h"
+#include "app/twips.h"
 #include "platform/deviceaccessprovider.h"
 
 #include <QMainWindow>
-#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -57,10 +58,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void restorePlacement();
-    void savePlacement();
-    void applyOuterGeometry();
-    void settleOuterGeometry();
     void setUpTable();
     void getTemperatureLog();
     void showMessage(const QString &text);
@@ -69,6 +66,9 @@ private:
     void shadeSelection();
 
     QSettings &m_settings;
+    // Every measure of the window, from the font it was made with.
+    const TwipsScale m_twips;
+    OuterPlacement m_placement;
     std::unique_ptr<platform::DeviceAccessProvider> m_accessProvider;
     TemperatureTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
@@ -80,12 +80,6 @@ private:
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
     bool m_reopenChart = false;
-
-    // The outer bounds, frame included, that the restored placement asks for
-    // in pixels. A window system tells the frame's size only once the window
-    // is shown; until then the window is sized as if it had none.
-    QRect m_requestedOuter;
-    bool m_frameUnsettled = false;
 };
 
 } // namespace orvandel::app

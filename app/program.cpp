@@ -1,9 +1,9 @@
 #include "program.h"
 
+#include "app/plainmessage.h"
 #include "platform/deviceaccesserror.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
@@ -20,7 +20,7 @@ int reportStartFailure(const QString &reason, StartReport report)
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::fflush(stderr);
     if (report == StartReport::MessageBoxToo)
-        QMessageBox::critical(nullptr, MainWindow::title(), text);
+        showPlainMessage(nullptr, QMessageBox::Critical, MainWindow::title(), text);
     return 1;
 }
 
@@ -36,6 +36,12 @@ int runProgram(QSettings &settings, const MainWindow::ProviderFactory &createPro
         return reportStartFailure(error.message(), report);
     } catch (const std::exception &error) {
         return reportStartFailure(QString::fromLocal8Bit(error.what()), report);
+    }
+    // The first press would have nothing to download with.
+    if (!window.accessProvider()) {
+        return reportStartFailure(
+            QApplication::translate("Program", "The device-access component gave no provider."),
+            report);
     }
     window.show();
     return QApplication::exec();

@@ -1,8 +1,9 @@
 #include "windowplacement.h"
 
-#include "app/twips.h"
-
+#include <QSaveFile>
 #include <QSettings>
+
+#include <algorithm>
 
 #include <cmath>
 #include <utility>
@@ -67,7 +68,7 @@ QString WindowPlacement::keyOf(Edge edge, Window window)
 
 bool WindowPlacement::canTake(Edge edge, float twips)
 {
-    constexpr double reach = 16777215.0 * twipsPerPixel;
+    constexpr double reach = 16777215.0 * TwipsScale::designTwipsPerPixel;
     if (!std::isfinite(twips) || std::abs(double(twips)) > reach)
         return false;
     return edge == Edge::Left || edge == Edge::Top || twips > 0;
@@ -92,12 +93,44 @@ PlacementTwips WindowPlacement::restore() const
     return placement;
 }
 
-void WindowPlacement::save(const PlacementTwips &placement)
+bool WindowPlacement::save(const PlacementTwips &placement)
 {
     PlacementTwips values = placement;
     for (const Edge edge : edges)
         m_store.setValue(keyOf(edge, m_window), text(field(values, edge)));
     m_store.sync();
+    switch (m_store.status()) {
+    case QSettings::NoError:
+        m_errorString.clear();
+        return true;
+    case QSettings::FormatError:
+        m_errorString = QStringLiteral("the file is not in a form that can be read");
+        return false;
+    case QSettings::AccessError:
+        break;
+    }
+    // The store says only that it could not write; trying as it does, in the
+    // same folder, tells why (no such folder, no permission, disk full).
+    QSaveFile probe(m_store.fileName());
+    if (!probe.open(QIODevice::WriteOnly)) {
+        m_errorString = probe.errorString();
+    } else {
+        probe.cancelWriting();
+        m_errorString = QStringLiteral("the file could not be written");
+    }
+    return false;
+}
+
+PlacementTwips WindowPlacement::toTwips(const QRect &outer, const TwipsScale &scale)
+{
+    return {float(scale.toTwipsAcross(outer.left())), float(scale.toTwipsDown(outer.top())),
+            float(scale.toTwipsAcross(outer.width())), float(scale.toTwipsDown(outer.height()))};
+}
+
+QRect WindowPlacement::toPixels(const PlacementTwips &placement, const TwipsScale &scale)
+{
+    return scale.toPixels(double(placement.left), double(placement.top), double(placement.width),
+                          double(placement.height));
 }
 
 QString WindowPlacement::text(float value) const
@@ -105,13 +138,16 @@ QString WindowPlacement::text(float value) const
     return m_locale.toString(double(value), 'g', 7);
 }
 
-QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &screens,
-                                    const QRect &primaryAvailable)
+QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
+                                    const QRect &primaryAvailable, const TwipsScale &scale)
 {
-    // A window too small to have an area still counts by its corner.
+    // A window too small to have a width still counts by its corner.
     const QRect probe(outer.topLeft(), outer.size().expandedTo(QSize(1, 1)));
-    for (const QRect &screen : screens) {
-        if (screen.intersects(probe))
+    const int needed = std::min(probe.width(), grabbableWidth);
+    for (const QRect &area : availableAreas) {
+        const int across =
+            std::min(probe.right(), area.right()) - std::max(probe.left(), area.left()) + 1;
+        if (probe.top() >= area.top() && probe.top() <= area.bottom() && across >= needed)
             return outer;
     }
     if (primaryAvailable.isEmpty())
@@ -120,7 +156,8 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &scre
     // Open it where a first start would, as far as it fits.
     const PlacementTwips first = defaults();
     QRect moved(primaryAvailable.topLeft()
-                    + QPoint(twipsToPixels(double(first.left)), twipsToPixels(double(first.top))),
+                    + QPoint(scale.toPixelsAcross(double(first.left)),
+                             scale.toPixelsDown(double(first.top))),
                 outer.size().boundedTo(primaryAvailable.size()));
     if (moved.right() > primaryAvailable.right())
         moved.moveRight(primaryAvailable.right());

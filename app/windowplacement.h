@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/twips.h"
+
 #include <QList>
 #include <QLocale>
 #include <QRect>
@@ -53,13 +55,28 @@ public:
     void restore(const std::function<void(Edge, float)> &apply) const;
     PlacementTwips restore() const;
 
-    void save(const PlacementTwips &placement);
+    // Writes the four values and has the store write them out. False when
+    // that failed; errorString() then says why.
+    bool save(const PlacementTwips &placement);
+    QString errorString() const { return m_errorString; }
+
+    // The outer bounds in twips of a window whose outer bounds are `outer`
+    // in pixels, and the way back, by `scale`.
+    static PlacementTwips toTwips(const QRect &outer, const TwipsScale &scale);
+    static QRect toPixels(const PlacementTwips &placement, const TwipsScale &scale);
+
+    // The least of a title bar's width that must lie on a screen for the
+    // window to be dragged by it.
+    static constexpr int grabbableWidth = 48;
 
     // Where a window with the outer bounds `outer` (pixels) should open: as it
-    // is when any part of it lies on one of `screens`; otherwise on the
-    // primary screen's `primaryAvailable` area, keeping its size where that fits.
-    static QRect keptOnScreen(const QRect &outer, const QList<QRect> &screens,
-                              const QRect &primaryAvailable);
+    // is when its title bar can be grabbed, that is when its top edge lies on
+    // one of the screens' `availableAreas` with at least grabbableWidth pixels
+    // of its width (all of a narrower one); otherwise on the primary screen's
+    // `primaryAvailable` area, where a first start opens it by `scale`,
+    // keeping its size where that fits.
+    static QRect keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
+                              const QRect &primaryAvailable, const TwipsScale &scale = {});
 
 private:
     QString text(float value) const;
@@ -67,6 +84,7 @@ private:
     QSettings &m_store;
     QLocale m_locale;
     Window m_window;
+    QString m_errorString;
 };
 
 } // namespace orvandel::app

@@ -16,9 +16,11 @@ namespace orvandel::bench {
 ReferenceGrid::ReferenceGrid() : m_grid(std::make_unique<QTableWidget>())
 {
     m_grid->setColumnCount(2);
-    m_grid->resize(app::twipsToPixels(3975), app::twipsToPixels(2775));
-    m_grid->setColumnWidth(0, app::twipsToPixels(2100));
-    m_grid->setColumnWidth(1, app::twipsToPixels(1100));
+    // Measured as the program's window measures its table.
+    const app::TwipsScale twips = app::TwipsScale::forFont(m_grid->font());
+    m_grid->resize(twips.toPixelsAcross(3975), twips.toPixelsDown(2775));
+    m_grid->setColumnWidth(0, twips.toPixelsAcross(2100));
+    m_grid->setColumnWidth(1, twips.toPixelsAcross(1100));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
     // Its header is a row of cells, as in a grid with a fixed first row.

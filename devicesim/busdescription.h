@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delay.h"
 #include "injection.h"
 #include "recordingdescription.h"
 
@@ -22,12 +23,13 @@ struct DeviceDescription final
     std::shared_ptr<const RecordingDescription> recording;
 };
 
-// A whole simulated bus: its devices in search order, and what to inject into
-// the calls made on it.
+// A whole simulated bus: its devices in search order, what to inject into the
+// calls made on it, and how long those calls take.
 struct BusDescription final
 {
     std::vector<DeviceDescription> devices;
     std::vector<Injection> injections;
+    std::vector<Delay> delays;
 };
 
 } // namespace orvandel::devicesim

@@ -13,9 +13,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel::devicesim {
 
@@ -492,6 +497,32 @@ Injection readInjection(const QJsonValue &value, const QString &path)
     return injection;
 }
 
+Delay readDelay(const QJsonValue &value, const QString &path)
+{
+    Fields fields(value, path);
+    Delay delay;
+    const QJsonValue name = fields.require("operation");
+    const std::optional<Operation> operation = operationFromName(name.toString());
+    if (!name.isString() || !operation)
+        wrongValue(fields.pathOf("operation"), QStringLiteral("the name of an operation, such as \"getAt\""), name);
+    delay.operation = *operation;
+
+    fields.optionalWhole("call", 1, std::numeric_limits<qint64>::max(), delay.call);
+    if (*operation == Operation::GetAt)
+        fields.optionalWhole("index", 0, maxSize, delay.index);
+
+    const QString millisPath = fields.pathOf("millis");
+    const QJsonValue millis = fields.require("millis");
+    const QString range = QStringLiteral("a number of milliseconds from 0 to %1").arg(Delay::maximumMillis);
+    if (!millis.isDouble())
+        wrongValue(millisPath, range, millis);
+    delay.millis = millis.toDouble();
+    if (!(delay.millis >= 0 && delay.millis <= double(Delay::maximumMillis)))
+        fail(millisPath, QStringLiteral("%1 is out of range (expected %2)").arg(describe(millis), range));
+    fields.rejectUnknown();
+    return delay;
+}
+
 BusDescription readBus(const QJsonValue &value)
 {
     Fields fields(value, QString());
@@ -513,8 +544,27 @@ BusDescription readBus(const QJsonValue &value)
         for (qsizetype i = 0; i < injections.size(); ++i)
             bus.injections.push_back(readInjection(injections.at(i), indexed(fields.pathOf("injections"), i)));
     }
+    if (fields.has("delays")) {
+        const QJsonArray delays = arrayAt(fields.take("delays"), fields.pathOf("delays"));
+        for (qsizetype i = 0; i < delays.size(); ++i)
+            bus.delays.push_back(readDelay(delays.at(i), indexed(fields.pathOf("delays"), i)));
+    }
     fields.rejectUnknown();
     return bus;
+}
+
+// What a file that is not a regular one is, for the error that refuses it.
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO, which could block the download forever");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device, which could be read without end");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
 }
 
 QString lineAndColumn(const QByteArray &text, qsizetype offset)
@@ -528,20 +578,53 @@ QString lineAndColumn(const QByteArray &text, qsizetype offset)
 
 } // namespace
 
-BusDescription BusDescriptionReader::readFile(const QString &path)
+BusDescription BusDescriptionReader::readFile(const QString &path, qint64 sizeLimit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw DeviceAccessError(QStringLiteral("The bus description \"%1\" cannot be read: %2.")
-                                    .arg(path, file.errorString()));
+    const auto refuse = [&path](const QString &why) {
+        return DeviceAccessError(QStringLiteral("The bus description \"%1\" %2.").arg(path, why));
+    };
+    // Opened without blocking, so a FIFO with no writer is refused below
+    // instead of holding the download forever; for a regular file it changes nothing.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw refuse(QStringLiteral("cannot be read: %1").arg(qt_error_string(errno)));
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw refuse(QStringLiteral("cannot be read: %1").arg(file.errorString()));
     }
-    if (file.size() > maximumFileSize) {
-        throw DeviceAccessError(QStringLiteral("The bus description \"%1\" is too large: %2 bytes, at most %3.")
-                                    .arg(path)
-                                    .arg(file.size())
-                                    .arg(maximumFileSize));
+
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        throw refuse(QStringLiteral("cannot be read: %1").arg(qt_error_string(errno)));
+    if (!S_ISREG(status.st_mode))
+        throw refuse(QStringLiteral("is not a regular file but %1").arg(kindOfFile(status.st_mode)));
+    if (status.st_size > sizeLimit) {
+        throw refuse(QStringLiteral("is too large: %1 bytes, at most %2")
+                         .arg(qint64(status.st_size))
+                         .arg(sizeLimit));
     }
-    return parse(file.readAll(), path);
+
+    // The reported size is not trusted (files of the kernel's pseudo file
+    // systems report none, a file may grow while read): reading stops one byte
+    // past the limit whatever it said.
+    QByteArray json;
+    json.reserve(qsizetype(status.st_size));
+    constexpr qint64 chunk = 64 * 1024;
+    while (json.size() <= sizeLimit) {
+        const qsizetype before = json.size();
+        const qint64 wanted = std::min(chunk, sizeLimit + 1 - before);
+        json.resize(before + qsizetype(wanted));
+        const qint64 got = file.read(json.data() + before, wanted);
+        if (got < 0)
+            throw refuse(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        json.resize(before + qsizetype(got));
+        if (got == 0)
+            break;
+    }
+    if (json.size() > sizeLimit)
+        throw refuse(QStringLiteral("is too large: more than %1 bytes").arg(sizeLimit));
+    return parse(json, path);
 }
 
 BusDescription BusDescriptionReader::parse(const QByteArray &json, const QString &source)

@@ -13,11 +13,13 @@ namespace orvandel::devicesim {
 class BusDescriptionReader final
 {
 public:
-    // Larger files are refused before reading: a long log belongs in a
-    // generated one, which costs nothing.
+    // Larger files are refused: a long log belongs in a generated one, which
+    // costs nothing.
     static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
 
-    static BusDescription readFile(const QString &path);
+    // Reads regular files only, and never more than one byte beyond `sizeLimit`
+    // whatever size the file system reports.
+    static BusDescription readFile(const QString &path, qint64 sizeLimit = maximumFileSize);
 
     // `source` names the text in error messages.
     static BusDescription parse(const QByteArray &json, const QString &source);

@@ -10,17 +10,20 @@ namespace orvandel::devicesim {
 std::unique_ptr<platform::DeviceAccessProvider> DeviceSimComponent::createProvider()
 {
     // The list outlives this object if a provider does, so the callback holds it, not `this`.
-    std::weak_ptr<std::vector<std::weak_ptr<SimulatedBus>>> buses = m_buses;
+    std::weak_ptr<Buses> buses = m_buses;
     return SimulatedProvider::fromEnvironment(
         QDateTime::currentDateTimeUtc(), [buses](const std::shared_ptr<SimulatedBus> &bus) {
-            if (const auto list = buses.lock())
-                list->push_back(bus);
+            if (const auto known = buses.lock()) {
+                const std::lock_guard lock(known->mutex);
+                known->list.push_back(bus);
+            }
         });
 }
 
 bool DeviceSimComponent::adapterReleased() const
 {
-    for (const std::weak_ptr<SimulatedBus> &weak : *m_buses) {
+    const std::lock_guard lock(m_buses->mutex);
+    for (const std::weak_ptr<SimulatedBus> &weak : m_buses->list) {
         if (const auto bus = weak.lock(); bus && !bus->adapterReleased())
             return false;
     }

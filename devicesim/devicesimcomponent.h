@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace orvandel::devicesim {
@@ -27,8 +28,14 @@ public:
     Q_INVOKABLE bool adapterReleased() const;
 
 private:
-    std::shared_ptr<std::vector<std::weak_ptr<SimulatedBus>>> m_buses =
-        std::make_shared<std::vector<std::weak_ptr<SimulatedBus>>>();
+    // A provider's bus is made at its first openAdapter, on whichever thread
+    // downloads, while a test may ask adapterReleased on another.
+    struct Buses final
+    {
+        std::mutex mutex;
+        std::vector<std::weak_ptr<SimulatedBus>> list;
+    };
+    std::shared_ptr<Buses> m_buses = std::make_shared<Buses>();
 };
 
 } // namespace orvandel::devicesim

@@ -15,72 +15,77 @@ SimulatedAdapter::SimulatedAdapter(std::shared_ptr<SimulatedBus> bus)
 
 void SimulatedAdapter::targetFamily(qint16 familyCode)
 {
-    m_bus->enter(Operation::TargetFamily);
-    requireOpenPort(QStringLiteral("targetFamily"));
-    if (familyCode < 0 || familyCode > 0xFF) {
-        throw DeviceAccessError(
-            QStringLiteral("targetFamily: %1 is no family code (0 to 255).").arg(familyCode));
-    }
-    m_family = quint8(familyCode);
+    m_bus->call(Operation::TargetFamily, QString::number(familyCode), {}, [&](const auto &) {
+        requireOpenPort(QStringLiteral("targetFamily"));
+        if (familyCode < 0 || familyCode > 0xFF) {
+            throw DeviceAccessError(
+                QStringLiteral("targetFamily: %1 is no family code (0 to 255).").arg(familyCode));
+        }
+        m_family = quint8(familyCode);
+    });
 }
 
 void SimulatedAdapter::beginExclusive(bool blocking)
 {
-    Q_UNUSED(blocking)
-    m_bus->enter(Operation::BeginExclusive);
-    requireOpenPort(QStringLiteral("beginExclusive"));
-    m_bus->claimExclusive(m_id);
+    const QString argument = blocking ? QStringLiteral("true") : QStringLiteral("false");
+    m_bus->call(Operation::BeginExclusive, argument, {}, [&](const auto &) {
+        requireOpenPort(QStringLiteral("beginExclusive"));
+        m_bus->claimExclusive(m_id);
+    });
 }
 
 void SimulatedAdapter::Reset()
 {
-    m_bus->enter(Operation::Reset);
-    requireExclusive(QStringLiteral("Reset"));
+    m_bus->call(Operation::Reset, {}, {}, [&](const auto &) { requireExclusive(QStringLiteral("Reset")); });
 }
 
 void SimulatedAdapter::setSearchAllDevices()
 {
     // Simulated devices never signal an alarm, so searching all of them is the
     // only search there is; the call is still checked and counted.
-    m_bus->enter(Operation::SetSearchAllDevices);
-    requireOpenPort(QStringLiteral("setSearchAllDevices"));
+    m_bus->call(Operation::SetSearchAllDevices, {}, {},
+                [&](const auto &) { requireOpenPort(QStringLiteral("setSearchAllDevices")); });
 }
 
 QVariant SimulatedAdapter::findFirstDevice()
 {
-    const auto injected = m_bus->enter(Operation::FindFirstDevice);
-    requireExclusive(QStringLiteral("findFirstDevice"));
-    m_found = nullptr;
-    for (const DeviceDescription &device : m_bus->devices()) {
-        if (!m_family || device.family == *m_family) {
-            m_found = &device;
-            break;
+    return m_bus->call(Operation::FindFirstDevice, {}, {}, [&](const std::optional<QVariant> &injected) {
+        requireExclusive(QStringLiteral("findFirstDevice"));
+        m_found = nullptr;
+        for (const DeviceDescription &device : m_bus->devices()) {
+            if (!m_family || device.family == *m_family) {
+                m_found = &device;
+                break;
+            }
         }
-    }
-    return injected.value_or(QVariant(m_found != nullptr));
+        return injected.value_or(QVariant(m_found != nullptr));
+    });
 }
 
 QVariant SimulatedAdapter::getAddressAsString()
 {
-    const auto injected = m_bus->enter(Operation::GetAddressAsString);
-    requireOpenPort(QStringLiteral("getAddressAsString"));
-    if (!m_found)
-        throw DeviceAccessError(QStringLiteral("getAddressAsString: no device has been found."));
-    return injected.value_or(QVariant(m_found->address));
+    return m_bus->call(Operation::GetAddressAsString, {}, {}, [&](const std::optional<QVariant> &injected) {
+        requireOpenPort(QStringLiteral("getAddressAsString"));
+        if (!m_found)
+            throw DeviceAccessError(QStringLiteral("getAddressAsString: no device has been found."));
+        return injected.value_or(QVariant(m_found->address));
+    });
 }
 
 void SimulatedAdapter::endExclusive()
 {
-    m_bus->enter(Operation::EndExclusive);
-    requireOpenPort(QStringLiteral("endExclusive"));
-    m_bus->releaseExclusive(m_id);
+    m_bus->call(Operation::EndExclusive, {}, {}, [&](const auto &) {
+        requireOpenPort(QStringLiteral("endExclusive"));
+        m_bus->releaseExclusive(m_id);
+    });
 }
 
 void SimulatedAdapter::freePort()
 {
-    m_bus->enter(Operation::FreePort);
-    requireOpenPort(QStringLiteral("freePort"));
-    m_bus->freePort(m_id);
+    m_bus->call(Operation::FreePort, {}, {}, [&](const auto &) {
+        requireOpenPort(QStringLiteral("freePort"));
+        m_bus->freePort(m_id);
+    });
 }
 
 void SimulatedAdapter::requireOpenPort(const QString &operation) const

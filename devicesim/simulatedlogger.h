@@ -9,6 +9,7 @@
 
 namespace orvandel::devicesim {
 
+class CallTrace;
 class SimulatedBus;
 class SimulatedRecordingState;
 struct DeviceDescription;
@@ -20,8 +21,8 @@ class SimulatedLogger final : public platform::LoggerDevice
 {
 public:
     // `bus` counts this device's calls before it is attached; it may be null
-    // when no bus has been opened yet.
-    explicit SimulatedLogger(std::shared_ptr<SimulatedBus> bus);
+    // when no bus has been opened yet. `trace`, if given, records every call.
+    explicit SimulatedLogger(std::shared_ptr<SimulatedBus> bus, std::shared_ptr<CallTrace> trace = {});
 
     void attach(platform::BusAdapter &adapter, const QString &address) override;
     std::unique_ptr<platform::RecordingState> readRecordingState() override;
@@ -32,12 +33,14 @@ public:
     QVariant rawToCelsius(qint32 raw) override;
 
 private:
-    std::optional<QVariant> enter(Operation operation, std::optional<qint64> argument = {});
+    template<typename Work>
+    auto call(Operation operation, const QString &argument, std::optional<qint64> selector, Work &&work);
     void requireAttached(const QString &operation) const;
     const SimulatedRecordingState &ownState(const platform::RecordingState &state,
                                             const QString &operation) const;
 
     std::shared_ptr<SimulatedBus> m_bus;
+    std::shared_ptr<CallTrace> m_trace;
     int m_adapter = 0;
     const DeviceDescription *m_device = nullptr;
 };

@@ -10,6 +10,7 @@
 
 namespace orvandel::devicesim {
 
+class CallTrace;
 class SimulatedBus;
 
 // Hands out adapters and loggers on one simulated bus, which it keeps for its
@@ -26,13 +27,16 @@ public:
     using BusReady = std::function<void(const std::shared_ptr<SimulatedBus> &)>;
 
     // The environment variable that names a bus description file; unset or
-    // empty, the built-in bus ending at `now` is simulated.
+    // empty, the built-in bus ending at `now` is simulated. Calls are traced
+    // to the file CallTrace::variable names, if any.
     static constexpr char busVariable[] = "DEVICESIM_BUS";
     static std::unique_ptr<SimulatedProvider> fromEnvironment(const QDateTime &now,
                                                               BusReady busReady = {});
 
+    // Calls are traced to the bus's own trace.
     explicit SimulatedProvider(std::shared_ptr<SimulatedBus> bus, BusReady busReady = {});
-    explicit SimulatedProvider(QString busFile, BusReady busReady = {});
+    // `trace`, if given, records every call, from the first openAdapter on.
+    explicit SimulatedProvider(QString busFile, BusReady busReady = {}, std::shared_ptr<CallTrace> trace = {});
 
     std::unique_ptr<platform::BusAdapter> openAdapter() override;
     std::unique_ptr<platform::LoggerDevice> newLoggerDevice() override;
@@ -45,6 +49,7 @@ private:
 
     QString m_busFile;
     BusReady m_busReady;
+    std::shared_ptr<CallTrace> m_trace;
     std::shared_ptr<SimulatedBus> m_bus;
 };
 

@@ -15,23 +15,26 @@ SimulatedSampleLog::SimulatedSampleLog(std::shared_ptr<SimulatedBus> bus,
 
 QVariant SimulatedSampleLog::getSize()
 {
-    const auto injected = m_bus->enter(Operation::GetSize);
-    // Sizes are capped at the 32-bit maximum, so a plain int always holds them.
-    return injected.value_or(QVariant(int(m_recording->samples.size())));
+    return m_bus->call(Operation::GetSize, {}, {}, [&](const std::optional<QVariant> &injected) {
+        // Sizes are capped at the 32-bit maximum, so a plain int always holds them.
+        return injected.value_or(QVariant(int(m_recording->samples.size())));
+    });
 }
 
 QVariant SimulatedSampleLog::getAt(qint64 index)
 {
-    const auto injected = m_bus->enter(Operation::GetAt, index);
-    const qint64 size = m_recording->samples.size();
-    if (index < 0 || index >= size) {
-        throw platform::DeviceAccessError(
-            QStringLiteral("getAt(%1): the log holds %2 samples (indexes 0 to %3).")
-                .arg(index)
-                .arg(size)
-                .arg(size - 1));
-    }
-    return injected.value_or(QVariant(int(m_recording->samples.at(index))));
+    return m_bus->call(Operation::GetAt, QString::number(index), index,
+                       [&](const std::optional<QVariant> &injected) {
+        const qint64 size = m_recording->samples.size();
+        if (index < 0 || index >= size) {
+            throw platform::DeviceAccessError(
+                QStringLiteral("getAt(%1): the log holds %2 samples (indexes 0 to %3).")
+                    .arg(index)
+                    .arg(size)
+                    .arg(size - 1));
+        }
+        return injected.value_or(QVariant(int(m_recording->samples.at(index))));
+    });
 }
 
 } // namespace orvandel::devicesim

@@ -75,26 +75,52 @@ auto obtain(const DeviceCall &deviceCall, Operation &&operation) -> decltype(ope
     return object;
 }
 
-qint64 recordingStartSecs(LoggerDevice &device, const platform::RecordingState &state)
+// The recording start as whole seconds and the milliseconds within the
+// second, both with the count's sign.
+struct RecordingStart final
+{
+    qint64 secs = 0;
+    int millis = 0;
+};
+
+RecordingStart recordingStart(LoggerDevice &device, const platform::RecordingState &state)
 {
     const DeviceCall deviceCall = call("getRecordingStartMillis");
     const QString text = answerToDigitsText(
             invoke(deviceCall, [&] { return device.getRecordingStartMillis(state); }), deviceCall);
+    RecordingStart start;
     try {
-        return millisTextToSecsSinceEpoch(text);
+        start.secs = millisTextToSecsSinceEpoch(text);
     } catch (const ConversionError &error) {
         throw RunFailure(QStringLiteral("The recording start ") + error.message());
     }
+    // Read, the text ends in three digits.
+    start.millis = QStringView(text).right(3).toInt();
+    if (text.startsWith(u'-'))
+        start.millis = -start.millis;
+    return start;
 }
 
-// The offset's milliseconds are dropped like those of the recording start,
-// so the first sample keeps the device's own seconds.
-qint64 firstSampleSecs(qint64 recordingStart, double offsetMillis)
+// The start and the offset are added in milliseconds and the sum's
+// milliseconds dropped once: dropping each one's first could put the first
+// sample up to a second early.
+qint64 firstSampleSecs(const RecordingStart &start, double offsetMillis)
 {
     const double offsetSecs = std::trunc(offsetMillis / 1000.0);
+    // Below a second either way, so the two sum to less than two.
+    const int millis = start.millis + int(std::fmod(offsetMillis, 1000.0));
+    const int leftMillis = millis % 1000;
     qint64 first = 0;
     if (std::abs(offsetSecs) > 2.0 * double(kLatestSecsSinceEpoch)
-        || qAddOverflow(recordingStart, qint64(offsetSecs), &first) || !isShowableInstant(first)) {
+        || qAddOverflow(start.secs, qint64(offsetSecs), &first)
+        || qAddOverflow(first, qint64(millis / 1000), &first)) {
+        first = kLatestSecsSinceEpoch + 1; // beyond, whatever the sign
+    } else if (first > 0 && leftMillis < 0) {
+        --first; // the milliseconds are dropped toward zero
+    } else if (first < 0 && leftMillis > 0) {
+        ++first;
+    }
+    if (!isShowableInstant(first)) {
         throw RunFailure(QStringLiteral("The first-sample offset of %1 milliseconds puts the first "
                                         "sample beyond the dates that can be shown.")
                                  .arg(QString::number(offsetMillis, 'g',
@@ -189,12 +215,12 @@ std::optional<TemperatureLog> readLogger(DeviceAccessProvider &provider, BusAdap
     invoke(call("attach"), [&] { device->attach(adapter, address); });
 
     const auto state = obtain(call("readRecordingState"), [&] { return device->readRecordingState(); });
-    const qint64 recordingStart = recordingStartSecs(*device, *state);
+    const RecordingStart start = recordingStart(*device, *state);
 
     const DeviceCall offsetCall = call("getFirstSampleOffsetMillis");
     const double offsetMillis = answerToReal(
             invoke(offsetCall, [&] { return device->getFirstSampleOffsetMillis(*state); }), offsetCall);
-    const qint64 firstSecs = firstSampleSecs(recordingStart, offsetMillis);
+    const qint64 firstSecs = firstSampleSecs(start, offsetMillis);
     const qint16 intervalMinutes = sampleIntervalMinutes(*device, *state);
 
     const auto log = obtain(call("getSampleLog"), [&] { return device->getSampleLog(*state); });

@@ -33,6 +33,12 @@ bool isText(const QVariant &answer)
     return answer.metaType().id() == QMetaType::QString;
 }
 
+bool isUnsigned64(const QVariant &answer)
+{
+    const int type = answer.metaType().id();
+    return type == QMetaType::ULong || type == QMetaType::ULongLong;
+}
+
 bool isTruthValue(const QVariant &answer)
 {
     return answer.metaType().id() == QMetaType::Bool;
@@ -53,17 +59,20 @@ std::optional<Number> numberFromText(const QString &text)
 }
 
 // The value of an answer that is a T and not null; nullopt for any other.
-// The answers a log gives once per sample take this way, which reads the
-// variant's type and null flag in place rather than calling into QtCore.
+// The answers a log gives once per sample take this way, which asks the
+// variant for its type and its data, and whether it is null only when that
+// can be so: a null variant of a number type holds zero, and the question
+// costs QtCore more calls than the rest of the reading together.
 template<typename T>
 std::optional<T> plainValue(const QVariant &answer)
 {
-    // Only the type's own interface is taken for it; a variant that names the
-    // type otherwise goes the general way, which knows it as well.
-    const QVariant::Private &data = answer.data_ptr();
-    if (data.is_null || data.typeInterface() != QMetaType::fromType<T>().iface())
+    // A variant of any other type goes the general way, which knows it as well.
+    if (answer.metaType() != QMetaType::fromType<T>())
         return std::nullopt;
-    return *static_cast<const T *>(data.storage());
+    const T value = *static_cast<const T *>(answer.constData());
+    if (value == T() && answer.isNull())
+        return std::nullopt;
+    return value;
 }
 
 // A number answer or a number text; nullopt for anything else.
@@ -174,6 +183,10 @@ QString answerToDigitsText(const QVariant &answer, const DeviceCall &call)
 {
     if (isText(answer))
         return answer.toString();
+    // Beyond qint64 a number is kept only as a real, which would misquote
+    // the device's digits.
+    if (isUnsigned64(answer) && !answer.isNull())
+        return QString::number(answer.toULongLong());
     const Number number = requireNumber(answer, call, QStringLiteral("a number"));
     if (number.isInteger)
         return QString::number(number.integer);

@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (longToRead(bus))
         return 0;
+    // A delay changes only how long a call takes, and a described one may last a day.
+    bus.delays.clear();
     const auto simulated = std::make_shared<devicesim::SimulatedBus>(std::move(bus));
     devicesim::SimulatedProvider provider(simulated);
     const download::DownloadResult result = download::download(provider, [](const QString &) {});

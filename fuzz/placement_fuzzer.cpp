@@ -116,12 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Where the window would open, on a 1920 x 1080 screen.
-    const QRect outer(orvandel::app::twipsToPixels(double(restored.left)),
-                      orvandel::app::twipsToPixels(double(restored.top)),
-                      orvandel::app::twipsToPixels(double(restored.width)),
-                      orvandel::app::twipsToPixels(double(restored.height)));
+    const QRect outer = WindowPlacement::toPixels(restored, orvandel::app::TwipsScale());
     const QRect screen(0, 0, 1920, 1080);
-    const QRect kept = WindowPlacement::keptOnScreen(outer, {screen}, QRect(0, 0, 1920, 1040));
+    const QRect kept = WindowPlacement::keptOnScreen(outer, {QRect(0, 0, 1920, 1040)},
+                                                     QRect(0, 0, 1920, 1040));
     const QRect probe(kept.topLeft(), kept.size().expandedTo(QSize(1, 1)));
     if (!screen.intersects(probe))
         fault("a window placed on no screen", Edge::Left, texts, locale);

@@ -50,7 +50,14 @@ std::unique_ptr<DeviceAccessProvider> DeviceComponentLoader::createProvider()
                             .arg(path, loader.errorString());
             continue;
         }
-        return component->createProvider();
+        if (auto provider = component->createProvider())
+            return provider;
+        // Unusable as much as a missing one, but only this one can say so.
+        throw DeviceAccessError(
+            QCoreApplication::translate("DeviceComponentLoader",
+                                        "The device-access component %1 was loaded but gave no "
+                                        "provider.")
+                .arg(path));
     }
     throw DeviceAccessError(
         QCoreApplication::translate("DeviceComponentLoader",

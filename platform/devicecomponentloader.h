@@ -11,7 +11,8 @@ namespace orvandel::platform {
 
 // Finds the device-access component module, loads it and creates a provider.
 // Throws DeviceAccessError with a text naming what was looked for and where
-// when no usable module is found.
+// when no usable module is found, and naming the module when the one found
+// gives no provider.
 class DeviceComponentLoader final
 {
 public:

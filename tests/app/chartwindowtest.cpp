@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -67,6 +68,24 @@ protected:
         return chart;
     }
 
+    // The four chart values in the store, and what a save writes for a chart
+    // whose outer bounds are `outer`.
+    QStringList stored() const
+    {
+        QStringList values;
+        for (const char *key : {"ChartLeft", "ChartTop", "ChartWidth", "ChartHeight"})
+            values << m_store.value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+        return values;
+    }
+    QStringList storedFor(const QRect &outer) const
+    {
+        const PlacementTwips twips = WindowPlacement::toTwips(outer, m_twips);
+        QStringList values;
+        for (const float value : {twips.left, twips.top, twips.width, twips.height})
+            values << QString::number(double(value), 'g', 7);
+        return values;
+    }
+
     // 2026-07-01 10:01 UTC on, ten minutes apart; a spike at sample 30.
     void samplesOnTheBus(int count)
     {
@@ -80,6 +99,8 @@ protected:
     QTemporaryDir m_dir;
     QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
     std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
+    // The chart measures itself by the application's font, as the main window does.
+    const TwipsScale m_twips = TwipsScale::forFont(QApplication::font());
 };
 
 TEST_F(ChartWindowTest, ViewChartShowsAndHidesTheChartWhichFollowsDownloads)
@@ -248,14 +269,7 @@ TEST_F(ChartWindowTest, PlacementAndVisibilityComeBackAtTheNextStart)
     }
     EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartVisible")).toString(),
               QStringLiteral("True"));
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartLeft")).toString(),
-              QStringLiteral("2250"));
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartTop")).toString(),
-              QStringLiteral("1350"));
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartWidth")).toString(),
-              QStringLiteral("9000"));
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartHeight")).toString(),
-              QStringLiteral("4500"));
+    EXPECT_EQ(stored(), storedFor(QRect(150, 90, 600, 300)));
 
     {
         const auto window = open();
@@ -272,10 +286,7 @@ TEST_F(ChartWindowTest, PlacementAndVisibilityComeBackAtTheNextStart)
     }
     EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartVisible")).toString(),
               QStringLiteral("False"));
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartLeft")).toString(),
-              QStringLiteral("3000"));
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/ChartTop")).toString(),
-              QStringLiteral("1800"));
+    EXPECT_EQ(stored().mid(0, 2), storedFor(QRect(200, 120, 600, 300)).mid(0, 2));
     const auto window = open();
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->chart()->isVisible());
@@ -301,10 +312,10 @@ TEST_F(ChartWindowTest, CorruptValuesGiveTheirDefaults)
     EXPECT_EQ(restored, (PlacementTwips{1500, defaults.top, defaults.width, defaults.height}));
     chart->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(chart));
-    EXPECT_EQ(chart->frameGeometry().topLeft(), QPoint(100, twipsToPixels(double(defaults.top))));
-    EXPECT_EQ(chart->frameGeometry().size(), QSize(twipsToPixels(double(defaults.width)),
-                                                   twipsToPixels(double(defaults.height))));
-    EXPECT_EQ(window->frameGeometry().width(), 300);
+    EXPECT_EQ(chart->frameGeometry(),
+              WindowPlacement::toPixels({1500, defaults.top, defaults.width, defaults.height},
+                                        m_twips));
+    EXPECT_EQ(window->frameGeometry().width(), m_twips.toPixelsAcross(4500));
 }
 
 TEST_F(ChartWindowTest, TheSummaryAndTheWindowSayWhatTheyAreToAssistiveTechnology)
@@ -412,6 +423,7 @@ TEST_F(ChartWindowTest, AFailedSaveSaysWhereAndLeavesNothingBehind)
         EXPECT_FALSE(chart->saveImage(path));
         ASSERT_EQ(watcher.seen().size(), 1u);
         EXPECT_EQ(watcher.seen().front().icon, QMessageBox::Critical);
+        EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
         EXPECT_TRUE(watcher.seen().front().text.contains(path));
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -1,6 +1,6 @@
 #include "app/copytext.h"
 
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <QStandardItemModel>
 

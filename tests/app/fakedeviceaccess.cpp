@@ -9,7 +9,9 @@ void FakeBus::failIfAsked(const char *operation)
     if (failures > 0 && failingOperation == QLatin1String(operation)) {
         --failures;
         throw platform::DeviceAccessError(
-            QStringLiteral("the adapter stopped answering during %1").arg(failingOperation));
+            failureText.isEmpty()
+                ? QStringLiteral("the adapter stopped answering during %1").arg(failingOperation)
+                : failureText);
     }
 }
 

@@ -20,9 +20,11 @@ struct FakeBus
     int intervalMinutes = 10;
     // Raw samples; the device turns each into raw / 16 degrees Celsius.
     std::vector<qint32> raw;
-    // An operation that fails with DeviceAccessError, the next `failures` times.
+    // An operation that fails with DeviceAccessError, the next `failures`
+    // times, and the error's text if not the usual one.
     QString failingOperation;
     int failures = 0;
+    QString failureText;
 
     int adaptersOpened = 0;
     int adaptersGivenBack = 0; // endExclusive and freePort both called

@@ -31,7 +31,7 @@ grep -q '^Icon=orvandel$' "$prefix/share/applications/orvandel.desktop" || fail 
 program=$prefix/bin/orvandel
 start_program
 # The message box that a missing component brings up is much smaller.
-[ "$(outer_geometry)" = "67 67 433 433" ] || fail "the installed program showed a window at $(outer_geometry), not its main window"
+main_window_sized "$(outer_geometry)" || fail "the installed program showed a window at $(outer_geometry), not its main window"
 exit_by_menu
 [ -f "$settings" ] || fail "the installed program saved no placement"
 echo "installed into $prefix: the program found its component and ended normally"

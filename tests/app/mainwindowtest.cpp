@@ -1,16 +1,20 @@
 #include "app/mainwindow.h"
 
 #include "app/temperaturetablemodel.h"
+#include "app/twips.h"
+#include "app/windowplacement.h"
 #include "download/displaytexts.h"
 #include "fakedeviceaccess.h"
 #include "tests/support/scopeddefaultlocale.h"
 #include "modalwatcher.h"
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/standarderrorcapture.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -79,6 +83,22 @@ protected:
         m_store.setValue(QStringLiteral("Settings/MainHeight"), QLatin1String(height));
     }
 
+    // What a save writes for a window whose outer bounds are `outer`.
+    QStringList storedFor(const QRect &outer) const
+    {
+        const PlacementTwips twips = WindowPlacement::toTwips(outer, m_twips);
+        QStringList values;
+        for (const float value : {twips.left, twips.top, twips.width, twips.height})
+            values << QString::number(double(value), 'g', 7);
+        return values;
+    }
+
+    // Where a window opens for the stored values, as far as the screen allows.
+    QRect pixelsFor(float left, float top, float width, float height) const
+    {
+        return WindowPlacement::toPixels({left, top, width, height}, m_twips);
+    }
+
     QStringList stored() const
     {
         QStringList values;
@@ -99,6 +119,8 @@ protected:
     QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
     std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
     QDateTime m_now{QDate(2026, 7, 1), QTime(12, 34, 56)};
+    // The window measures itself by the application's font.
+    const TwipsScale m_twips = TwipsScale::forFont(QApplication::font());
 };
 
 TEST_F(MainWindowTest, ControlsHaveTheirNamesPlacesAndSizes)
@@ -107,14 +129,14 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesPlacesAndSizes)
     EXPECT_EQ(window->objectName(), QStringLiteral("frmMain"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvandel"));
 
-    // Places within the client area below the menu bar, in pixels of 15 twips.
+    // Places within the client area below the menu bar, designed in twips.
     const struct
     {
         const char *name;
         QRect geometry;
     } controls[] = {
-        {"GetTemperatureLog", {24, 0, 113, 25}},
-        {"grid", {8, 24, 265, 185}},
+        {"GetTemperatureLog", m_twips.toPixels(360, 0, 1695, 375)},
+        {"grid", m_twips.toPixels(120, 360, 3975, 2775)},
     };
     for (const auto &control : controls) {
         SCOPED_TRACE(control.name);
@@ -125,12 +147,14 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesPlacesAndSizes)
     }
     EXPECT_EQ(window->centralWidget()->y(), window->menuBar()->geometry().bottom() + 1);
     EXPECT_EQ(button(*window)->text(), QStringLiteral("&Get Temperature Log"));
-    // Its caption fits its designed size rather than being cut.
+    // Its caption fits its designed size, in the window's own font.
     EXPECT_LE(button(*window)->sizeHint().width(), button(*window)->width());
+    EXPECT_EQ(button(*window)->font(), window->font());
 
     const QStatusBar *bar = child<QStatusBar>(*window, "sbStatusBar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->geometry(), QRect(0, window->height() - 18, window->width(), 18));
+    const int barHeight = m_twips.toPixelsDown(270);
+    EXPECT_EQ(bar->geometry(), QRect(0, window->height() - barHeight, window->width(), barHeight));
 }
 
 TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
@@ -145,11 +169,11 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
     EXPECT_EQ(mnuFileExit->text(), QStringLiteral("E&xit"));
     EXPECT_TRUE(mnuFileExit->shortcut().isEmpty());
 
+    const QRect outer = window->frameGeometry();
     mnuFileExit->trigger();
 
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1005"), QStringLiteral("1005"),
-                                     QStringLiteral("6495"), QStringLiteral("6495")}));
+    EXPECT_EQ(stored(), storedFor(outer));
 }
 
 TEST_F(MainWindowTest, StatusBarShowsStatusDateAndTimeInSunkenPanels)
@@ -216,8 +240,8 @@ TEST_F(MainWindowTest, AfterStartTheTableShowsItsHeaderAndOneEmptyRow)
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Celsius"));
     EXPECT_TRUE(model->index(0, 0).data().toString().isEmpty());
-    EXPECT_EQ(table->columnWidth(0), 140);
-    EXPECT_EQ(table->columnWidth(1), 73);
+    EXPECT_EQ(table->columnWidth(0), m_twips.toPixelsAcross(2100));
+    EXPECT_EQ(table->columnWidth(1), m_twips.toPixelsAcross(1100));
     EXPECT_FALSE(table->verticalHeader()->isVisible());
     EXPECT_EQ(table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -231,24 +255,24 @@ TEST_F(MainWindowTest, LoadRestoresThePlacementThenCreatesTheProviderThenSetsUpT
 
     window.load([&] {
         asked = true;
-        EXPECT_EQ(window.frameGeometry(), QRect(100, 200, 300, 400));
-        EXPECT_NE(grid(window)->columnWidth(0), 140);
+        EXPECT_EQ(window.frameGeometry(), pixelsFor(1500, 3000, 4500, 6000));
+        EXPECT_NE(grid(window)->columnWidth(0), m_twips.toPixelsAcross(2100));
         return std::make_unique<FakeProvider>(m_bus);
     });
 
     EXPECT_TRUE(asked);
     EXPECT_NE(window.accessProvider(), nullptr);
-    EXPECT_EQ(grid(window)->columnWidth(0), 140);
+    EXPECT_EQ(grid(window)->columnWidth(0), m_twips.toPixelsAcross(2100));
 }
 
 TEST_F(MainWindowTest, TheFirstStartOpensAtTheDefaultOuterPlacement)
 {
     const auto window = open();
     // 1000, 1000, 6500, 6500 twips, frame included.
-    EXPECT_EQ(window->frameGeometry(), QRect(67, 67, 433, 433));
+    EXPECT_EQ(window->frameGeometry(), pixelsFor(1000, 1000, 6500, 6500));
     EXPECT_EQ(window->windowState(), Qt::WindowNoState);
     // The larger window leaves the controls as designed.
-    EXPECT_EQ(grid(*window)->geometry(), QRect(8, 24, 265, 185));
+    EXPECT_EQ(grid(*window)->geometry(), m_twips.toPixels(120, 360, 3975, 2775));
 }
 
 TEST_F(MainWindowTest, APlacementComesBackAsItWasLeftAndDoesNotDrift)
@@ -261,10 +285,7 @@ TEST_F(MainWindowTest, APlacementComesBackAsItWasLeftAndDoesNotDrift)
             place(*window, outer);
             window->close();
         }
-        EXPECT_EQ(stored(),
-                  (QStringList{QString::number(outer.x() * 15), QString::number(outer.y() * 15),
-                               QString::number(outer.width() * 15),
-                               QString::number(outer.height() * 15)}));
+        EXPECT_EQ(stored(), storedFor(outer));
         for (int start = 0; start < 2; ++start) {
             const auto window = open();
             EXPECT_EQ(window->frameGeometry(), outer);
@@ -296,10 +317,10 @@ TEST_F(MainWindowTest, ClosingMaximizedSavesItsBoundsAndTheNextStartIsNormal)
         QCoreApplication::processEvents();
         ASSERT_TRUE(window->isMaximized());
         maximized = window->frameGeometry();
-        ASSERT_NE(maximized, QRect(67, 67, 433, 433));
+        ASSERT_NE(maximized, pixelsFor(1000, 1000, 6500, 6500));
         window->close();
     }
-    EXPECT_EQ(stored().at(2), QString::number(maximized.width() * 15));
+    EXPECT_EQ(stored(), storedFor(maximized));
 
     const auto window = open();
     EXPECT_EQ(window->windowState(), Qt::WindowNoState);
@@ -311,34 +332,41 @@ TEST_F(MainWindowTest, AnUnreadableValueGivesItsDefaultAndIsLeftForTheNextSave)
     store("abc", "300", "nan", "6000");
     const auto window = open();
 
-    EXPECT_EQ(window->frameGeometry(), QRect(67, 20, 433, 400));
+    EXPECT_EQ(window->frameGeometry(), pixelsFor(1000, 300, 6500, 6000));
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("abc"), QStringLiteral("300"),
                                      QStringLiteral("nan"), QStringLiteral("6000")}));
+    const QRect outer = window->frameGeometry();
     window->close();
-    EXPECT_EQ(stored().at(0), QStringLiteral("1005"));
+    EXPECT_EQ(stored(), storedFor(outer));
 }
 
-TEST_F(MainWindowTest, AWindowOffEveryScreenComesBackOntoThePrimaryOne)
+TEST_F(MainWindowTest, AWindowWhoseTitleBarIsOffEveryScreenComesBackOntoThePrimaryOne)
 {
     // The offscreen test screen is 800 x 800 pixels at the origin.
+    const QRect firstPlace = pixelsFor(1000, 1000, 0, 0);
     const struct
     {
         const char *what;
-        const char *stored[4];
+        QRect left; // where the window was left
         QRect expected;
     } cases[] = {
-        {"partly on the screen", {"10500", "7500", "6000", "4500"}, {700, 500, 400, 300}},
-        {"right of the screen", {"15000", "1500", "6000", "4500"}, {67, 67, 400, 300}},
-        {"below the screen", {"1500", "15000", "6000", "4500"}, {67, 67, 400, 300}},
-        {"larger than the screen, off it", {"150000", "0", "15000", "13500"}, {0, 0, 800, 800}},
+        {"partly on the screen", {700, 500, 400, 300}, {700, 500, 400, 300}},
+        {"right of the screen", {1000, 100, 400, 300}, {firstPlace.topLeft(), QSize(400, 300)}},
+        {"below the screen", {100, 1000, 400, 300}, {firstPlace.topLeft(), QSize(400, 300)}},
+        {"its title bar above the screen", {100, -369, 400, 600},
+         {firstPlace.topLeft(), QSize(400, 600)}},
+        {"larger than the screen, off it", {10000, 0, 1000, 900}, {0, 0, 800, 800}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        store(c.stored[0], c.stored[1], c.stored[2], c.stored[3]);
+        const QStringList left = storedFor(c.left);
+        m_store.setValue(QStringLiteral("Settings/MainLeft"), left.at(0));
+        m_store.setValue(QStringLiteral("Settings/MainTop"), left.at(1));
+        m_store.setValue(QStringLiteral("Settings/MainWidth"), left.at(2));
+        m_store.setValue(QStringLiteral("Settings/MainHeight"), left.at(3));
         const auto window = open();
         EXPECT_EQ(window->frameGeometry(), c.expected);
-        EXPECT_EQ(m_store.value(QStringLiteral("Settings/MainLeft")).toString(),
-                  QLatin1String(c.stored[0]));
+        EXPECT_EQ(stored(), left);
     }
 }
 
@@ -407,6 +435,7 @@ TEST_F(MainWindowTest, NoDeviceIsSaidInAPlainMessageAndTheTableStaysAsItWas)
     const test::SeenMessage &message = watcher.seen().front();
     EXPECT_EQ(message.title, QStringLiteral("Orvandel"));
     EXPECT_EQ(message.text, QStringLiteral("No Quillometer devices found"));
+    EXPECT_EQ(message.textFormat, Qt::PlainText);
     EXPECT_EQ(message.icon, QMessageBox::NoIcon);
     EXPECT_EQ(message.buttons, QMessageBox::Ok);
     EXPECT_NE(message.modality, Qt::NonModal);
@@ -471,6 +500,25 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
     }
 }
 
+TEST_F(MainWindowTest, TheDevicesWordsAreShownAsTheySaidThemNeverAsMarkup)
+{
+    // A failed download and the failed give-back after it: two lines.
+    const QString said = QStringLiteral("<b>bus</b> & <i>x</i><br>");
+    threeSamplesOnTheBus();
+    m_bus->failingOperation = QStringLiteral("getAt");
+    m_bus->failures = 1;
+    m_bus->failureText = said;
+    const auto window = open();
+    ModalWatcher watcher;
+
+    QTest::mouseClick(button(*window), Qt::LeftButton);
+
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    const test::SeenMessage &message = watcher.seen().front();
+    EXPECT_EQ(message.textFormat, Qt::PlainText);
+    EXPECT_TRUE(message.text.endsWith(QStringLiteral(": ") + said)) << message.text.toStdString();
+}
+
 TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
 {
     threeSamplesOnTheBus();
@@ -532,9 +580,7 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
         const char *accessibleName;
     } controls[] = {{"GetTemperatureLog", "Get Temperature Log"},
                     {"grid", "Temperature log"},
-                    {"statusPanel", "Status"},
-                    {"datePanel", "Date"},
-                    {"timePanel", "Time"}};
+                    {"statusPanel", "Status"}};
     for (const auto &control : controls) {
         SCOPED_TRACE(control.name);
         QWidget *widget = child<QWidget>(*window, control.name);
@@ -544,6 +590,61 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
         EXPECT_EQ(accessible->text(QAccessible::Name), QLatin1String(control.accessibleName));
         EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
     }
+}
+
+TEST_F(MainWindowTest, TheStatusPanelsSpeakTheirValuesAndFollowThem)
+{
+    const testsupport::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    m_now = QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59, 980));
+    const auto window = open();
+    QLabel *status = child<QLabel>(*window, "statusPanel");
+    QLabel *date = child<QLabel>(*window, "datePanel");
+    QLabel *time = child<QLabel>(*window, "timePanel");
+    const auto spoken = [](const QLabel *panel) {
+        return QAccessible::queryAccessibleInterface(const_cast<QLabel *>(panel))->text(QAccessible::Name);
+    };
+    EXPECT_EQ(spoken(status), QStringLiteral("Status"));
+    EXPECT_EQ(spoken(date), QStringLiteral("01.07.26"));
+    EXPECT_EQ(spoken(time), QStringLiteral("23:59"));
+
+    m_now = QDateTime(QDate(2026, 7, 2), QTime(0, 0, 0, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return time->text() == QStringLiteral("00:00"); }, 2000));
+    status->setText(QStringLiteral("Reading 3 samples"));
+
+    EXPECT_EQ(spoken(date), QStringLiteral("02.07.26"));
+    EXPECT_EQ(spoken(time), QStringLiteral("00:00"));
+    EXPECT_EQ(spoken(status), QStringLiteral("Reading 3 samples"));
+    // What each value is stays said beside it.
+    for (const QLabel *panel : {status, date, time}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(panel))
+                         ->text(QAccessible::Description)
+                         .isEmpty());
+    }
+}
+
+TEST_F(MainWindowTest, AFailedSaveOfThePlacementIsSaidAndTheWindowStillCloses)
+{
+    // A file where the store's folder would be: no user, root included, can write there.
+    QFile blocker(m_dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings unwritable(m_dir.filePath(QStringLiteral("config/Orvandel.conf")), QSettings::IniFormat);
+    MainWindow window(unwritable, [this] { return m_now; });
+    window.load([this] { return std::make_unique<FakeProvider>(m_bus); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    testsupport::StandardErrorCapture standardError;
+
+    EXPECT_TRUE(window.close());
+
+    EXPECT_FALSE(window.isVisible());
+    const QString said = standardError.text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The window's placement could not be saved to ")
+                                + unwritable.fileName() + QStringLiteral(": ")))
+        << said.toStdString();
+    // The reason follows the name, on the same line.
+    EXPECT_GT(said.indexOf(u'\n'), said.indexOf(QStringLiteral(".conf: ")) + 7) << said.toStdString();
 }
 
 } // namespace

@@ -17,8 +17,8 @@ void ModalWatcher::look()
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
         return;
-    m_seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                      box->windowModality()});
+    m_seen.push_back({box->windowTitle(), box->text(), box->textFormat(), box->icon(),
+                      box->standardButtons(), box->windowModality()});
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
     else

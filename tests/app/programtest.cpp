@@ -1,23 +1,24 @@
 #include "app/program.h"
 
+#include "app/twips.h"
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "platform/deviceaccesserror.h"
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/standarderrorcapture.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <unistd.h>
 
 namespace orvandel::app {
 namespace {
+
+using testsupport::StandardErrorCapture;
 
 class ProgramTest : public ::testing::Test
 {
@@ -61,41 +62,6 @@ TEST_F(ProgramTest, AMissingDeviceComponentIsReportedAndEndsTheProgram)
     EXPECT_TRUE(m_store.allKeys().isEmpty());
 }
 
-// What the process writes to standard error while it lives.
-class StandardErrorCapture final
-{
-public:
-    StandardErrorCapture()
-    {
-        EXPECT_TRUE(m_file.open());
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { restore(); }
-
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromLocal8Bit(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        m_saved = -1;
-    }
-
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
-
 TEST_F(ProgramTest, AFailureToStartGoesToStandardErrorAndToABoxWhereOneCanBeSeen)
 {
     // The tests run on the offscreen platform, where no one would see a box
@@ -115,16 +81,36 @@ TEST_F(ProgramTest, AFailureToStartGoesToStandardErrorAndToABoxWhereOneCanBeSeen
         const int exitCode = runProgram(
             m_store,
             []() -> std::unique_ptr<platform::DeviceAccessProvider> {
-                throw platform::DeviceAccessError(QStringLiteral("/opt/orvandel/bin/liborvandel-devicesim.so: not found"));
+                throw platform::DeviceAccessError(QStringLiteral("/home/<i>me</i>/bin/liborvandel-devicesim.so: not found"));
             },
             c.report);
 
         EXPECT_EQ(exitCode, 1);
-        EXPECT_EQ(watcher.seen().size(), c.boxes);
+        ASSERT_EQ(watcher.seen().size(), c.boxes);
+        // A path may hold what markup would swallow.
+        for (const test::SeenMessage &message : watcher.seen())
+            EXPECT_EQ(message.textFormat, Qt::PlainText);
         EXPECT_TRUE(standardError.text().contains(
-            QStringLiteral("/opt/orvandel/bin/liborvandel-devicesim.so: not found\n\nOrvandel cannot run "
+            QStringLiteral("/home/<i>me</i>/bin/liborvandel-devicesim.so: not found\n\nOrvandel cannot run "
                            "without it and will now close.\n")));
     }
+}
+
+TEST_F(ProgramTest, AComponentThatGivesNoProviderEndsTheProgramAsAMissingOneDoes)
+{
+    test::ModalWatcher watcher;
+    StandardErrorCapture standardError;
+
+    const int exitCode = runProgram(
+        m_store, [] { return std::unique_ptr<platform::DeviceAccessProvider>(); },
+        StartReport::StandardErrorOnly);
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(watcher.seen().empty());
+    EXPECT_TRUE(standardError.text().contains(
+        QStringLiteral("The device-access component gave no provider.\n\nOrvandel cannot run "
+                       "without it and will now close.\n")));
+    EXPECT_TRUE(m_store.allKeys().isEmpty());
 }
 
 TEST_F(ProgramTest, RunsUntilTheWindowIsClosedAndSavesItsPlacement)
@@ -142,7 +128,10 @@ TEST_F(ProgramTest, RunsUntilTheWindowIsClosedAndSavesItsPlacement)
     const int exitCode = runProgram(m_store, [bus] { return std::make_unique<test::FakeProvider>(bus); });
 
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(m_store.value(QStringLiteral("Settings/MainWidth")).toString(), QStringLiteral("6495"));
+    // The first start's width, as the window's font measures it.
+    const TwipsScale twips = TwipsScale::forFont(QApplication::font());
+    EXPECT_EQ(m_store.value(QStringLiteral("Settings/MainWidth")).toString(),
+              QString::number(twips.toTwipsAcross(twips.toPixelsAcross(6500))));
 }
 
 } // namespace

@@ -14,7 +14,8 @@ source "$(dirname "$0")/xsession.sh"
 
 # First run: defaults, a download, then moved and resized by hand.
 start_program
-[ "$(outer_geometry)" = "67 67 433 433" ] || fail "first start at $(outer_geometry), not at the defaults"
+first=$(outer_geometry)
+main_window_sized "$first" || fail "first start at $first, too small for the main window"
 activate
 xdotool key --clearmodifiers alt+g
 sleep 1.5
@@ -23,19 +24,19 @@ import -window root "$output/realwindow.png"
 windows=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Orvandel$' | wc -l)
 [ "$windows" -eq 1 ] || fail "the download left $((windows - 1)) message box(es) open; see $output/realwindow.png"
 xdotool windowmove --sync "$window" 240 180
-xdotool windowsize --sync "$window" 520 410
+xdotool windowsize --sync "$window" 620 510
 sleep 0.5
 moved=$(outer_geometry)
-[ "$moved" != "67 67 433 433" ] || fail "the window did not move"
+[ "$moved" != "$first" ] || fail "the window did not move"
 exit_by_menu
-[ "$(stored_geometry)" = "$moved" ] || fail "saved $(stored_geometry), but the window stood at $moved"
-echo "first run: moved to $moved and saved it"
+saved=$(stored_placement)
+echo "first run: moved to $moved and saved $saved (twips)"
 
 # Second run: back where it was; closed by File > Exit again.
 start_program
 [ "$(outer_geometry)" = "$moved" ] || fail "second start at $(outer_geometry), not at $moved"
 exit_by_menu
-[ "$(stored_geometry)" = "$moved" ] || fail "after the second run the store drifted to $(stored_geometry)"
+[ "$(stored_placement)" = "$saved" ] || fail "after the second run the store drifted to $(stored_placement)"
 echo "second run: opened at $moved"
 
 # Third run: still no drift; closed by the window manager, as the close box does.
@@ -44,6 +45,6 @@ start_program
 activate
 xdotool key --clearmodifiers alt+F4
 wait_until_ended
-[ "$(stored_geometry)" = "$moved" ] || fail "after the third run the store drifted to $(stored_geometry)"
+[ "$(stored_placement)" = "$saved" ] || fail "after the third run the store drifted to $(stored_placement)"
 echo "third run: opened at $moved, closed by the window manager"
 echo "screenshot: $output/realwindow.png"

@@ -1,7 +1,7 @@
 #include "app/statusclock.h"
 
 #include "tests/support/scopeddefaultlocale.h"
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <QSignalSpy>
 

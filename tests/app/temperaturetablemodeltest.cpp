@@ -2,7 +2,7 @@
 
 #include "download/displaytexts.h"
 #include "tests/support/scopeddefaultlocale.h"
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>

@@ -1,7 +1,8 @@
 #include "app/windowplacement.h"
 
-#include "qtprinters.h"
+#include "tests/support/qtprinters.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -170,12 +171,12 @@ TEST_F(WindowPlacementTest, ReadsByTheLocalesDecimalSeparator)
     EXPECT_EQ(WindowPlacement(m_store, m_english).restore().left, 1000.0f);
 }
 
-TEST(WindowPlacementScreens, AWindowOnNoScreenMovesToThePrimaryOne)
+TEST(WindowPlacementScreens, AWindowWhoseTitleBarCannotBeGrabbedMovesToThePrimaryScreen)
 {
-    const QRect primary(0, 0, 1920, 1080);
+    // A panel along the bottom of the primary screen; a second screen right of it.
     const QRect primaryAvailable(0, 0, 1920, 1040);
-    const QRect right(1920, 0, 1280, 1024);
-    const QList<QRect> screens{primary, right};
+    const QRect rightAvailable(1920, 0, 1280, 1024);
+    const QList<QRect> availableAreas{primaryAvailable, rightAvailable};
     const struct
     {
         const char *what;
@@ -184,31 +185,59 @@ TEST(WindowPlacementScreens, AWindowOnNoScreenMovesToThePrimaryOne)
     } cases[] = {
         {"on the primary screen", {67, 67, 433, 433}, {67, 67, 433, 433}},
         {"on the second screen", {2500, 300, 433, 433}, {2500, 300, 433, 433}},
-        {"one pixel on a screen", {-432, 500, 433, 433}, {-432, 500, 433, 433}},
         {"across both screens", {1800, 100, 400, 300}, {1800, 100, 400, 300}},
+        {"48 pixels of its title bar on a screen", {-385, 500, 433, 433}, {-385, 500, 433, 433}},
+        {"47 pixels of its title bar on a screen", {-386, 500, 433, 433}, {67, 67, 433, 433}},
+        {"its title bar at the bottom of a screen", {100, 1039, 400, 300}, {100, 1039, 400, 300}},
+        {"its title bar behind the panel", {100, 1040, 400, 300}, {67, 67, 400, 300}},
+        {"its title bar far above every screen, its bottom on one", {100, -369, 400, 600},
+         {67, 67, 400, 600}},
+        {"its title bar one pixel above the screen", {100, -1, 400, 300}, {67, 67, 400, 300}},
         {"where a removed screen stood", {3300, 200, 500, 400}, {67, 67, 500, 400}},
         {"left of every screen", {-2000, 100, 400, 300}, {67, 67, 400, 300}},
         {"below every screen", {100, 1100, 400, 300}, {67, 67, 400, 300}},
         {"too large for the primary screen", {5000, 0, 2500, 1500}, {0, 0, 1920, 1040}},
         {"too wide to keep its place", {5000, 0, 1900, 300}, {20, 67, 1900, 300}},
+        {"narrower than a grip, all of it on a screen", {1900, 10, 20, 20}, {1900, 10, 20, 20}},
+        {"of no size, on a screen", {10, 10, 0, 0}, {10, 10, 0, 0}},
         {"of no size, off screen", {-500, -500, 0, 0}, {67, 67, 0, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(WindowPlacement::keptOnScreen(c.outer, screens, primaryAvailable), c.expected);
+        EXPECT_EQ(WindowPlacement::keptOnScreen(c.outer, availableAreas, primaryAvailable), c.expected);
     }
 }
 
 TEST(WindowPlacementScreens, ThePrimaryScreensAvailableAreaIsWhereItGoes)
 {
     // A panel along the left edge: the window opens beside it.
-    const QRect screen(0, 0, 1280, 1024);
     const QRect available(48, 0, 1232, 1024);
-    EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {screen}, available),
+    EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {available}, available),
               QRect(48 + 67, 67, 400, 300));
+    // At the first start's place as the window's font measures it.
+    EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {available}, available,
+                                            TwipsScale(10, 20)),
+              QRect(48 + 100, 50, 400, 300));
     // Without any screen known, nothing can be judged: the placement stays.
     EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {}, QRect()),
               QRect(-3000, 0, 400, 300));
+}
+
+TEST_F(WindowPlacementTest, AFailedSaveSaysWhyAndKeepsNothingBack)
+{
+    // A file where the store's folder would be: no user, root included, can write there.
+    QFile blocker(m_dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings unwritable(m_dir.filePath(QStringLiteral("config/Orvandel.conf")), QSettings::IniFormat);
+    WindowPlacement placement(unwritable, m_english);
+
+    EXPECT_FALSE(placement.save({15, 30, 4500, 6000}));
+    EXPECT_FALSE(placement.errorString().isEmpty());
+
+    WindowPlacement writable(m_store, m_english);
+    EXPECT_TRUE(writable.save({15, 30, 4500, 6000}));
+    EXPECT_TRUE(writable.errorString().isEmpty());
 }
 
 } // namespace

@@ -95,16 +95,25 @@ outer_geometry() {
   echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
 
-# The stored placement in pixels, as "left top width height".
-stored_geometry() {
+# The stored placement in twips, as "left top width height". The program
+# maps twips to pixels by its font, so only it can turn them into pixels.
+stored_placement() {
   local key values=()
   for key in MainLeft MainTop MainWidth MainHeight; do
     local twips
     twips=$(sed -n "s/^$key=//p" "$settings")
     [[ "$twips" =~ ^-?[0-9]+$ ]] || fail "$key in $settings is '$twips'"
-    values+=($((twips / 15)))
+    values+=("$twips")
   done
   echo "${values[*]}"
+}
+
+# Whether outer bounds "left top width height" are the main window's rather
+# than a message box's, which is much smaller.
+main_window_sized() {
+  local left top width height
+  read -r left top width height <<<"$1"
+  [ "$width" -ge 300 ] && [ "$height" -ge 300 ]
 }
 
 wait_until_ended() {

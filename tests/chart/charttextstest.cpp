@@ -1,6 +1,6 @@
 #include "chart/charttexts.h"
 
-#include "tests/download/scopedtimezone.h"
+#include "tests/support/scopedtimezone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "chart/localtimeticks.h"
 
-#include "tests/download/scopedtimezone.h"
+#include "tests/support/scopedtimezone.h"
 
 #include <QDateTime>
 #include <QTimeZone>

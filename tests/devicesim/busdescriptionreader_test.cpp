@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel::devicesim {
 namespace {
@@ -21,6 +27,17 @@ using platform::DeviceAccessError;
 QString example(const char *name)
 {
     return QDir(QStringLiteral(DEVICESIM_EXAMPLES_DIR)).filePath(QLatin1String(name));
+}
+
+// The error text readFile gives for `path`, or empty when it reads the file.
+QString readError(const QString &path, qint64 sizeLimit = BusDescriptionReader::maximumFileSize)
+{
+    try {
+        BusDescriptionReader::readFile(path, sizeLimit);
+    } catch (const DeviceAccessError &error) {
+        return error.message();
+    }
+    return {};
 }
 
 const Injection &injectionFor(const BusDescription &bus, Operation operation)
@@ -120,6 +137,50 @@ TEST(BusDescriptionReader, ReadsInjectedResultsWithTheirTypes)
     const BusDescription typed = BusDescriptionReader::readFile(example("wrong-typed-result.json"));
     EXPECT_EQ(injectionFor(typed, Operation::GetSampleIntervalMinutes).result, QVariant(QStringLiteral("ten")));
     EXPECT_EQ(injectionFor(typed, Operation::GetAt).result, QVariant(true));
+}
+
+TEST(BusDescriptionReader, ReadsDelaysWithTheirSelectors)
+{
+    const BusDescription bus = BusDescriptionReader::parse(R"({"delays": [
+        {"operation": "getAt", "index": 7, "millis": 2.5},
+        {"operation": "freePort", "call": 3, "millis": 0},
+        {"operation": "Reset", "millis": 60000}]})",
+                                                           QStringLiteral("inline"));
+    ASSERT_EQ(bus.delays.size(), 3u);
+    EXPECT_EQ(bus.delays[0].operation, Operation::GetAt);
+    EXPECT_EQ(bus.delays[0].index, std::optional<qint64>(7));
+    EXPECT_EQ(bus.delays[0].call, std::nullopt);
+    EXPECT_DOUBLE_EQ(bus.delays[0].millis, 2.5);
+    EXPECT_EQ(bus.delays[1].operation, Operation::FreePort);
+    EXPECT_EQ(bus.delays[1].call, std::optional<qint64>(3));
+    EXPECT_EQ(bus.delays[1].millis, 0.0);
+    EXPECT_EQ(bus.delays[2].operation, Operation::Reset);
+    EXPECT_EQ(bus.delays[2].index, std::nullopt);
+    EXPECT_DOUBLE_EQ(bus.delays[2].millis, 60000.0);
+}
+
+// Other tests drive the window and the export through these two, so they must
+// stay as the README describes them.
+TEST(BusDescriptionReader, SlowAndStuckExamplesAreAsDescribed)
+{
+    const BusDescription slow = BusDescriptionReader::readFile(example("slow-bus.json"));
+    ASSERT_EQ(slow.devices.size(), 1u);
+    EXPECT_EQ(slow.devices[0].recording->samples.size(), 2048);
+    ASSERT_EQ(slow.delays.size(), 1u);
+    EXPECT_EQ(slow.delays[0].operation, Operation::GetAt);
+    EXPECT_EQ(slow.delays[0].call, std::nullopt);
+    EXPECT_EQ(slow.delays[0].index, std::nullopt);
+    EXPECT_DOUBLE_EQ(slow.delays[0].millis, 4.0);
+    EXPECT_TRUE(slow.injections.empty());
+
+    const BusDescription stuck = BusDescriptionReader::readFile(example("stuck-device.json"));
+    ASSERT_EQ(stuck.devices.size(), 1u);
+    EXPECT_EQ(stuck.devices[0].recording->samples.size(), 2048);
+    ASSERT_EQ(stuck.delays.size(), 1u);
+    EXPECT_EQ(stuck.delays[0].operation, Operation::GetAt);
+    EXPECT_EQ(stuck.delays[0].index, std::optional<qint64>(1024));
+    EXPECT_DOUBLE_EQ(stuck.delays[0].millis, 60000.0);
+    EXPECT_TRUE(stuck.injections.empty());
 }
 
 TEST(BusDescriptionReader, ReadsPlainAndTypedResultForms)
@@ -253,6 +314,31 @@ const MalformedCase malformedCases[] = {
      "wrong at injections[0].result.value: expected a whole number (as a number or a text) that fits int64"},
     {"array result", R"({"injections": [{"operation": "getAt", "result": [1]}]})",
      "wrong at injections[0].result: expected null, true, false, a number, a text or a typed object, found an array"},
+    {"delays not an array", R"({"delays": {"operation": "getAt", "millis": 4}})",
+     "wrong at delays: expected an array, found an object"},
+    {"delay not an object", R"({"delays": [4]})", "wrong at delays[0]: expected an object, found 4"},
+    {"delay without operation", R"({"delays": [{"millis": 4}]})", "wrong at delays[0].operation: missing"},
+    {"delay of an unknown operation", R"({"delays": [{"operation": "getat", "millis": 4}]})",
+     "wrong at delays[0].operation: expected the name of an operation, such as \"getAt\", found the text \"getat\""},
+    {"delay without millis", R"({"delays": [{"operation": "getAt"}]})", "wrong at delays[0].millis: missing"},
+    {"delay millis as text", R"({"delays": [{"operation": "getAt", "millis": "4"}]})",
+     "wrong at delays[0].millis: expected a number of milliseconds from 0 to 86400000, found the text \"4\""},
+    {"negative delay", R"({"delays": [{"operation": "getAt", "millis": -0.5}]})",
+     "wrong at delays[0].millis: -0.5 is out of range (expected a number of milliseconds from 0 to 86400000)"},
+    {"delay beyond a day", R"({"delays": [{"operation": "getAt", "millis": 1e300}]})",
+     "wrong at delays[0].millis: 1e+300 is out of range"},
+    {"delay call number zero", R"({"delays": [{"operation": "getSize", "call": 0, "millis": 4}]})",
+     "wrong at delays[0].call: 0 is out of range"},
+    {"delay call as fraction", R"({"delays": [{"operation": "getSize", "call": 1.5, "millis": 4}]})",
+     "wrong at delays[0].call: expected a whole number from 1 to"},
+    {"delay index for another operation", R"({"delays": [{"operation": "rawToCelsius", "index": 1, "millis": 4}]})",
+     "wrong at delays[0].index: unknown field"},
+    {"delay raw selector", R"({"delays": [{"operation": "rawToCelsius", "raw": 64, "millis": 4}]})",
+     "wrong at delays[0].raw: unknown field"},
+    {"negative delay index", R"({"delays": [{"operation": "getAt", "index": -1, "millis": 4}]})",
+     "wrong at delays[0].index: -1 is out of range"},
+    {"delay with a failure", R"({"delays": [{"operation": "getAt", "millis": 4, "fail": "x"}]})",
+     "wrong at delays[0].fail: unknown field"},
 };
 
 class MalformedDescription : public ::testing::TestWithParam<MalformedCase>
@@ -311,6 +397,94 @@ TEST(BusDescriptionReader, NamesAMissingFile)
         EXPECT_TRUE(error.message().startsWith(
             QStringLiteral("The bus description \"%1\" cannot be read: ").arg(path)))
             << error.what();
+    }
+}
+
+TEST(BusDescriptionReader, RefusesWhatIsNotARegularFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case
+    {
+        QString path;
+        const char *why;
+    };
+    const Case cases[] = {
+        // Endless: a reader that trusted the reported size would grow without bound.
+        {QStringLiteral("/dev/zero"), "is not a regular file but a device, which could be read without end."},
+        {folder.path(), "is not a regular file but a folder."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(readError(c.path), QStringLiteral("The bus description \"%1\" %2").arg(c.path, QLatin1String(c.why)));
+    }
+}
+
+TEST(BusDescriptionReader, RefusesAFifoWithoutWaitingForAWriter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("bus.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    auto reading = std::async(std::launch::async, [&path] { return readError(path); });
+    if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        // Not a time limit on the reader: a reader stuck in open or read is
+        // released by a writer that closes at once, so the test fails instead of hanging.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        if (writer >= 0)
+            ::close(writer);
+        ADD_FAILURE() << "the reader waited for a writer on the FIFO";
+    }
+    const QString error = reading.get();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The bus description \"%1\" is not a regular file but a FIFO").arg(path)))
+        << error.toStdString();
+}
+
+TEST(BusDescriptionReader, ReadsNoMoreThanTheLimitWhateverSizeIsReported)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A small description padded with spaces to `size` bytes; a large file is
+    // left sparse, so it costs no disk.
+    const auto writeFile = [&folder](const char *name, qint64 size) {
+        const QString path = folder.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bus = R"({"devices": []})";
+        file.write(bus + QByteArray(qsizetype(std::min<qint64>(size, 1024) - bus.size()), ' '));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        qint64 limit;
+        QString expected; // empty: read
+    };
+    const QString overDefault = writeFile("over.json", BusDescriptionReader::maximumFileSize + 1);
+    const QString atLimit = writeFile("at-limit.json", 64);
+    const QString overLimit = writeFile("over-limit.json", 65);
+    const Case cases[] = {
+        {"reported size over the default limit", overDefault, BusDescriptionReader::maximumFileSize,
+         QStringLiteral("is too large: 67108865 bytes, at most 67108864.")},
+        {"exactly at the limit", atLimit, 64, {}},
+        {"reported size one byte over", overLimit, 64, QStringLiteral("is too large: 65 bytes, at most 64.")},
+        // The kernel reports this file as empty, yet it holds more than the limit.
+        {"reported as empty but longer", QStringLiteral("/proc/self/status"), 64,
+         QStringLiteral("is too large: more than 64 bytes.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path.startsWith(u"/proc") && !QFile::exists(c.path))
+            continue;
+        const QString error = readError(c.path, c.limit);
+        if (c.expected.isEmpty())
+            EXPECT_EQ(error, QString());
+        else
+            EXPECT_EQ(error, QStringLiteral("The bus description \"%1\" %2").arg(c.path, c.expected));
     }
 }
 

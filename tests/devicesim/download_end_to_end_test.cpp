@@ -5,6 +5,7 @@
 
 #include "platform/deviceaccesserror.h"
 #include "platform/devicecomponentloader.h"
+#include "tests/support/scopedenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 namespace orvandel {
 namespace {
@@ -42,27 +44,10 @@ bool adapterReleased()
 class DownloadEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_hadBus = qEnvironmentVariableIsSet(busVariable);
-        m_previousBus = qgetenv(busVariable);
-    }
-
-    void TearDown() override
-    {
-        if (m_hadBus)
-            qputenv(busVariable, m_previousBus);
-        else
-            qunsetenv(busVariable);
-    }
-
     // Loads the module afresh for the bus file (null: the built-in bus) and downloads once.
     download::DownloadResult run(const QString &busFile)
     {
-        if (busFile.isNull())
-            qunsetenv(busVariable);
-        else
-            qputenv(busVariable, busFile.toLocal8Bit());
+        m_bus.emplace(busVariable, busFile.isNull() ? QByteArray() : busFile.toLocal8Bit());
         platform::DeviceComponentLoader loader({QStringLiteral(DEVICESIM_MODULE_DIR)});
         m_provider = loader.createProvider();
         return download::download(*m_provider, [this](const QString &message) {
@@ -76,8 +61,8 @@ protected:
 
 private:
     std::unique_ptr<platform::DeviceAccessProvider> m_provider;
-    bool m_hadBus = false;
-    QByteArray m_previousBus;
+    // What DEVICESIM_BUS said before comes back after the test.
+    std::optional<testsupport::ScopedEnvironment> m_bus;
 };
 
 TEST_F(DownloadEndToEnd, ReadsTheExampleLoggersRows)
@@ -163,6 +148,52 @@ TEST_F(DownloadEndToEnd, AMalformedBusFileIsReportedByTheDownload)
     EXPECT_TRUE(result.error.contains(QStringLiteral("openAdapter"))) << result.error.toStdString();
     EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
     EXPECT_TRUE(result.error.contains(QStringLiteral("devices[0].family"))) << result.error.toStdString();
+}
+
+// The trace is how a test in another process follows a run of the program.
+TEST_F(DownloadEndToEnd, TracesTheCallsOfTheDownloadInOrder)
+{
+    const char *const traceVariable = "DEVICESIM_TRACE";
+    const bool hadTrace = qEnvironmentVariableIsSet(traceVariable);
+    const QByteArray previousTrace = qgetenv(traceVariable);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    const QStringList search = {QStringLiteral("openAdapter"), QStringLiteral("targetFamily"),
+                                QStringLiteral("beginExclusive"), QStringLiteral("Reset"),
+                                QStringLiteral("setSearchAllDevices"), QStringLiteral("findFirstDevice"),
+                                QStringLiteral("newLoggerDevice"), QStringLiteral("getAddressAsString"),
+                                QStringLiteral("attach"), QStringLiteral("readRecordingState"),
+                                QStringLiteral("getRecordingStartMillis"),
+                                QStringLiteral("getFirstSampleOffsetMillis"),
+                                QStringLiteral("getSampleIntervalMinutes"), QStringLiteral("getSampleLog"),
+                                QStringLiteral("getSize"), QStringLiteral("getSize"), QStringLiteral("getSize")};
+    const QStringList sampleReads = {QStringLiteral("getAt\t0\tanswered\tint:123"),
+                                     QStringLiteral("rawToCelsius\t123\tanswered\tdouble:21.5"),
+                                     QStringLiteral("getAt\t1\tanswered\tint:74"),
+                                     QStringLiteral("rawToCelsius\t74\tanswered\tdouble:-3"),
+                                     QStringLiteral("getAt\t2\tanswered\tint:81"),
+                                     QStringLiteral("rawToCelsius\t81\tanswered\tdouble:0.5")};
+    const QStringList giveBack = {QStringLiteral("endExclusive\t\treturned\t"),
+                                  QStringLiteral("freePort\t\treturned\t")};
+
+    const QString tracePath = folder.filePath(QStringLiteral("trace.txt"));
+    qputenv(traceVariable, tracePath.toLocal8Bit());
+    const download::DownloadResult result = run(example("three-samples.json"));
+    if (hadTrace)
+        qputenv(traceVariable, previousTrace);
+    else
+        qunsetenv(traceVariable);
+    ASSERT_TRUE(result.log);
+
+    QFile trace(tracePath);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(trace.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), search.size() + sampleReads.size() + giveBack.size());
+    for (qsizetype i = 0; i < search.size(); ++i)
+        EXPECT_EQ(lines[i].section(u'\t', 0, 0), search[i]) << "line " << i;
+    EXPECT_EQ(lines.mid(search.size(), sampleReads.size()), sampleReads);
+    EXPECT_EQ(lines.mid(search.size() + sampleReads.size()), giveBack);
 }
 
 TEST_F(DownloadEndToEnd, AMissingModuleIsALoadError)

@@ -2,9 +2,9 @@
 
 #include "devicesim/busdescriptionreader.h"
 #include "devicesim/simulatedbus.h"
+#include "tests/support/scopedenvironment.h"
 
 #include <QByteArray>
-#include <QtGlobal>
 
 #include <memory>
 
@@ -17,34 +17,6 @@ inline std::shared_ptr<SimulatedBus> busFrom(const char *json)
         BusDescriptionReader::parse(QByteArray(json), QStringLiteral("inline bus")));
 }
 
-// Sets an environment variable for the object's lifetime and restores it after.
-class ScopedEnvironment final
-{
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_previous;
-};
+using orvandel::testsupport::ScopedEnvironment;
 
 } // namespace orvandel::devicesim::testsupport

@@ -1,4 +1,4 @@
-#include "scopedtimezone.h"
+#include "tests/support/scopedtimezone.h"
 
 #include "download/displaytexts.h"
 

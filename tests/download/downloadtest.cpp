@@ -1,6 +1,6 @@
 #include "mockdevice.h"
 #include "tests/support/scopeddefaultlocale.h"
-#include "scopedtimezone.h"
+#include "tests/support/scopedtimezone.h"
 
 #include "download/displaytexts.h"
 #include "download/download.h"
@@ -526,6 +526,11 @@ std::vector<UnusableAnswerCase> unusableAnswerCases()
              {"getRecordingStartMillis", QStringLiteral("99999999999999999999000")},
              QStringLiteral("The recording start \"99999999999999999999000\" is a count of "
                             "milliseconds beyond the dates that can be shown.")},
+            // Quoted as the device sent it, though no qint64 holds it.
+            {"StartBeyondSigned64Bits",
+             {"getRecordingStartMillis", qulonglong(18446744073709551615u)},
+             QStringLiteral("The recording start \"18446744073709551615\" is a count of "
+                            "milliseconds beyond the dates that can be shown.")},
             {"StartNull",
              {"getRecordingStartMillis", QVariant::fromValue(nullptr)},
              QStringLiteral("The device's answer to getRecordingStartMillis holds no value.")},
@@ -544,6 +549,15 @@ std::vector<UnusableAnswerCase> unusableAnswerCases()
              QStringLiteral("The first-sample offset of 1000 milliseconds puts the first sample "
                             "beyond the dates that can be shown."),
              [latestMillis](DeviceScript &script) { script.startMillis = latestMillis; }},
+            // Within the dates by its seconds, beyond them by the sum's milliseconds.
+            {"OffsetMillisecondsBeyondDates",
+             {"getFirstSampleOffsetMillis", 500},
+             QStringLiteral("The first-sample offset of 500 milliseconds puts the first sample "
+                            "beyond the dates that can be shown."),
+             [latestMillis](DeviceScript &script) {
+                 script.startMillis = QString(latestMillis).replace(latestMillis.size() - 3, 3,
+                                                                    QStringLiteral("600"));
+             }},
             {"IntervalAbove16Bits",
              {"getSampleIntervalMinutes", 70000},
              QStringLiteral("Reading the sample interval failed: 70000 minutes is outside the range "
@@ -671,7 +685,32 @@ std::vector<AnswerFormCase> answerFormCases()
              [](DeviceScript &s) { s.offsetMillis = QStringLiteral("1999.9"); },
              kRecordingStartSecs + 1, 600},
             {"OffsetNegative", [](DeviceScript &s) { s.offsetMillis = QStringLiteral("-1500"); },
-             kRecordingStartSecs - 1, 600},
+             kRecordingStartSecs - 2, 600},
+            // Start and offset are added in milliseconds before those are dropped.
+            {"StartAndOffsetMillisecondsAdded",
+             [](DeviceScript &s) {
+                 s.startMillis = QStringLiteral("61999");
+                 s.offsetMillis = QStringLiteral("1500");
+             },
+             63, 600},
+            {"StartAndOffsetMillisecondsMakeNoWholeSecond",
+             [](DeviceScript &s) {
+                 s.startMillis = QStringLiteral("61400");
+                 s.offsetMillis = 1500.9;
+             },
+             62, 600},
+            {"NegativeStartAndOffsetMillisecondsAdded",
+             [](DeviceScript &s) {
+                 s.startMillis = QStringLiteral("-61999");
+                 s.offsetMillis = -1500;
+             },
+             -63, 600},
+            {"MillisecondsTakeTheSumAcrossZero",
+             [](DeviceScript &s) {
+                 s.startMillis = QStringLiteral("-0500");
+                 s.offsetMillis = 1700;
+             },
+             1, 600},
             {"OffsetZero", [](DeviceScript &s) { s.offsetMillis = 0; }, kRecordingStartSecs, 600},
             {"OffsetAsNumber", [](DeviceScript &s) { s.offsetMillis = 90000.0; },
              kRecordingStartSecs + 90, 600},

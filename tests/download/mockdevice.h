@@ -5,28 +5,12 @@
 #include "platform/loggerdevice.h"
 #include "platform/recordingstate.h"
 #include "platform/samplelog.h"
+#include "tests/support/qtprinters.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <gmock/gmock.h>
-
-#include <ostream>
-
-// Readable values in failure reports.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QVariant &value, std::ostream *out)
-{
-    if (!value.isValid()) {
-        *out << "QVariant()";
-        return;
-    }
-    *out << "QVariant(" << value.metaType().name() << ", " << value.toString().toStdString() << ')';
-}
 
 namespace orvandel::testsupport {
 

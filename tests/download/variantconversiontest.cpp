@@ -104,7 +104,8 @@ TEST_F(AnswerConversion, DigitsText)
                     {QStringLiteral("1709640000123"), QStringLiteral("1709640000123")},
                     {QStringLiteral("5x000"), QStringLiteral("5x000")}, // judged by whoever reads it
                     {qint64(1709640000123), QStringLiteral("1709640000123")},
-                    {qulonglong(18446744073709551615u), QStringLiteral("18446744073709551616")},
+                    {qulonglong(18446744073709551615u), QStringLiteral("18446744073709551615")},
+                    {qulonglong(9223372036854775809u), QStringLiteral("9223372036854775809")},
                     {1.7e12, QStringLiteral("1700000000000")},
                     {1709640000123.9, QStringLiteral("1709640000123")},
                     {-1500.5, QStringLiteral("-1500")},

@@ -12,19 +12,9 @@ const char busVariable[] = "DEVICESIM_BUS";
 
 BusFile::BusFile(const QByteArray &json)
     : m_path(m_dir.filePath(QStringLiteral("bus.json"))),
-      m_hadVariable(qEnvironmentVariableIsSet(busVariable)),
-      m_previous(qgetenv(busVariable))
+      m_variable(busVariable, QFile::encodeName(m_path))
 {
     rewrite(json);
-    qputenv(busVariable, QFile::encodeName(m_path));
-}
-
-BusFile::~BusFile()
-{
-    if (m_hadVariable)
-        qputenv(busVariable, m_previous);
-    else
-        qunsetenv(busVariable);
 }
 
 void BusFile::rewrite(const QByteArray &json) const

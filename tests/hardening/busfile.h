@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/scopedenvironment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +16,6 @@ class BusFile final
 {
 public:
     explicit BusFile(const QByteArray &json);
-    ~BusFile();
     BusFile(const BusFile &) = delete;
     BusFile &operator=(const BusFile &) = delete;
 
@@ -30,8 +31,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
-    bool m_hadVariable = false;
-    QByteArray m_previous;
+    testsupport::ScopedEnvironment m_variable;
 };
 
 } // namespace orvandel::hardening

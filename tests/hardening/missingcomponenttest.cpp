@@ -44,6 +44,14 @@ const StartCase startCases[] = {
      },
      {QStringLiteral("{root}/bin/liborvandel-devicesim.so: not found"),
       QStringLiteral("{root}/lib/orvandel/liborvandel-devicesim.so: ")}},
+    {"ModuleThatGivesNoProvider",
+     [](const QDir &root) {
+         ASSERT_TRUE(root.mkpath(QStringLiteral("lib/orvandel")));
+         ASSERT_TRUE(QFile::copy(QStringLiteral(NOPROVIDER_MODULE),
+                                 root.filePath(QStringLiteral("lib/orvandel/")) + moduleName));
+     },
+     {QStringLiteral("The device-access component {root}/lib/orvandel/liborvandel-devicesim.so "
+                     "was loaded but gave no provider.")}},
 };
 
 class MissingComponent : public ::testing::TestWithParam<StartCase>

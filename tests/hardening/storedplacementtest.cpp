@@ -5,6 +5,9 @@
 #include "messagecatcher.h"
 #include "programwindow.h"
 
+#include "app/twips.h"
+#include "app/windowplacement.h"
+
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -27,36 +30,36 @@ struct StoredCase
     int key;          // index into keys
     const char *text; // stored for that key; the others hold sound values
     bool german;
-    int expectedPixels; // what the edge becomes, at 15 twips a pixel
+    float expectedTwips; // what the edge becomes
 };
 
-// Sound values for the other keys: 1500, 1200, 5000 and 4000 twips.
-constexpr int soundPixels[] = {100, 80, 333, 267};
+// Sound values for the other keys.
+constexpr float soundTwips[] = {1500, 1200, 5000, 4000};
 const char *const soundTexts[] = {"1500", "1200", "5000", "4000"};
-// The defaults, 1000, 1000, 6500 and 6500 twips.
-constexpr int defaultPixels[] = {67, 67, 433, 433};
+constexpr float defaultTwips[] = {1000, 1000, 6500, 6500};
 
 const StoredCase storedCases[] = {
-    {"text", 0, "left", false, defaultPixels[0]},
-    {"empty", 1, "", false, defaultPixels[1]},
-    {"blank", 2, " ", false, defaultPixels[2]},
-    {"NaN", 3, "nan", false, defaultPixels[3]},
-    {"infinity", 2, "inf", false, defaultPixels[2]},
-    {"negative infinity", 0, "-inf", false, defaultPixels[0]},
-    {"beyond single precision", 3, "1e39", false, defaultPixels[3]},
-    {"wider than any window", 2, "1e30", false, defaultPixels[2]},
-    {"just wider than any window", 2, "251658240", false, defaultPixels[2]},
-    {"farther out than any window", 0, "-1e12", false, defaultPixels[0]},
-    {"negative width", 2, "-5000", false, defaultPixels[2]},
-    {"no height", 3, "0", false, defaultPixels[3]},
-    {"negative left, as on a screen left of the primary one", 0, "-1500", false, -100},
-    {"negative top", 1, "-600", false, -40},
-    {"German decimal comma read in English", 0, "1500,5", false, defaultPixels[0]},
-    {"German decimal comma read in German", 0, "1500,5", true, 100},
-    {"English decimal point read in German", 1, "1200.5", true, defaultPixels[1]},
+    {"text", 0, "left", false, defaultTwips[0]},
+    {"empty", 1, "", false, defaultTwips[1]},
+    {"blank", 2, " ", false, defaultTwips[2]},
+    {"NaN", 3, "nan", false, defaultTwips[3]},
+    {"infinity", 2, "inf", false, defaultTwips[2]},
+    {"negative infinity", 0, "-inf", false, defaultTwips[0]},
+    {"beyond single precision", 3, "1e39", false, defaultTwips[3]},
+    {"wider than any window", 2, "1e30", false, defaultTwips[2]},
+    {"just wider than any window", 2, "251658240", false, defaultTwips[2]},
+    {"farther out than any window", 0, "-1e12", false, defaultTwips[0]},
+    {"negative width", 2, "-5000", false, defaultTwips[2]},
+    {"no height", 3, "0", false, defaultTwips[3]},
+    {"negative left, as on a screen left of the primary one", 0, "-1500", false, -1500},
+    // A negative top would put the title bar above the one screen, out of reach.
+    {"top at the screen's edge", 1, "0", false, 0},
+    {"German decimal comma read in English", 0, "1500,5", false, defaultTwips[0]},
+    {"German decimal comma read in German", 0, "1500,5", true, 1500.5f},
+    {"English decimal point read in German", 1, "1200.5", true, defaultTwips[1]},
     // Grouping is the locale's own, so it is read; the program writes none.
-    {"digit grouping", 2, "5,000", false, 333},
-    {"exponent", 3, "4e3", false, 267},
+    {"digit grouping", 2, "5,000", false, 5000},
+    {"exponent", 3, "4e3", false, 4000},
 };
 
 class StoredPlacement : public ::testing::TestWithParam<StoredCase>
@@ -82,8 +85,12 @@ TEST_P(StoredPlacement, TheWindowOpensWithTheDefaultForABadValueAndSavesSoundOne
 
     {
         ProgramWindow program(m_store);
-        int expected[] = {soundPixels[0], soundPixels[1], soundPixels[2], soundPixels[3]};
-        expected[c.key] = c.expectedPixels;
+        float twips[] = {soundTwips[0], soundTwips[1], soundTwips[2], soundTwips[3]};
+        twips[c.key] = c.expectedTwips;
+        // In pixels as the window's font measures them.
+        const QRect pixels = app::WindowPlacement::toPixels({twips[0], twips[1], twips[2], twips[3]},
+                                                            app::TwipsScale::forFont(program.window().font()));
+        const int expected[] = {pixels.left(), pixels.top(), pixels.width(), pixels.height()};
         const QRect outer = program.window().frameGeometry();
         const int got[] = {outer.left(), outer.top(), outer.width(), outer.height()};
         for (int key = 0; key < 4; ++key) {
@@ -103,7 +110,7 @@ TEST_P(StoredPlacement, TheWindowOpensWithTheDefaultForABadValueAndSavesSoundOne
         bool ok = false;
         const float value = locale.toFloat(text, &ok);
         EXPECT_TRUE(ok && std::isfinite(value)) << text.toStdString();
-        EXPECT_LE(std::abs(value), 16777215.0f * 15);
+        EXPECT_LE(std::abs(value), 16777215.0f * float(app::TwipsScale::designTwipsPerPixel));
         if (key >= 2) {
             EXPECT_GT(value, 0.0f);
         }

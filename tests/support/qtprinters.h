@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 #include <ostream>
 
@@ -16,4 +17,13 @@ inline void PrintTo(const QRect &rect, std::ostream *out)
 {
     *out << "QRect(" << rect.x() << ", " << rect.y() << ", " << rect.width() << " x "
          << rect.height() << ')';
+}
+
+inline void PrintTo(const QVariant &value, std::ostream *out)
+{
+    if (!value.isValid()) {
+        *out << "QVariant()";
+        return;
+    }
+    *out << "QVariant(" << value.metaType().name() << ", " << value.toString().toStdString() << ')';
 }
