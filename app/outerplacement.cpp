@@ -44,7 +44,8 @@ void OuterPlacement::restore()
         availableAreas << screen->availableGeometry();
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect onScreen = WindowPlacement::keptOnScreen(
-        m_requestedOuter, availableAreas, primary ? primary->availableGeometry() : QRect(), m_scale);
+        m_requestedOuter, availableAreas, primary ? primary->availableGeometry() : QRect(), m_scale,
+        m_which);
     if (onScreen != m_requestedOuter) {
         m_requestedOuter = onScreen;
         apply();

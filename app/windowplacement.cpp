@@ -139,7 +139,8 @@ QString WindowPlacement::text(float value) const
 }
 
 QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
-                                    const QRect &primaryAvailable, const TwipsScale &scale)
+                                    const QRect &primaryAvailable, const TwipsScale &scale,
+                                    Window window)
 {
     // A window too small to have a width still counts by its corner.
     const QRect probe(outer.topLeft(), outer.size().expandedTo(QSize(1, 1)));
@@ -154,7 +155,8 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
         return outer;
 
     // Open it where a first start would, as far as it fits.
-    const PlacementTwips first = defaults();
+    // The chart's own first place, so it does not land on the main window.
+    const PlacementTwips first = defaults(window);
     QRect moved(primaryAvailable.topLeft()
                     + QPoint(scale.toPixelsAcross(double(first.left)),
                              scale.toPixelsDown(double(first.top))),

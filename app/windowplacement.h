@@ -13,7 +13,7 @@ class QSettings;
 
 namespace orvandel::app {
 
-// The main window's outer bounds, frame included, in twips.
+// A window's outer bounds, frame included, in twips.
 struct PlacementTwips final
 {
     float left = 0;
@@ -73,10 +73,11 @@ public:
     // is when its title bar can be grabbed, that is when its top edge lies on
     // one of the screens' `availableAreas` with at least grabbableWidth pixels
     // of its width (all of a narrower one); otherwise on the primary screen's
-    // `primaryAvailable` area, where a first start opens it by `scale`,
+    // `primaryAvailable` area, where a first start opens `window` by `scale`,
     // keeping its size where that fits.
     static QRect keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
-                              const QRect &primaryAvailable, const TwipsScale &scale = {});
+                              const QRect &primaryAvailable, const TwipsScale &scale = {},
+                              Window window = Window::Main);
 
 private:
     QString text(float value) const;
