@@ -6,6 +6,8 @@
 #include "app/windowplacement.h"
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/standarderrorcapture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -316,6 +318,83 @@ TEST_F(ChartWindowTest, CorruptValuesGiveTheirDefaults)
               WindowPlacement::toPixels({1500, defaults.top, defaults.width, defaults.height},
                                         m_twips));
     EXPECT_EQ(window->frameGeometry().width(), m_twips.toPixelsAcross(4500));
+}
+
+TEST_F(ChartWindowTest, AChartWhoseTitleBarIsOutOfReachComesBackAtItsOwnFirstPlace)
+{
+    // The offscreen test screen is 800 x 800 pixels at the origin. Only the
+    // corner is compared: a chart narrower than its controls grows to them.
+    const QPoint firstPlace = WindowPlacement::toPixels({7700, 1000, 0, 0}, m_twips).topLeft();
+    ASSERT_LE(firstPlace.x() + 100, 800) << "the cases below assume the chart fits there";
+    const struct
+    {
+        const char *what;
+        QRect left; // where the chart was left
+        QPoint expected;
+    } cases[] = {
+        {"its title bar partly on the screen", {700, 500, 200, 150}, {700, 500}},
+        {"its title bar above the screen, its bottom on it", {100, -369, 100, 600}, firstPlace},
+        {"right of the screen", {1000, 100, 100, 300}, firstPlace},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList left = storedFor(c.left);
+        m_store.setValue(QStringLiteral("Settings/ChartLeft"), left.at(0));
+        m_store.setValue(QStringLiteral("Settings/ChartTop"), left.at(1));
+        m_store.setValue(QStringLiteral("Settings/ChartWidth"), left.at(2));
+        m_store.setValue(QStringLiteral("Settings/ChartHeight"), left.at(3));
+        m_store.setValue(QStringLiteral("Settings/ChartVisible"), QStringLiteral("True"));
+        const auto window = open();
+        ChartWindow *chart = window->chart();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chart->frameGeometry().topLeft(), c.expected);
+        // Not the main window's first place.
+        EXPECT_NE(chart->frameGeometry().topLeft(), window->frameGeometry().topLeft());
+        EXPECT_EQ(stored(), left);
+    }
+}
+
+TEST_F(ChartWindowTest, AFailedSaveOfItsPlacementIsSaidOnStandardError)
+{
+    // A file where the store's folder would be: no user, root included, can write there.
+    QFile blocker(m_dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings unwritable(m_dir.filePath(QStringLiteral("config/Orvandel.conf")), QSettings::IniFormat);
+    MainWindow window(unwritable);
+    window.load([this] { return std::make_unique<FakeProvider>(m_bus); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ChartWindow *chart = showChart(window);
+    const QString chartLine = QStringLiteral("The chart's placement could not be saved to ")
+            + unwritable.fileName() + QStringLiteral(": ");
+    const QString windowLine = QStringLiteral("The window's placement could not be saved to ")
+            + unwritable.fileName() + QStringLiteral(": ");
+
+    {
+        // Hidden from the menu: the chart alone saves.
+        testsupport::StandardErrorCapture standardError;
+        viewChart(window)->trigger();
+        EXPECT_FALSE(chart->isVisible());
+        const QString said = standardError.text();
+        EXPECT_TRUE(said.startsWith(chartLine)) << said.toStdString();
+        // The reason follows the name, on the one line.
+        EXPECT_EQ(said.count(u'\n'), 1) << said.toStdString();
+        EXPECT_GT(said.indexOf(u'\n'), chartLine.size()) << said.toStdString();
+    }
+
+    showChart(window);
+    testsupport::StandardErrorCapture standardError;
+    // Both windows close all the same, and each says what it could not keep.
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(chart->isVisible());
+    const QStringList lines = standardError.text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(windowLine)) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(chartLine)) << lines.at(1).toStdString();
 }
 
 TEST_F(ChartWindowTest, TheSummaryAndTheWindowSayWhatTheyAreToAssistiveTechnology)
