@@ -83,7 +83,7 @@ const DescriptionCase descriptionCases[] = {
          QFile::remove(path);
          QDir().mkpath(path);
      },
-     QStringLiteral("cannot be read")},
+     QStringLiteral("is not a regular file but a folder.")},
     {"TooLarge",
      [](const QString &path) {
          // Sparse: large by its size, not by the disk it takes.
