@@ -1,11 +1,12 @@
 #include "mainwindow.h"
 
 #include "app/backgrounddownload.h"
+#include "app/chartwindow.h"
 #include "app/copytext.h"
 #include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
-#include "app/windowplacement.h"
+#include "app/outerplacement.h"
 #include "download/download.h"
 #include "export/logfile.h"
 #include "platform/deviceaccesserror.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,11 +22,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -77,7 +77,10 @@ QString MainWindow::title()
 }
 
 MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *parent)
-    : QMainWindow(parent), m_settings(settings), m_twips(TwipsScale::forFont(font()))
+    : QMainWindow(parent),
+      m_settings(settings),
+      m_twips(TwipsScale::forFont(font())),
+      m_placement(*this, settings, WindowPlacement::Window::Main, m_twips)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(title());
@@ -93,6 +96,12 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *mnuView = menuBar()->addMenu(tr("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    m_viewChart = mnuView->addAction(tr("&Chart"));
+    m_viewChart->setObjectName(QStringLiteral("mnuViewChart"));
+    m_viewChart->setCheckable(true);
 
     // No layout: the button and the table keep their designed places and
     // sizes whatever the window's size; only the status bar follows it.
@@ -143,6 +152,15 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_getTemperatureLog->setAccessibleDescription(
         tr("Downloads the temperature log of the first logger on the bus into the table"));
     connect(m_getTemperatureLog, &QPushButton::clicked, this, &MainWindow::getTemperatureLog);
+
+    // A window of its own, closed with this one.
+    m_chart = std::make_unique<ChartWindow>(settings);
+    m_chart->setLog(&m_model->log());
+    connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
+    connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
+    connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::shadeSelection);
 
     setTabOrder(m_grid, m_getTemperatureLog);
     m_grid->setFocus();
@@ -211,7 +229,9 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::load(const ProviderFactory &createProvider)
 {
-    restorePlacement();
+    m_placement.restore();
+    m_chart->restorePlacement();
+    m_reopenChart = ChartWindow::wasShown(m_settings);
     m_accessProvider = std::shared_ptr<platform::DeviceAccessProvider>(createProvider());
     setUpTable();
 }
@@ -222,96 +242,24 @@ void MainWindow::setUpTable()
     m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, m_twips.toPixelsAcross(1100));
 }
 
-void MainWindow::restorePlacement()
-{
-    m_requestedOuter = frameGeometry();
-    WindowPlacement(m_settings).restore([this](WindowPlacement::Edge edge, float twips) {
-        switch (edge) {
-        case WindowPlacement::Edge::Left:
-            m_requestedOuter.moveLeft(m_twips.toPixelsAcross(double(twips)));
-            break;
-        case WindowPlacement::Edge::Top:
-            m_requestedOuter.moveTop(m_twips.toPixelsDown(double(twips)));
-            break;
-        case WindowPlacement::Edge::Width:
-            m_requestedOuter.setWidth(m_twips.toPixelsAcross(double(twips)));
-            break;
-        case WindowPlacement::Edge::Height:
-            m_requestedOuter.setHeight(m_twips.toPixelsDown(double(twips)));
-            break;
-        }
-        applyOuterGeometry();
-    });
-
-    QList<QRect> availableAreas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        availableAreas << screen->availableGeometry();
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    const QRect onScreen = WindowPlacement::keptOnScreen(
-        m_requestedOuter, availableAreas, primary ? primary->availableGeometry() : QRect(), m_twips);
-    if (onScreen != m_requestedOuter) {
-        m_requestedOuter = onScreen;
-        applyOuterGeometry();
-    }
-    m_frameUnsettled = true;
-}
-
-void MainWindow::applyOuterGeometry()
-{
-    // Frame size as far as it is known: nothing before the window is shown.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    resize(m_requestedOuter.size().shrunkBy(margins).expandedTo(QSize(0, 0)));
-    // For a window, move() places the frame's corner, not the client's.
-    move(m_requestedOuter.topLeft());
-}
-
-void MainWindow::settleOuterGeometry()
-{
-    if (!m_frameUnsettled || !isVisible() || (windowState() != Qt::WindowNoState))
-        return;
-    const QRect frame = frameGeometry();
-    if (frame == geometry())
-        return; // no frame yet, or none at all
-    m_frameUnsettled = false;
-    if (frame != m_requestedOuter)
-        applyOuterGeometry();
-}
-
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
+    if (std::exchange(m_reopenChart, false))
+        m_viewChart->setChecked(true);
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    settleOuterGeometry();
+    m_placement.settle();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    settleOuterGeometry();
-}
-
-void MainWindow::savePlacement()
-{
-    if (isMinimized())
-        return;
-    WindowPlacement placement(m_settings);
-    if (!placement.save(WindowPlacement::toTwips(frameGeometry(), m_twips))) {
-        // Said where a start from a terminal or a launcher's log shows it; the
-        // window closes all the same.
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(tr("The window's placement could not be saved to %1: %2")
-                                    .arg(QDir::toNativeSeparators(m_settings.fileName()),
-                                         placement.errorString())));
-        std::fflush(stderr);
-    }
+    m_placement.settle();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -326,7 +274,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    savePlacement();
+    m_placement.save();
+    ChartWindow::rememberShown(m_settings, m_chart->isVisible());
+    m_chart->close();
     event->accept();
 }
 
@@ -414,6 +364,7 @@ void MainWindow::finishDownload()
 
     if (result.log && !result.log->isEmpty()) {
         m_model->setLog(std::move(*result.log));
+        m_chart->setLog(&m_model->log());
         const QModelIndex last = m_model->index(m_model->rowCount() - 1,
                                                 TemperatureTableModel::CelsiusColumn);
         m_grid->setCurrentIndex(last);
@@ -477,6 +428,32 @@ void MainWindow::exportLog()
         return;
     }
     showPlainMessage(this, QMessageBox::Critical, title(), error);
+}
+
+void MainWindow::showSample(qsizetype index)
+{
+    const QModelIndex cell = m_model->index(int(index), TemperatureTableModel::CelsiusColumn);
+    if (!cell.isValid())
+        return;
+    m_grid->setCurrentIndex(cell);
+    m_grid->scrollTo(cell);
+}
+
+void MainWindow::shadeSelection()
+{
+    ChartPlot::RowSpans rows;
+    for (const QItemSelectionRange &range : m_grid->selectionModel()->selection())
+        rows.emplace_back(range.top(), range.bottom() + 1);
+    std::sort(rows.begin(), rows.end());
+    // Cells of one row in both columns, or touching ranges, make one span.
+    ChartPlot::RowSpans merged;
+    for (const auto &row : rows) {
+        if (!merged.empty() && row.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, row.second);
+        else
+            merged.push_back(row);
+    }
+    m_chart->setSelectedRows(merged);
 }
 
 } // namespace orvandel::app

@@ -3,12 +3,12 @@
 #include "app/exportfilechooser.h"
 #include "app/runstatus.h"
 #include "app/statusclock.h"
+#include "app/outerplacement.h"
 #include "app/twips.h"
 #include "platform/deviceaccessprovider.h"
 
 #include <QMainWindow>
 #include <QElapsedTimer>
-#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -24,6 +24,7 @@ class QTableView;
 namespace orvandel::app {
 
 class BackgroundDownload;
+class ChartWindow;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -52,6 +53,7 @@ public:
     void load(const ProviderFactory &createProvider);
 
     platform::DeviceAccessProvider *accessProvider() const { return m_accessProvider.get(); }
+    ChartWindow *chart() const { return m_chart.get(); }
 
     // Whether a download runs: from the press of the button until its worker
     // has given the adapter back (or been left behind at closing).
@@ -72,10 +74,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void restorePlacement();
-    void savePlacement();
-    void applyOuterGeometry();
-    void settleOuterGeometry();
     void setUpTable();
     void getTemperatureLog();
     void cancelDownload();
@@ -86,10 +84,13 @@ private:
     void showMessage(const QString &text);
     void copySelection();
     void exportLog();
+    void showSample(qsizetype index);
+    void shadeSelection();
 
     QSettings &m_settings;
     // Every measure of the window, from the font it was made with.
     const TwipsScale m_twips;
+    OuterPlacement m_placement;
     // Shared with a running download, which may outlive the window.
     std::shared_ptr<platform::DeviceAccessProvider> m_accessProvider;
     TemperatureTableModel *m_model = nullptr;
@@ -114,11 +115,9 @@ private:
     bool m_closeRequested = false;
     bool m_runLeftBehind = false;
 
-    // The outer bounds, frame included, that the restored placement asks for
-    // in pixels. A window system tells the frame's size only once the window
-    // is shown; until then the window is sized as if it had none.
-    QRect m_requestedOuter;
-    bool m_frameUnsettled = false;
+    std::unique_ptr<ChartWindow> m_chart;
+    QAction *m_viewChart = nullptr;
+    bool m_reopenChart = false;
 };
 
 } // namespace orvandel::app

@@ -34,31 +34,36 @@ float &field(PlacementTwips &placement, WindowPlacement::Edge edge)
 
 } // namespace
 
-WindowPlacement::WindowPlacement(QSettings &store, const QLocale &locale)
-    : m_store(store), m_locale(locale)
+WindowPlacement::WindowPlacement(QSettings &store, const QLocale &locale, Window window)
+    : m_store(store), m_locale(locale), m_window(window)
 {
     // Grouping would make "6500" read "6,500", which some locales cannot read back.
     m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
 }
 
-PlacementTwips WindowPlacement::defaults()
+PlacementTwips WindowPlacement::defaults(Window window)
 {
+    // The chart opens beside the main window's first place, not over it.
+    if (window == Window::Chart)
+        return {7700, 1000, 10500, 6500};
     return {1000, 1000, 6500, 6500};
 }
 
-QString WindowPlacement::keyOf(Edge edge)
+QString WindowPlacement::keyOf(Edge edge, Window window)
 {
+    const QString prefix = window == Window::Chart ? QStringLiteral("Settings/Chart")
+                                                   : QStringLiteral("Settings/Main");
     switch (edge) {
     case Edge::Left:
-        return QStringLiteral("Settings/MainLeft");
+        return prefix + QStringLiteral("Left");
     case Edge::Top:
-        return QStringLiteral("Settings/MainTop");
+        return prefix + QStringLiteral("Top");
     case Edge::Width:
-        return QStringLiteral("Settings/MainWidth");
+        return prefix + QStringLiteral("Width");
     case Edge::Height:
         break;
     }
-    return QStringLiteral("Settings/MainHeight");
+    return prefix + QStringLiteral("Height");
 }
 
 bool WindowPlacement::canTake(Edge edge, float twips)
@@ -71,10 +76,10 @@ bool WindowPlacement::canTake(Edge edge, float twips)
 
 void WindowPlacement::restore(const std::function<void(Edge, float)> &apply) const
 {
-    PlacementTwips fallback = defaults();
+    PlacementTwips fallback = defaults(m_window);
     for (const Edge edge : edges) {
         const float defaultValue = field(fallback, edge);
-        const QString stored = m_store.value(keyOf(edge), text(defaultValue)).toString();
+        const QString stored = m_store.value(keyOf(edge, m_window), text(defaultValue)).toString();
         bool ok = false;
         const float value = m_locale.toFloat(stored, &ok);
         apply(edge, ok && canTake(edge, value) ? value : defaultValue);
@@ -92,7 +97,7 @@ bool WindowPlacement::save(const PlacementTwips &placement)
 {
     PlacementTwips values = placement;
     for (const Edge edge : edges)
-        m_store.setValue(keyOf(edge), text(field(values, edge)));
+        m_store.setValue(keyOf(edge, m_window), text(field(values, edge)));
     m_store.sync();
     switch (m_store.status()) {
     case QSettings::NoError:
@@ -134,7 +139,8 @@ QString WindowPlacement::text(float value) const
 }
 
 QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
-                                    const QRect &primaryAvailable, const TwipsScale &scale)
+                                    const QRect &primaryAvailable, const TwipsScale &scale,
+                                    Window window)
 {
     // A window too small to have a width still counts by its corner.
     const QRect probe(outer.topLeft(), outer.size().expandedTo(QSize(1, 1)));
@@ -149,7 +155,8 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
         return outer;
 
     // Open it where a first start would, as far as it fits.
-    const PlacementTwips first = defaults();
+    // The chart's own first place, so it does not land on the main window.
+    const PlacementTwips first = defaults(window);
     QRect moved(primaryAvailable.topLeft()
                     + QPoint(scale.toPixelsAcross(double(first.left)),
                              scale.toPixelsDown(double(first.top))),

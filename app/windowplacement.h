@@ -13,7 +13,7 @@ class QSettings;
 
 namespace orvandel::app {
 
-// The main window's outer bounds, frame included, in twips.
+// A window's outer bounds, frame included, in twips.
 struct PlacementTwips final
 {
     float left = 0;
@@ -24,20 +24,23 @@ struct PlacementTwips final
     friend bool operator==(const PlacementTwips &, const PlacementTwips &) = default;
 };
 
-// Remembers where the main window stood and how large it was, per user, as
-// four texts in the store's "Settings" group. Each text is a single-precision
+// Remembers where a window stood and how large it was, per user, as four
+// texts in the store's "Settings" group, under keys named for the window. Each text is a single-precision
 // number written with 7 significant digits in the given locale, so the user
 // can read and edit it.
 class WindowPlacement final
 {
 public:
     enum class Edge { Left, Top, Width, Height };
+    // The key prefix: "Main" or "Chart".
+    enum class Window { Main, Chart };
 
     // `store` must outlive this object.
-    explicit WindowPlacement(QSettings &store, const QLocale &locale = QLocale());
+    explicit WindowPlacement(QSettings &store, const QLocale &locale = QLocale(),
+                             Window window = Window::Main);
 
-    static PlacementTwips defaults();
-    static QString keyOf(Edge edge);
+    static PlacementTwips defaults(Window window = Window::Main);
+    static QString keyOf(Edge edge, Window window = Window::Main);
 
     // Whether a window can take `twips` for `edge`: a finite value no farther
     // out, and no larger, than Qt's 16777215 pixels (QWIDGETSIZE_MAX); a width
@@ -70,16 +73,18 @@ public:
     // is when its title bar can be grabbed, that is when its top edge lies on
     // one of the screens' `availableAreas` with at least grabbableWidth pixels
     // of its width (all of a narrower one); otherwise on the primary screen's
-    // `primaryAvailable` area, where a first start opens it by `scale`,
+    // `primaryAvailable` area, where a first start opens `window` by `scale`,
     // keeping its size where that fits.
     static QRect keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
-                              const QRect &primaryAvailable, const TwipsScale &scale = {});
+                              const QRect &primaryAvailable, const TwipsScale &scale = {},
+                              Window window = Window::Main);
 
 private:
     QString text(float value) const;
 
     QSettings &m_store;
     QLocale m_locale;
+    Window m_window;
     QString m_errorString;
 };
 

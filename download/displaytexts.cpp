@@ -57,8 +57,12 @@ QString generalDateText(const QDateTime &localTime, const QLocale &locale)
     const QTime time = localTime.time();
     if (time == QTime(0, 0))
         return dateText;
-    return dateText + u' '
-            + locale.toString(time, withoutZoneName(locale.timeFormat(QLocale::LongFormat)));
+    return dateText + u' ' + timeOfDayText(time, locale);
+}
+
+QString timeOfDayText(const QTime &time, const QLocale &locale)
+{
+    return locale.toString(time, withoutZoneName(locale.timeFormat(QLocale::LongFormat)));
 }
 
 QString temperatureText(double celsius, const QLocale &locale)

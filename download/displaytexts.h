@@ -15,6 +15,10 @@ QString celsiusColumnTitle();
 // and its long time without a zone name; exactly midnight gives the date alone.
 QString generalDateText(const QDateTime &localTime, const QLocale &locale);
 
+// A time of day as generalDateText writes it: the locale's long time format
+// without a zone name.
+QString timeOfDayText(const QTime &time, const QLocale &locale);
+
 // Degrees Celsius to 15 significant digits, no trailing zeros, the locale's
 // decimal separator, no digit grouping.
 QString temperatureText(double celsius, const QLocale &locale);

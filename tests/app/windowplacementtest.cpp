@@ -218,6 +218,10 @@ TEST(WindowPlacementScreens, ThePrimaryScreensAvailableAreaIsWhereItGoes)
     EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {available}, available,
                                             TwipsScale(10, 20)),
               QRect(48 + 100, 50, 400, 300));
+    // The chart at its own first place, beside the main window's.
+    EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {available}, available,
+                                            TwipsScale(10, 20), WindowPlacement::Window::Chart),
+              QRect(48 + 770, 50, 400, 300));
     // Without any screen known, nothing can be judged: the placement stays.
     EXPECT_EQ(WindowPlacement::keptOnScreen({-3000, 0, 400, 300}, {}, QRect()),
               QRect(-3000, 0, 400, 300));

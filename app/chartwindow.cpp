@@ -1,0 +1,184 @@
+#include "chartwindow.h"
+
+#include "app/chartimage.h"
+#include "app/plainmessage.h"
+#include "chart/charttexts.h"
+
+#include <QAction>
+#include <QHideEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace orvandel::app {
+
+QString ChartWindow::title()
+{
+    return QStringLiteral("Orvandel – Chart");
+}
+
+ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_settings(settings),
+      m_twips(TwipsScale::forFont(font())),
+      m_placement(*this, settings, WindowPlacement::Window::Chart, m_twips)
+{
+    setObjectName(QStringLiteral("frmChart"));
+    setWindowTitle(title());
+    setAccessibleName(tr("Chart"));
+    setAccessibleDescription(tr("The temperature log as a curve, with a summary of the samples "
+                                "in view"));
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("chartSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->setAccessibleDescription(tr("Summary of the samples in view"));
+
+    m_plot = new ChartPlot(this);
+
+    auto *layout = new QVBoxLayout(this);
+    const int marginAcross = m_twips.toPixelsAcross(120);
+    const int marginDown = m_twips.toPixelsDown(120);
+    layout->setContentsMargins(marginAcross, marginDown, marginAcross, marginDown);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_plot, 1);
+
+    auto *saveImage = new QAction(tr("Save &Image…"), this);
+    saveImage->setObjectName(QStringLiteral("saveImage"));
+    saveImage->setShortcut(QKeySequence::Save);
+    saveImage->setShortcutContext(Qt::WindowShortcut);
+    connect(saveImage, &QAction::triggered, this, &ChartWindow::askToSaveImage);
+    addAction(saveImage);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("chartMenu"));
+    m_menu->addAction(saveImage);
+    connect(m_plot, &ChartPlot::contextMenuAsked, this,
+            [this](const QPoint &globalPos) { m_menu->popup(globalPos); });
+
+    connect(m_plot, &ChartPlot::viewChanged, this, &ChartWindow::updateSummary);
+    connect(m_plot, &ChartPlot::sampleClicked, this, &ChartWindow::sampleActivated);
+
+    const PlacementTwips first = WindowPlacement::defaults(WindowPlacement::Window::Chart);
+    resize(m_twips.toPixelsAcross(double(first.width)), m_twips.toPixelsDown(double(first.height)));
+    updateSummary();
+}
+
+ChartWindow::~ChartWindow() = default;
+
+namespace {
+
+const QString shownKey = QStringLiteral("Settings/ChartVisible");
+
+} // namespace
+
+bool ChartWindow::wasShown(QSettings &settings)
+{
+    return settings.value(shownKey).toString().trimmed().compare(u"True", Qt::CaseInsensitive) == 0;
+}
+
+void ChartWindow::rememberShown(QSettings &settings, bool shown)
+{
+    settings.setValue(shownKey, shown ? QStringLiteral("True") : QStringLiteral("False"));
+    settings.sync();
+}
+
+void ChartWindow::setLog(const download::TemperatureLog *log)
+{
+    m_plot->setLog(log);
+    updateSummary();
+}
+
+void ChartWindow::setSelectedRows(const ChartPlot::RowSpans &rows)
+{
+    m_plot->setShadedRows(rows);
+}
+
+QString ChartWindow::summary() const
+{
+    return m_summary->text();
+}
+
+void ChartWindow::updateSummary()
+{
+    const auto [first, last] = m_plot->visibleSamples();
+    const chart::SpanSummary summary = m_plot->pyramid().summary(first, last);
+    const QString text = m_plot->hasSamples()
+            ? chart::summaryText(*m_plot->pyramid().log(), summary, QLocale())
+            : chart::summaryText({}, summary, QLocale());
+    m_summary->setText(text);
+    m_summary->setAccessibleName(text);
+}
+
+bool ChartWindow::saveImage(const QString &path)
+{
+    QString error;
+    if (saveChartImage(*m_plot, path, error))
+        return true;
+    showPlainMessage(this, QMessageBox::Critical, title(), error);
+    return false;
+}
+
+void ChartWindow::askToSaveImage()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Image"), folder + QStringLiteral("/chart.png"),
+        tr("PNG image (*.png);;PDF document (*.pdf)"));
+    if (!path.isEmpty())
+        saveImage(path);
+}
+
+void ChartWindow::restorePlacement()
+{
+    m_placement.restore();
+}
+
+void ChartWindow::savePlacement()
+{
+    m_placement.save();
+}
+
+void ChartWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_placement.settle();
+    emit shownChanged(true);
+}
+
+void ChartWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed or hidden from the View menu, but not minimized: a chart never
+    // shown leaves the stored placement as it is.
+    if (!event->spontaneous()) {
+        savePlacement();
+        emit shownChanged(false);
+    }
+}
+
+void ChartWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    m_placement.settle();
+}
+
+void ChartWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_placement.settle();
+}
+
+void ChartWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        updateSummary();
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/chartplot.h"
+#include "app/outerplacement.h"
+#include "app/twips.h"
+#include "download/temperaturelog.h"
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QSettings;
+
+namespace orvandel::app {
+
+// The chart beside the main window: a summary of the samples in view above
+// the plot of the log. It keeps its own placement in the settings, as the
+// main window does, under the "Chart" keys.
+class ChartWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static QString title();
+
+    // `settings` must outlive the window.
+    explicit ChartWindow(QSettings &settings, QWidget *parent = nullptr);
+    ~ChartWindow() override;
+
+    // Whether the chart was open when the program last ended ("ChartVisible");
+    // anything but "True" reads as closed.
+    static bool wasShown(QSettings &settings);
+    static void rememberShown(QSettings &settings, bool shown);
+
+    // Moves and sizes the window where it last stood; before it is first shown.
+    void restorePlacement();
+    void savePlacement();
+
+    // As ChartPlot::setLog.
+    void setLog(const download::TemperatureLog *log);
+    void setSelectedRows(const ChartPlot::RowSpans &rows);
+
+    ChartPlot *plot() const { return m_plot; }
+    QString summary() const;
+
+    // As saveChartImage, with any failure in a message box.
+    bool saveImage(const QString &path);
+
+signals:
+    // A click on the plot chose sample `index`.
+    void sampleActivated(qsizetype index);
+    void shownChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateSummary();
+    void askToSaveImage();
+
+    QSettings &m_settings;
+    // Every measure of the window, from the font it was made with.
+    const TwipsScale m_twips;
+    OuterPlacement m_placement;
+    QLabel *m_summary = nullptr;
+    ChartPlot *m_plot = nullptr;
+    QMenu *m_menu = nullptr;
+};
+
+} // namespace orvandel::app
