@@ -43,9 +43,10 @@ WindowPlacement::WindowPlacement(QSettings &store, const QLocale &locale, Window
 
 PlacementTwips WindowPlacement::defaults(Window window)
 {
-    // The chart opens beside the main window's first place, not over it.
+    // The chart opens beside the main window's first place, not over it, as
+    // large as it, so the two fit side by side on a screen 1280 pixels wide.
     if (window == Window::Chart)
-        return {7700, 1000, 10500, 6500};
+        return {7700, 1000, 6500, 6500};
     return {1000, 1000, 6500, 6500};
 }
 
