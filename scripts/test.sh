@@ -14,10 +14,13 @@ ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error
 # without frame pointers, so only the slow unwinder gives the whole stack of
 # an allocation made inside it, which the suppressions need.
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+# -O1, as the sanitizers advise: reports as exact, and an instrumented build
+# in half the time of -O2.
+sanitized_build="-O1 -g1 -DNDEBUG"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF \
+scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
 ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
@@ -28,7 +31,7 @@ ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 -
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 tsan="-fsanitize=thread -fno-omit-frame-pointer"
 export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1
-scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF \
+scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$tsan" "-DCMAKE_SHARED_LINKER_FLAGS=$tsan"
 ctest --test-dir build-tsan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
