@@ -13,14 +13,19 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
-#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <exception>
+#include <thread>
 
 namespace orvandel::cli {
 
 namespace {
+
+// How often the main thread looks whether the download has ended: short
+// beside any run, and nothing to a terminal's user.
+constexpr int kEndPollMs = 10;
 
 exporting::Format writerFormat(OutputFormat format)
 {
@@ -72,7 +77,11 @@ void ExportCommand::showProgress(const QString &text)
 download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessProvider &provider)
 {
     download::DownloadResult result;
-    QThread *worker = QThread::create([&] {
+    std::atomic<bool> ended{false};
+    // The worker hands nothing to Qt: it sets a flag this thread looks at, and
+    // the join below makes its result visible here, in ways every checker of
+    // threads can follow (Qt's queue of posted events locks in ways some cannot).
+    std::thread worker([&] {
         try {
             result = download::download(provider, {}, &m_control);
         } catch (const platform::DeviceAccessError &error) {
@@ -80,10 +89,17 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
         } catch (const std::exception &error) {
             result.error = QString::fromLocal8Bit(error.what());
         }
+        ended.store(true, std::memory_order_release);
     });
 
     QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer endPoll;
+    endPoll.setInterval(kEndPollMs);
+    connect(&endPoll, &QTimer::timeout, &loop, [&] {
+        if (ended.load(std::memory_order_acquire))
+            loop.quit();
+    });
+    endPoll.start();
     QTimer progress;
     ReadingRate rate;
     QElapsedTimer elapsed;
@@ -97,10 +113,8 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
         });
         progress.start();
     }
-    worker->start();
     loop.exec();
-    worker->wait();
-    delete worker;
+    worker.join();
     showProgress(QString());
     return result;
 }
