@@ -5,12 +5,12 @@
 //   orvandel_bench_export [benchmark options]   the speed cases
 //   orvandel_bench_export memory N              peak RSS around one export of N samples
 
+#include "processstatus.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace orvandel;
+using bench::statusKiB;
 
 // Samples one minute apart from 2026-01-01 00:00 UTC, so a long log crosses
 // daylight-saving changes; temperatures in 1/16 degree steps from -8 to 24,
@@ -108,19 +109,6 @@ void writeBytes(benchmark::State &state)
         }
     }
     countBytes(state, samples, bytes);
-}
-
-long long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // The log is made first and its pages touched, so the peak before the export

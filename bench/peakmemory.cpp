@@ -6,12 +6,12 @@
 //                                         loads it, reads the bus FILE and is asked
 //                                         for its log's size
 
+#include "processstatus.h"
 #include "shownwindow.h"
 
 #include "platform/devicecomponentloader.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -23,20 +23,7 @@
 namespace {
 
 using namespace orvandel;
-
-// The kB value of a line of /proc/self/status ("VmHWM", "VmRSS").
-long long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+using bench::statusKiB;
 
 void printMemory(long long samples)
 {
