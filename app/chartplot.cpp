@@ -72,7 +72,7 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
 
 ChartPlot::~ChartPlot() = default;
 
-void ChartPlot::setLog(const download::TemperatureLog *log)
+void ChartPlot::setLog(const log::TemperatureLog *log)
 {
     m_log = log;
     m_pyramid = log ? chart::MinMaxPyramid(*log) : chart::MinMaxPyramid();

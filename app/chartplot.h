@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/minmaxpyramid.h"
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <qcustomplot.h>
 
@@ -35,7 +35,7 @@ public:
 
     // Shows `log`, whole; it must stay unchanged and alive until the next
     // call. Null or an empty log shows "No samples".
-    void setLog(const download::TemperatureLog *log);
+    void setLog(const log::TemperatureLog *log);
     bool hasSamples() const { return m_log && !m_log->isEmpty(); }
     const chart::MinMaxPyramid &pyramid() const { return m_pyramid; }
 
@@ -82,7 +82,7 @@ private:
     void showCrosshair(const QPoint &pos, const QPoint &globalPos);
     void hideCrosshair();
 
-    const download::TemperatureLog *m_log = nullptr;
+    const log::TemperatureLog *m_log = nullptr;
     chart::MinMaxPyramid m_pyramid;
     double m_firstSecs = 0;
     double m_intervalSecs = 1;

@@ -88,7 +88,7 @@ void ChartWindow::rememberShown(QSettings &settings, bool shown)
     settings.sync();
 }
 
-void ChartWindow::setLog(const download::TemperatureLog *log)
+void ChartWindow::setLog(const log::TemperatureLog *log)
 {
     m_plot->setLog(log);
     updateSummary();

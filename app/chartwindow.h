@@ -3,7 +3,7 @@
 #include "app/chartplot.h"
 #include "app/outerplacement.h"
 #include "app/twips.h"
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <QWidget>
 
@@ -37,7 +37,7 @@ public:
     void savePlacement();
 
     // As ChartPlot::setLog.
-    void setLog(const download::TemperatureLog *log);
+    void setLog(const log::TemperatureLog *log);
     void setSelectedRows(const ChartPlot::RowSpans &rows);
 
     ChartPlot *plot() const { return m_plot; }

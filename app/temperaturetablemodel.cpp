@@ -1,6 +1,6 @@
 #include "temperaturetablemodel.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 
 #include <QLocale>
 
@@ -42,8 +42,8 @@ QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == TimeColumn)
-            return download::generalDateText(m_log.localTimeAt(row), QLocale());
-        return download::temperatureText(m_log.celsiusAt(row), QLocale());
+            return log::generalDateText(m_log.localTimeAt(row), QLocale());
+        return log::temperatureText(m_log.celsiusAt(row), QLocale());
     case Qt::ToolTipRole:
         // With its UTC offset, the hour that repeats when clocks go back can
         // be told apart.
@@ -64,9 +64,9 @@ QVariant TemperatureTableModel::headerData(int section, Qt::Orientation orientat
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case TimeColumn:
-        return download::timeColumnTitle();
+        return log::timeColumnTitle();
     case CelsiusColumn:
-        return download::celsiusColumnTitle();
+        return log::celsiusColumnTitle();
     default:
         return {};
     }
@@ -79,7 +79,7 @@ Qt::ItemFlags TemperatureTableModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void TemperatureTableModel::setLog(download::TemperatureLog log)
+void TemperatureTableModel::setLog(log::TemperatureLog log)
 {
     beginResetModel();
     m_log = std::move(log);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <QAbstractTableModel>
 
@@ -27,9 +27,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const download::TemperatureLog &log() const { return m_log; }
+    const log::TemperatureLog &log() const { return m_log; }
     // Shows `log` in place of what was shown.
-    void setLog(download::TemperatureLog log);
+    void setLog(log::TemperatureLog log);
 
     // Tells the views that every text has changed, e.g. after the locale did.
     void refreshTexts();
@@ -37,7 +37,7 @@ public:
 private:
     bool isCell(const QModelIndex &index) const;
 
-    download::TemperatureLog m_log;
+    log::TemperatureLog m_log;
 };
 
 } // namespace orvandel::app

@@ -3,7 +3,7 @@
 
 #include "app/chartplot.h"
 #include "chart/minmaxpyramid.h"
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -31,7 +31,7 @@ constexpr double startShare = 0.125;
 
 // One sample a minute from 2026-01-01 00:00 UTC, so long logs cross many
 // daylight-saving changes: a daily wave, noise, and a door opened now and then.
-download::TemperatureLog makeLog(qint64 samples)
+log::TemperatureLog makeLog(qint64 samples)
 {
     std::vector<double> celsius(size_t(samples), 0.0);
     quint32 noise = 12345;
@@ -43,17 +43,17 @@ download::TemperatureLog makeLog(qint64 samples)
             value += 3.0;
         celsius[size_t(i)] = std::round(value * 16.0) / 16.0;
     }
-    return download::TemperatureLog(1'767'225'600, 60, std::move(celsius));
+    return log::TemperatureLog(1'767'225'600, 60, std::move(celsius));
 }
 
 // A log per size, made once and kept for every case of that size.
-const download::TemperatureLog &logOf(qint64 samples)
+const log::TemperatureLog &logOf(qint64 samples)
 {
-    static std::map<qint64, std::unique_ptr<download::TemperatureLog>> logs;
+    static std::map<qint64, std::unique_ptr<log::TemperatureLog>> logs;
     auto found = logs.find(samples);
     if (found == logs.end()) {
         logs.clear(); // one size at a time: the largest is 128 MB
-        found = logs.emplace(samples, std::make_unique<download::TemperatureLog>(makeLog(samples)))
+        found = logs.emplace(samples, std::make_unique<log::TemperatureLog>(makeLog(samples)))
                         .first;
     }
     return *found->second;
@@ -145,7 +145,7 @@ struct Yardstick
     QVector<double> keys;
     QVector<double> values;
 
-    explicit Yardstick(const download::TemperatureLog &log)
+    explicit Yardstick(const log::TemperatureLog &log)
     {
         keys.resize(log.size());
         values.resize(log.size());

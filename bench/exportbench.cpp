@@ -31,13 +31,13 @@ using bench::statusKiB;
 // Samples one minute apart from 2026-01-01 00:00 UTC, so a long log crosses
 // daylight-saving changes; temperatures in 1/16 degree steps from -8 to 24,
 // texts of one to seven characters as a real logger's are.
-download::TemperatureLog benchLog(qint64 samples)
+log::TemperatureLog benchLog(qint64 samples)
 {
     std::vector<double> celsius;
     celsius.reserve(size_t(samples));
     for (qint64 i = 0; i < samples; ++i)
         celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
-    return download::TemperatureLog(1767225600, 60, std::move(celsius));
+    return log::TemperatureLog(1767225600, 60, std::move(celsius));
 }
 
 void useZone(int64_t zoneSet)
@@ -70,7 +70,7 @@ void exportCsv(benchmark::State &state, exporting::Format format)
 {
     const qint64 samples = state.range(0);
     useZone(state.range(1));
-    const download::TemperatureLog log = benchLog(samples);
+    const log::TemperatureLog log = benchLog(samples);
     const QString path = scratch().filePath(QStringLiteral("export.csv"));
     const exporting::LogWriter writer(format, QLocale(QLocale::German, QLocale::Germany));
     for (auto _ : state) {
@@ -116,7 +116,7 @@ void writeBytes(benchmark::State &state)
 int memory(qint64 samples)
 {
     useZone(1);
-    const download::TemperatureLog log = benchLog(samples);
+    const log::TemperatureLog log = benchLog(samples);
     const long long before = statusKiB("VmHWM");
     const QString error = exporting::writeLogFile(scratch().filePath(QStringLiteral("memory.csv")), log,
                                                   exporting::LogWriter(exporting::Format::MachineCsv));

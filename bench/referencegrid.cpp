@@ -3,7 +3,7 @@
 #include "paintcounter.h"
 
 #include "app/twips.h"
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 #include "download/download.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ QString ReferenceGrid::downloadFillAndPaint(platform::DeviceAccessProvider &prov
         return result.error;
     if (!result.log)
         return QStringLiteral("the download gave no log");
-    const download::TemperatureLog &log = *result.log;
+    const log::TemperatureLog &log = *result.log;
 
     const QLocale locale;
     const int rows = int(log.size()) + 1;
@@ -70,9 +70,9 @@ QString ReferenceGrid::downloadFillAndPaint(platform::DeviceAccessProvider &prov
     for (int row = 1; row < rows; ++row) {
         const qsizetype sample = row - 1;
         m_grid->setItem(row, 0,
-                        new QTableWidgetItem(download::generalDateText(log.localTimeAt(sample), locale)));
+                        new QTableWidgetItem(log::generalDateText(log.localTimeAt(sample), locale)));
         m_grid->setItem(row, 1,
-                        new QTableWidgetItem(download::temperatureText(log.celsiusAt(sample), locale)));
+                        new QTableWidgetItem(log::temperatureText(log.celsiusAt(sample), locale)));
     }
     m_grid->setCurrentCell(rows - 1, 1);
     if (paint() == 0)

@@ -1,6 +1,6 @@
 #include "charttexts.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,17 +14,17 @@ namespace {
 QString celsiusText(double celsius, const QLocale &locale)
 {
     return QCoreApplication::translate("Chart", "%1 °C")
-            .arg(download::temperatureText(celsius, locale));
+            .arg(log::temperatureText(celsius, locale));
 }
 
-QString timeText(const download::TemperatureLog &log, qsizetype index, const QLocale &locale)
+QString timeText(const log::TemperatureLog &log, qsizetype index, const QLocale &locale)
 {
-    return download::generalDateText(log.localTimeAt(index), locale);
+    return log::generalDateText(log.localTimeAt(index), locale);
 }
 
 } // namespace
 
-QString sampleToolTip(const download::TemperatureLog &log, qsizetype index, const QLocale &locale)
+QString sampleToolTip(const log::TemperatureLog &log, qsizetype index, const QLocale &locale)
 {
     const QDateTime local = log.localTimeAt(index);
     const QString instant = local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
@@ -32,7 +32,7 @@ QString sampleToolTip(const download::TemperatureLog &log, qsizetype index, cons
             + celsiusText(log.celsiusAt(index), locale);
 }
 
-QString summaryText(const download::TemperatureLog &log, const SpanSummary &summary,
+QString summaryText(const log::TemperatureLog &log, const SpanSummary &summary,
                     const QLocale &locale)
 {
     if (summary.count == 0)

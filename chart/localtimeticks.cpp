@@ -1,6 +1,6 @@
 #include "localtimeticks.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 
 #include <QDateTime>
 
@@ -57,7 +57,7 @@ QString withinDayLabel(const QDateTime &local, int stepSecs, const QLocale &loca
     if (time == QTime(0, 0))
         return locale.toString(local.date(), QLocale::ShortFormat);
     if (stepSecs < 60)
-        return download::timeOfDayText(time, locale);
+        return log::timeOfDayText(time, locale);
     return locale.toString(time, QLocale::ShortFormat);
 }
 

@@ -18,7 +18,7 @@ void addSample(SpanExtent &extent, double celsius)
 
 } // namespace
 
-MinMaxPyramid::MinMaxPyramid(const download::TemperatureLog &log) : m_log(&log)
+MinMaxPyramid::MinMaxPyramid(const log::TemperatureLog &log) : m_log(&log)
 {
     const qsizetype n = log.size();
     if (n == 0)

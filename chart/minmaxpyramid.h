@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <QtGlobal>
 
@@ -51,10 +51,10 @@ public:
     static constexpr qsizetype blockSize = 64;
 
     MinMaxPyramid() = default;
-    explicit MinMaxPyramid(const download::TemperatureLog &log);
+    explicit MinMaxPyramid(const log::TemperatureLog &log);
 
     qsizetype size() const { return m_log ? m_log->size() : 0; }
-    const download::TemperatureLog *log() const { return m_log; }
+    const log::TemperatureLog *log() const { return m_log; }
 
     // Bytes held beyond the log itself.
     qsizetype bytesUsed() const;
@@ -86,7 +86,7 @@ private:
                                double value, bool lowest) const;
     qsizetype nodeFirst(int level, qsizetype node) const { return (node * blockSize) << level; }
 
-    const download::TemperatureLog *m_log = nullptr;
+    const log::TemperatureLog *m_log = nullptr;
     std::vector<Level> m_levels;
 };
 

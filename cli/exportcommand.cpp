@@ -153,7 +153,7 @@ int ExportCommand::finish(const download::DownloadResult &result)
     }
     // An empty log is written too: its header alone tells a script that the
     // logger holds nothing yet.
-    const QString writeError = writeLog(result.log ? *result.log : download::TemperatureLog());
+    const QString writeError = writeLog(result.log ? *result.log : log::TemperatureLog());
     if (!writeError.isEmpty()) {
         say(writeError);
         return ExitCode::Failed;
@@ -167,7 +167,7 @@ int ExportCommand::finish(const download::DownloadResult &result)
     return ExitCode::Written;
 }
 
-QString ExportCommand::writeLog(const download::TemperatureLog &log)
+QString ExportCommand::writeLog(const log::TemperatureLog &log)
 {
     const QLocale locale;
     const auto write = [&](QIODevice &device) {

@@ -52,7 +52,7 @@ public:
 private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
     int finish(const download::DownloadResult &result);
-    QString writeLog(const download::TemperatureLog &log);
+    QString writeLog(const log::TemperatureLog &log);
     void say(const QString &text);
     void showProgress(const QString &text);
 

@@ -1,18 +1,18 @@
 #include "tableview.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 #include "export/chunkedoutput.h"
 
 #include <QCoreApplication>
 
 namespace orvandel::cli {
 
-bool writeTableView(const download::TemperatureLog &log, const QLocale &locale, QIODevice &device)
+bool writeTableView(const log::TemperatureLog &log, const QLocale &locale, QIODevice &device)
 {
-    const QString timeTitle = download::timeColumnTitle().trimmed();
-    const QString celsiusTitle = download::celsiusColumnTitle().trimmed();
-    const auto timeText = [&](qsizetype i) { return download::generalDateText(log.localTimeAt(i), locale); };
-    const auto celsiusText = [&](qsizetype i) { return download::temperatureText(log.celsiusAt(i), locale); };
+    const QString timeTitle = log::timeColumnTitle();
+    const QString celsiusTitle = log::celsiusColumnName();
+    const auto timeText = [&](qsizetype i) { return log::generalDateText(log.localTimeAt(i), locale); };
+    const auto celsiusText = [&](qsizetype i) { return log::temperatureText(log.celsiusAt(i), locale); };
 
     // A first pass for the widths: the texts are made twice rather than kept,
     // so a long log needs no more memory than a short one.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <QLocale>
 
@@ -12,6 +12,6 @@ namespace orvandel::cli {
 // one row per sample in the table's texts, the times left-aligned and the
 // temperatures right-aligned in columns as wide as their longest text, and
 // last the number of samples. False when a write failed.
-bool writeTableView(const download::TemperatureLog &log, const QLocale &locale, QIODevice &device);
+bool writeTableView(const log::TemperatureLog &log, const QLocale &locale, QIODevice &device);
 
 } // namespace orvandel::cli

@@ -1,7 +1,7 @@
 #include "download.h"
 
 #include "devicecall.h"
-#include "instantrange.h"
+#include "log/instantrange.h"
 #include "millistext.h"
 #include "variantconversion.h"
 
@@ -26,6 +26,10 @@ using platform::BusAdapter;
 using platform::DeviceAccessError;
 using platform::DeviceAccessProvider;
 using platform::LoggerDevice;
+using log::isShowableInstant;
+using log::kLatestSecsSinceEpoch;
+using log::TemperatureLog;
+
 
 using MessageSink = std::function<void(const QString &)>;
 
@@ -301,7 +305,7 @@ std::optional<TemperatureLog> readLogger(const Progress &progress, DeviceAccessP
                 celsiusCall));
         progress.samplesRead(i + 1);
     }
-    return TemperatureLog(firstSecs, qint64(intervalMinutes) * 60, std::move(celsius));
+    return TemperatureLog(firstSecs, qint64(intervalMinutes) * 60, std::move(celsius), address);
 }
 
 void searchBus(const Progress &progress, DeviceAccessProvider &provider, BusAdapter &adapter,

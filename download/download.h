@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runcontrol.h"
-#include "temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include "platform/deviceaccessprovider.h"
 
@@ -17,7 +17,7 @@ struct DownloadResult final
     // Set when a logger answered and its whole log, of one sample or more, was
     // read; also when giving the adapter back failed after that, so nothing read
     // is lost. Unset otherwise, an empty log included: the table keeps what it showed.
-    std::optional<TemperatureLog> log;
+    std::optional<log::TemperatureLog> log;
     // True when no logger of the family answered on the bus.
     bool noDevice = false;
     // True when the run stopped at a cancel request: it then holds no log.

@@ -1,11 +1,13 @@
 #include "millistext.h"
 
 #include "platform/deviceaccesserror.h"
-#include "instantrange.h"
+#include "log/instantrange.h"
 
 #include <QtNumeric>
 
 namespace orvandel::download {
+
+using log::isShowableInstant;
 
 using platform::DeviceAccessError;
 

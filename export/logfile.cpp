@@ -25,7 +25,7 @@ QString writeFileWhole(const QString &path, const std::function<bool(QIODevice &
     return {};
 }
 
-QString writeLogFile(const QString &path, const download::TemperatureLog &log, const LogWriter &writer)
+QString writeLogFile(const QString &path, const log::TemperatureLog &log, const LogWriter &writer)
 {
     return writeFileWhole(path, [&](QIODevice &file) { return writer.write(log, file); });
 }

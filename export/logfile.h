@@ -18,6 +18,6 @@ namespace orvandel::exporting {
 QString writeFileWhole(const QString &path, const std::function<bool(QIODevice &)> &write);
 
 // The whole log, as `writer` writes it, to the file at `path` (as writeFileWhole).
-QString writeLogFile(const QString &path, const download::TemperatureLog &log, const LogWriter &writer);
+QString writeLogFile(const QString &path, const log::TemperatureLog &log, const LogWriter &writer);
 
 } // namespace orvandel::exporting

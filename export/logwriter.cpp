@@ -3,7 +3,7 @@
 #include "chunkedoutput.h"
 #include "localoffsets.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 
 #include <QBuffer>
 
@@ -15,7 +15,7 @@ namespace orvandel::exporting {
 
 namespace {
 
-using download::TemperatureLog;
+using log::TemperatureLog;
 
 // --- The machine CSV: every field written by hand, as this is the format
 // scripts read in bulk and the one whose speed matters.
@@ -184,13 +184,13 @@ public:
 
     QString header() const
     {
-        return joined(download::timeColumnTitle().trimmed(), download::celsiusColumnTitle().trimmed());
+        return joined(log::timeColumnTitle(), log::celsiusColumnName());
     }
 
     QString line(qsizetype index) const
     {
-        return joined(download::generalDateText(m_log.localTimeAt(index), m_locale),
-                      download::temperatureText(m_log.celsiusAt(index), m_locale));
+        return joined(log::generalDateText(m_log.localTimeAt(index), m_locale),
+                      log::temperatureText(m_log.celsiusAt(index), m_locale));
     }
 
 private:

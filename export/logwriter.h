@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/temperaturelog.h"
+#include "log/temperaturelog.h"
 
 #include <QLocale>
 #include <QString>
@@ -46,12 +46,12 @@ public:
     // Writes the whole log, or only the rows in `rows` (ascending, not
     // overlapping), to `device` in chunks. False when a write failed: the
     // device's errorString() says why.
-    bool write(const download::TemperatureLog &log, QIODevice &device) const;
-    bool write(const download::TemperatureLog &log, const std::vector<RowRange> &rows,
+    bool write(const log::TemperatureLog &log, QIODevice &device) const;
+    bool write(const log::TemperatureLog &log, const std::vector<RowRange> &rows,
                QIODevice &device) const;
 
     // As write(), into a text, for the clipboard.
-    QString text(const download::TemperatureLog &log, const std::vector<RowRange> &rows) const;
+    QString text(const log::TemperatureLog &log, const std::vector<RowRange> &rows) const;
 
 private:
     Format m_format;

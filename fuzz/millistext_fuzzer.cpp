@@ -4,7 +4,7 @@
 // must quote it.
 
 #include "platform/deviceaccesserror.h"
-#include "download/instantrange.h"
+#include "log/instantrange.h"
 #include "download/millistext.h"
 
 #include <QString>
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const Expected expected = readIndependently(text);
     const bool showable = expected.isCount && !expected.tooLarge
-            && orvandel::download::isShowableInstant(expected.seconds);
+            && orvandel::log::isShowableInstant(expected.seconds);
     try {
         const qint64 seconds = orvandel::download::millisTextToSecsSinceEpoch(text);
         if (!showable)

@@ -423,7 +423,7 @@ TEST_F(ChartWindowTest, AOneSampleSpikeShowsAt16MillionSamples)
     constexpr qsizetype spike = 9'876'543;
     std::vector<double> celsius(size_t(count), 20.0);
     celsius[size_t(spike)] = 60.0;
-    const download::TemperatureLog log(1'782'900'000, 60, std::move(celsius));
+    const log::TemperatureLog log(1'782'900'000, 60, std::move(celsius));
 
     ChartPlot plot;
     plot.resize(1200, 400);

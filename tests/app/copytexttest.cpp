@@ -15,7 +15,7 @@ class CopyTextTest : public ::testing::Test
 {
 protected:
     // Six samples a minute apart from 1970-01-01 00:00 UTC, 01:00 in Berlin.
-    void SetUp() override { m_model.setLog(download::TemperatureLog(0, 60, {20.5, 21.5, 22.5, 23.5, 24.5, 25.5})); }
+    void SetUp() override { m_model.setLog(log::TemperatureLog(0, 60, {20.5, 21.5, 22.5, 23.5, 24.5, 25.5})); }
 
     QItemSelection rows(std::initializer_list<std::pair<int, int>> ranges)
     {

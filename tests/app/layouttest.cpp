@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/twips.h"
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 #include "fakedeviceaccess.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopeddefaultlocale.h"
@@ -108,7 +108,7 @@ TEST(Layout, EveryTextFitsItsPlaceInEachLocaleAndFont)
                 }
             }
             EXPECT_EQ(table->model()->index(0, 1).data().toString(),
-                      download::temperatureText(-65535.9375, locale));
+                      log::temperatureText(-65535.9375, locale));
 
             for (const char *name : {"datePanel", "timePanel"}) {
                 const auto *panel = window.findChild<QLabel *>(QLatin1String(name));

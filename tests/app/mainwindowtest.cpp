@@ -3,7 +3,7 @@
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 #include "fakedeviceaccess.h"
 #include "tests/support/scopeddefaultlocale.h"
 #include "modalwatcher.h"
@@ -124,7 +124,7 @@ protected:
 
     QString timeText(int hour, int minute) const
     {
-        return download::generalDateText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
+        return log::generalDateText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
     }
 
     QTemporaryDir m_dir;

@@ -96,7 +96,7 @@ TEST(RunStatus, OutcomeSaysWhatCameOfTheRun)
     const ScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto withLog = [](size_t samples, QString error = {}) {
         download::DownloadResult result;
-        result.log = download::TemperatureLog(0, 60, std::vector<double>(samples, 20.0));
+        result.log = log::TemperatureLog(0, 60, std::vector<double>(samples, 20.0));
         result.error = std::move(error);
         return result;
     };

@@ -1,6 +1,6 @@
 #include "app/temperaturetablemodel.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 #include "tests/support/scopeddefaultlocale.h"
 #include "tests/support/qtprinters.h"
 
@@ -15,7 +15,7 @@
 namespace orvandel::app {
 namespace {
 
-using download::TemperatureLog;
+using log::TemperatureLog;
 
 // 2026-07-01 10:00:00 UTC, 12:00 in Berlin.
 constexpr qint64 julyMorning = 1782900000;
@@ -50,7 +50,7 @@ TEST(TemperatureTableModel, OneRowPerSampleWithItsLocalTimeAndTemperature)
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const QDateTime local(QDate(2026, 7, 1), QTime(12, 10 * row));
-        EXPECT_EQ(model.index(row, 0).data().toString(), download::generalDateText(local, locale));
+        EXPECT_EQ(model.index(row, 0).data().toString(), log::generalDateText(local, locale));
         EXPECT_EQ(model.index(row, 1).data().toString(), QLatin1String(celsius[row]));
     }
 }
@@ -130,7 +130,7 @@ TEST(TemperatureTableModel, AMillionSamplesAreAllThere)
     EXPECT_EQ(model.rowCount(), 1000000);
     EXPECT_EQ(model.index(999999, 1).data().toString(), QStringLiteral("7.25"));
     const QDateTime last = QDateTime::fromSecsSinceEpoch(julyMorning + 999999 * 60);
-    EXPECT_EQ(model.index(999999, 0).data().toString(), download::generalDateText(last, QLocale()));
+    EXPECT_EQ(model.index(999999, 0).data().toString(), log::generalDateText(last, QLocale()));
 }
 
 } // namespace

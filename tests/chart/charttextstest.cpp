@@ -7,7 +7,7 @@
 namespace orvandel::chart {
 namespace {
 
-using download::TemperatureLog;
+using log::TemperatureLog;
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale kGerman(QLocale::German, QLocale::Germany);

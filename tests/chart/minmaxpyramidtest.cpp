@@ -10,7 +10,7 @@
 namespace orvandel::chart {
 namespace {
 
-using download::TemperatureLog;
+using log::TemperatureLog;
 
 // Neither a whole number of blocks nor a power of two, so the last block and
 // the levels above it are partial.

@@ -10,7 +10,7 @@
 namespace orvandel::cli {
 namespace {
 
-QByteArray tableOf(const download::TemperatureLog &log, const QLocale &locale)
+QByteArray tableOf(const log::TemperatureLog &log, const QLocale &locale)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -23,7 +23,7 @@ TEST(TableView, ColumnsAlignedUnderTheTablesTitlesAndTheCountLast)
 {
     const testsupport::ScopedTimeZone utc("UTC");
     // 1970-01-01 09:59 UTC, then 10:09 and 10:19: times of unequal width in en_US.
-    const download::TemperatureLog log(35940, 600, {21.5, -3.25, 1234.5});
+    const log::TemperatureLog log(35940, 600, {21.5, -3.25, 1234.5});
     const struct
     {
         QLocale locale;
@@ -54,9 +54,9 @@ TEST(TableView, AnEmptyLogAndOneSample)
 {
     const testsupport::ScopedTimeZone utc("UTC");
     const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(tableOf(download::TemperatureLog(), german),
+    EXPECT_EQ(tableOf(log::TemperatureLog(), german),
               QByteArray("Time  Deg. Celsius\n----  ------------\n0 samples\n"));
-    EXPECT_TRUE(tableOf(download::TemperatureLog(0, 60, {1}), german).endsWith("\n1 sample\n"));
+    EXPECT_TRUE(tableOf(log::TemperatureLog(0, 60, {1}), german).endsWith("\n1 sample\n"));
 }
 
 } // namespace

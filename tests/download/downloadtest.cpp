@@ -2,9 +2,9 @@
 #include "tests/support/scopeddefaultlocale.h"
 #include "tests/support/scopedtimezone.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 #include "download/download.h"
-#include "download/instantrange.h"
+#include "log/instantrange.h"
 #include "platform/deviceaccesserror.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +23,9 @@
 namespace orvandel::download {
 namespace {
 
+using log::generalDateText;
+using log::kLatestSecsSinceEpoch;
+using log::TemperatureLog;
 using platform::BusAdapter;
 using platform::DeviceAccessError;
 using platform::LoggerDevice;
@@ -280,6 +283,7 @@ TEST_F(DownloadRun, ReadsEverySampleOfTheFoundLogger)
     ASSERT_TRUE(result.log.has_value());
     const TemperatureLog &log = *result.log;
     ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log.deviceAddress(), QStringLiteral("5F0000001A2B3C21"));
     const ScopedTimeZone utc("UTC");
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString expectedTimes[] = {QStringLiteral("3/5/24 12:05:00 PM"),

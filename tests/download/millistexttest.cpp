@@ -1,5 +1,5 @@
 #include "platform/deviceaccesserror.h"
-#include "download/instantrange.h"
+#include "log/instantrange.h"
 #include "download/millistext.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 namespace orvandel::download {
 namespace {
 
+using log::kEarliestSecsSinceEpoch;
+using log::kLatestSecsSinceEpoch;
 using platform::DeviceAccessError;
 
 struct MillisCase

@@ -14,7 +14,7 @@
 namespace orvandel::exporting {
 namespace {
 
-using download::TemperatureLog;
+using log::TemperatureLog;
 
 class LogFileTest : public ::testing::Test
 {

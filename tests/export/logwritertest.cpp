@@ -15,7 +15,7 @@
 namespace orvandel::exporting {
 namespace {
 
-using download::TemperatureLog;
+using log::TemperatureLog;
 using testsupport::ScopedDefaultLocale;
 using testsupport::ScopedTimeZone;
 

@@ -8,7 +8,7 @@
 #include "processmemory.h"
 #include "programwindow.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -131,10 +131,10 @@ TEST(Soak, DownloadsInARowKeepTheAdapterFreeAndMemoryLevel)
     const QLocale locale;
     for (const int row : {0, 1, samples / 2, samples - 1}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(table.celsius[row], download::temperatureText(row * 0.0625, locale));
+        EXPECT_EQ(table.celsius[row], log::temperatureText(row * 0.0625, locale));
         const QDateTime local =
             QDateTime::fromSecsSinceEpoch(firstSampleSecs + qint64(row) * 600, Qt::LocalTime);
-        EXPECT_EQ(table.times[row], download::generalDateText(local, locale));
+        EXPECT_EQ(table.times[row], log::generalDateText(local, locale));
     }
     EXPECT_EQ(table.currentRow, samples - 1);
 

@@ -1,10 +1,10 @@
 #include "tests/support/scopedtimezone.h"
 
-#include "download/displaytexts.h"
+#include "log/displaytexts.h"
 
 #include <gtest/gtest.h>
 
-namespace orvandel::download {
+namespace orvandel::log {
 namespace {
 
 using testsupport::ScopedTimeZone;
@@ -104,4 +104,4 @@ TEST(TemperatureText, IgnoresALocaleAskingForTrailingZeros)
 }
 
 } // namespace
-} // namespace orvandel::download
+} // namespace orvandel::log

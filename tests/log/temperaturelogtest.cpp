@@ -1,13 +1,13 @@
 #include "tests/support/scopedtimezone.h"
 
-#include "download/instantrange.h"
-#include "download/temperaturelog.h"
+#include "log/instantrange.h"
+#include "log/temperaturelog.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace orvandel::download {
+namespace orvandel::log {
 namespace {
 
 using testsupport::ScopedTimeZone;
@@ -89,4 +89,4 @@ TEST(TemperatureLogLocalTime, HoldsTheFirstAndLastInstantsAcceptedInAnyZone)
 }
 
 } // namespace
-} // namespace orvandel::download
+} // namespace orvandel::log

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace orvandel::download {
+namespace orvandel::log {
 
 // The instants, in seconds since 1970-01-01 00:00 UTC, that a sample may have.
 // QDateTime counts milliseconds in a qint64; a day is kept in hand at each end
@@ -18,4 +18,4 @@ constexpr bool isShowableInstant(qint64 secsSinceEpoch)
     return secsSinceEpoch >= kEarliestSecsSinceEpoch && secsSinceEpoch <= kLatestSecsSinceEpoch;
 }
 
-} // namespace orvandel::download
+} // namespace orvandel::log

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 
 #include <vector>
 
-namespace orvandel::download {
+namespace orvandel::log {
 
 // The samples of one download. Sample k was taken at the first sample's
 // instant plus k intervals; instants are kept in UTC and turned into local
@@ -15,7 +16,7 @@ class TemperatureLog final
 public:
     TemperatureLog() = default;
     TemperatureLog(qint64 firstSampleSecsSinceEpoch, qint64 intervalSecs,
-                   std::vector<double> celsius);
+                   std::vector<double> celsius, QString deviceAddress = {});
 
     qsizetype size() const { return qsizetype(m_celsius.size()); }
     bool isEmpty() const { return m_celsius.empty(); }
@@ -27,11 +28,17 @@ public:
     }
     QDateTime localTimeAt(qsizetype index) const;
     double celsiusAt(qsizetype index) const { return m_celsius[size_t(index)]; }
+    qint64 firstSampleSecsSinceEpoch() const { return m_firstSampleSecs; }
+    qint64 intervalSecs() const { return m_intervalSecs; }
+    const std::vector<double> &celsius() const { return m_celsius; }
+    // The logger's address as its bus adapter gave it; empty when not known.
+    const QString &deviceAddress() const { return m_deviceAddress; }
 
 private:
     qint64 m_firstSampleSecs = 0;
     qint64 m_intervalSecs = 0;
     std::vector<double> m_celsius;
+    QString m_deviceAddress;
 };
 
-} // namespace orvandel::download
+} // namespace orvandel::log

@@ -4,12 +4,15 @@
 #include <QLocale>
 #include <QString>
 
-namespace orvandel::download {
+namespace orvandel::log {
 
 // The temperature table's column titles, as its header row shows them (the
 // second with its leading blank); files and the clipboard take them trimmed.
 QString timeColumnTitle();
 QString celsiusColumnTitle();
+// The second title as a word, without the header's leading blank: what files,
+// the clipboard and screen readers are given.
+QString celsiusColumnName();
 
 // A local date-time as the user reads it: the locale's short date, a space
 // and its long time without a zone name; exactly midnight gives the date alone.
@@ -23,4 +26,4 @@ QString timeOfDayText(const QTime &time, const QLocale &locale);
 // decimal separator, no digit grouping.
 QString temperatureText(double celsius, const QLocale &locale);
 
-} // namespace orvandel::download
+} // namespace orvandel::log

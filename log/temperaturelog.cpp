@@ -1,12 +1,13 @@
 #include "temperaturelog.h"
 
-namespace orvandel::download {
+namespace orvandel::log {
 
 TemperatureLog::TemperatureLog(qint64 firstSampleSecsSinceEpoch, qint64 intervalSecs,
-                               std::vector<double> celsius)
+                               std::vector<double> celsius, QString deviceAddress)
     : m_firstSampleSecs(firstSampleSecsSinceEpoch),
       m_intervalSecs(intervalSecs),
-      m_celsius(std::move(celsius))
+      m_celsius(std::move(celsius)),
+      m_deviceAddress(std::move(deviceAddress))
 {
 }
 
@@ -17,4 +18,4 @@ QDateTime TemperatureLog::localTimeAt(qsizetype index) const
     return QDateTime::fromSecsSinceEpoch(secsSinceEpochAt(index), Qt::LocalTime);
 }
 
-} // namespace orvandel::download
+} // namespace orvandel::log

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace orvandel::download {
+namespace orvandel::log {
 
 namespace {
 
@@ -51,6 +51,11 @@ QString celsiusColumnTitle()
     return QCoreApplication::translate("TemperatureTableModel", " Deg. Celsius");
 }
 
+QString celsiusColumnName()
+{
+    return celsiusColumnTitle().trimmed();
+}
+
 QString generalDateText(const QDateTime &localTime, const QLocale &locale)
 {
     const QString dateText = locale.toString(localTime.date(), QLocale::ShortFormat);
@@ -73,4 +78,4 @@ QString temperatureText(double celsius, const QLocale &locale)
     return numbers.toString(celsius, 'g', 15);
 }
 
-} // namespace orvandel::download
+} // namespace orvandel::log
