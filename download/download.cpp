@@ -261,8 +261,9 @@ std::vector<double> sampleStore(qint64 count)
     return celsius;
 }
 
-// The found logger's log; nullopt when it holds no samples.
-std::optional<TemperatureLog> readLogger(const Progress &progress, DeviceAccessProvider &provider,
+// The found logger's log, an empty one too: that the logger held nothing is
+// worth keeping as well.
+TemperatureLog readLogger(const Progress &progress, DeviceAccessProvider &provider,
                                          BusAdapter &adapter)
 {
     progress.stage(RunStage::ReadingRecording);
@@ -290,7 +291,7 @@ std::optional<TemperatureLog> readLogger(const Progress &progress, DeviceAccessP
     const qint64 count = sampleCount(progress, *log);
     progress.sampleCount(count);
     if (count == 0)
-        return std::nullopt;
+        return TemperatureLog(firstSecs, qint64(intervalMinutes) * 60, {}, address);
     checkLastSample(firstSecs, intervalMinutes, count);
 
     std::vector<double> celsius = sampleStore(count);

@@ -14,9 +14,9 @@ namespace orvandel::download {
 
 struct DownloadResult final
 {
-    // Set when a logger answered and its whole log, of one sample or more, was
-    // read; also when giving the adapter back failed after that, so nothing read
-    // is lost. Unset otherwise, an empty log included: the table keeps what it showed.
+    // Set when a logger answered and its whole log was read, an empty log
+    // included; also when giving the adapter back failed after that, so nothing
+    // read is lost. Unset otherwise. An empty log leaves the table as it was.
     std::optional<log::TemperatureLog> log;
     // True when no logger of the family answered on the bus.
     bool noDevice = false;

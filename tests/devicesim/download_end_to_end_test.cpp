@@ -123,7 +123,12 @@ TEST_F(DownloadEndToEnd, ExampleBusesWithoutRowsEndAsTheyShould)
         SCOPED_TRACE(c.file);
         m_messages.clear();
         const download::DownloadResult result = run(example(c.file));
-        EXPECT_FALSE(result.log);
+        // Only the logger with an empty log gives a log: an empty one.
+        const bool emptyLog = QLatin1String(c.file) == QLatin1String("empty-log.json");
+        EXPECT_EQ(result.log.has_value(), emptyLog);
+        if (result.log) {
+            EXPECT_TRUE(result.log->isEmpty());
+        }
         EXPECT_EQ(result.noDevice, c.noDevice);
         EXPECT_EQ(m_messages, c.noDevice ? QStringList{download::noDeviceMessage()} : QStringList{});
         if (*c.error)

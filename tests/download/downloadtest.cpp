@@ -298,7 +298,7 @@ TEST_F(DownloadRun, ReadsEverySampleOfTheFoundLogger)
     }
 }
 
-TEST_F(DownloadRun, EmptyLogAsksTheSizeOnceAndLeavesNothingToShow)
+TEST_F(DownloadRun, EmptyLogAsksTheSizeOnceAndGivesAnEmptyLogOfTheLogger)
 {
     DeviceScript script;
     script.sizes = {0};
@@ -309,7 +309,11 @@ TEST_F(DownloadRun, EmptyLogAsksTheSizeOnceAndLeavesNothingToShow)
 
     EXPECT_EQ(result.error, QString());
     EXPECT_FALSE(result.noDevice);
-    EXPECT_FALSE(result.log.has_value());
+    ASSERT_TRUE(result.log.has_value());
+    EXPECT_TRUE(result.log->isEmpty());
+    EXPECT_EQ(result.log->deviceAddress(), QStringLiteral("5F0000001A2B3C21"));
+    EXPECT_EQ(result.log->secsSinceEpochAt(0), kRecordingStartSecs + 300);
+    EXPECT_EQ(result.log->intervalSecs(), 600);
 }
 
 TEST_F(DownloadRun, FailureOfTheCallersMessageStillGivesTheAdapterBack)
