@@ -2,7 +2,9 @@
 // plotting library handed every sample. See README.md, "Chart".
 
 #include "app/chartplot.h"
+#include "chart/localtimeticks.h"
 #include "chart/minmaxpyramid.h"
+#include "log/instantrange.h"
 #include "log/temperaturelog.h"
 
 #include <QApplication>
@@ -207,6 +209,28 @@ void yardstickPan(benchmark::State &state)
     }
 }
 
+// The longest log the download accepts: 10M samples at 32,767 minutes.
+constexpr qint64 longestSpanSecs = (10'000'000LL - 1) * 32767 * 60;
+
+// The ticks of a span of `longestSpanSecs`, as the time axis asks for them on
+// every frame, crosshair moves included: from 2026, and at either end of the
+// instants a sample may have.
+void timeTicks(benchmark::State &state)
+{
+    const qint64 from = state.range(0) == 0 ? 1'767'225'600
+            : state.range(0) < 0            ? log::kEarliestSecsSinceEpoch
+                                            : log::kLatestSecsSinceEpoch - longestSpanSecs;
+    const QLocale locale;
+    std::size_t ticks = 0;
+    for (auto _ : state) {
+        const auto generated = chart::localTimeTicks(from, from + longestSpanSecs,
+                                                     plotWidth / 120, locale);
+        ticks = generated.size();
+        benchmark::DoNotOptimize(generated.data());
+    }
+    state.counters["ticks"] = double(ticks);
+}
+
 std::vector<qint64> takeSampleCounts(int &argc, char **argv)
 {
     std::vector<qint64> counts{65536, 1048576, 16777216};
@@ -244,6 +268,13 @@ void registerBenchmarks(const std::vector<qint64> &counts)
         {"YardstickTake", yardstickTake}, {"YardstickWhole", yardstickWhole},
         {"YardstickPan", yardstickPan},
     };
+    benchmark::RegisterBenchmark("TimeTicks", timeTicks)
+            ->ArgName("end")
+            ->DenseRange(-1, 1)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     // Size by size, so each log is made once.
     for (const qint64 count : counts) {
         for (const auto &c : cases) {

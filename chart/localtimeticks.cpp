@@ -1,7 +1,10 @@
 #include "localtimeticks.h"
 
 #include "log/displaytexts.h"
+#include "log/fullyeardates.h"
+#include "log/localoffsets.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -12,20 +15,16 @@ namespace orvandel::chart {
 namespace {
 
 constexpr qint64 secsPerDay = 86400;
-
-// Offsets change at most twice a year; a probe this often finds every change
-// on a span short enough for ticks within a day.
-constexpr qint64 probeSecs = 3 * 3600;
+// No zone changes its offset twice within this, so the offsets this far on
+// either side of an instant are the only others its local time can have.
+constexpr qint64 nearChangeSecs = 6 * 3600;
 
 constexpr std::array<int, 17> secondCounts = {1,    2,    5,    10,   15,    30,    60,    120,  300,
                                               600,  900,  1800, 3600, 7200,  10800, 21600, 43200};
 constexpr std::array<int, 3> dayCounts = {1, 2, 7};
 constexpr std::array<int, 3> monthCounts = {1, 3, 6};
-
-int offsetAt(qint64 secs)
-{
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).offsetFromUtc();
-}
+// Year steps up to five hundred million: wider than any span a log can have.
+constexpr int largestYearDecade = 100000000;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -37,28 +36,44 @@ qint64 ceilToMultiple(qint64 value, qint64 step)
     return -floorDiv(-value, step) * step;
 }
 
-// The first instant in (before, after] whose offset differs from `before`'s.
-qint64 changeBetween(qint64 before, qint64 after)
+QString offsetText(int offsetSecs)
 {
-    const int offset = offsetAt(before);
-    while (after - before > 1) {
-        const qint64 middle = before + (after - before) / 2;
-        if (offsetAt(middle) == offset)
-            before = middle;
-        else
-            after = middle;
-    }
-    return after;
+    const int minutes = std::abs(offsetSecs) / 60;
+    return QStringLiteral("%1%2:%3")
+            .arg(offsetSecs < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+            .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString withinDayLabel(const QDateTime &local, int stepSecs, const QLocale &locale)
+// Whether the wall-clock time at `secs` also happens at another instant, as
+// in the hour an autumn change repeats.
+bool isRepeatedLocalTime(qint64 secs, int offset, log::LocalOffsets &offsets)
+{
+    const qint64 wall = secs + offset;
+    for (const qint64 near : {secs - nearChangeSecs, secs + nearChangeSecs}) {
+        const int other = offsets.offsetAt(near);
+        if (other != offset && offsets.offsetAt(wall - other) == other)
+            return true;
+    }
+    return false;
+}
+
+QString withinDayLabel(const QDateTime &local, int stepSecs, bool repeated, bool newDay,
+                       const QLocale &locale)
 {
     const QTime time = local.time();
-    if (time == QTime(0, 0))
-        return locale.toString(local.date(), QLocale::ShortFormat);
-    if (stepSecs < 60)
-        return log::timeOfDayText(time, locale);
-    return locale.toString(time, QLocale::ShortFormat);
+    // Local midnight is named by its date alone, as the table writes it.
+    if (time == QTime(0, 0) && !repeated)
+        return log::fullYearDateText(local.date(), locale);
+    QString label = stepSecs < 60 ? log::timeOfDayText(time, locale)
+                                  : locale.toString(time, QLocale::ShortFormat);
+    if (repeated) {
+        label = QCoreApplication::translate("Chart", "%1 (UTC%2)")
+                        .arg(label, offsetText(local.offsetFromUtc()));
+    }
+    if (newDay)
+        label += u'\n' + log::fullYearDateText(local.date(), locale);
+    return label;
 }
 
 void ticksWithinDays(qint64 from, qint64 to, int stepSecs, const QLocale &locale,
@@ -67,44 +82,27 @@ void ticksWithinDays(qint64 from, qint64 to, int stepSecs, const QLocale &locale
     // Each run of one offset gets the instants whose local time is a whole
     // number of steps: across a change, local times repeat or are skipped
     // exactly as the clock on the wall did.
+    log::LocalOffsets runs;
+    log::LocalOffsets around;
+    QDate previousDate;
     qint64 runFirst = from;
     while (runFirst <= to) {
-        const int offset = offsetAt(runFirst);
-        qint64 runLast = to;
-        for (qint64 probe = runFirst + probeSecs;; probe += probeSecs) {
-            const qint64 at = std::min(probe, to);
-            if (offsetAt(at) != offset) {
-                runLast = changeBetween(at - std::min(probeSecs, at - runFirst), at) - 1;
-                break;
-            }
-            if (at == to)
-                break;
-        }
+        const int offset = runs.offsetAt(runFirst);
+        const qint64 runLast = runs.sameOffsetUntil(runFirst, to);
         for (qint64 local = ceilToMultiple(runFirst + offset, stepSecs);
              local - offset <= runLast; local += stepSecs) {
             const qint64 secs = local - offset;
-            ticks.push_back({secs, withinDayLabel(QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime),
-                                                  stepSecs, locale)});
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+            const bool newDay = at.date() != previousDate;
+            previousDate = at.date();
+            ticks.push_back({secs, withinDayLabel(at, stepSecs,
+                                                  isRepeatedLocalTime(secs, offset, around),
+                                                  newDay, locale)});
         }
+        if (runLast == to)
+            break;
         runFirst = runLast + 1;
     }
-}
-
-bool isTickDate(const QDate &date, TickStep step, const QLocale &locale)
-{
-    switch (step.unit) {
-    case TickStep::Unit::Day:
-        if (step.count == 7)
-            return date.dayOfWeek() == int(locale.firstDayOfWeek());
-        return date.toJulianDay() % step.count == 0;
-    case TickStep::Unit::Month:
-        return date.day() == 1 && (date.month() - 1) % step.count == 0;
-    case TickStep::Unit::Year:
-        return date.day() == 1 && date.month() == 1 && date.year() % step.count == 0;
-    case TickStep::Unit::Second:
-        break;
-    }
-    return false;
 }
 
 QString dateLabel(const QDate &date, TickStep step, const QLocale &locale)
@@ -118,22 +116,64 @@ QString dateLabel(const QDate &date, TickStep step, const QLocale &locale)
     case TickStep::Unit::Second:
         break;
     }
-    return locale.toString(date, QLocale::ShortFormat);
+    return log::fullYearDateText(date, locale);
+}
+
+// The first tick date on or after `date`.
+QDate firstTickDate(const QDate &date, TickStep step, const QLocale &locale)
+{
+    switch (step.unit) {
+    case TickStep::Unit::Day:
+        if (step.count == 7) {
+            const int ahead = (int(locale.firstDayOfWeek()) - date.dayOfWeek() + 7) % 7;
+            return date.addDays(ahead);
+        }
+        return QDate::fromJulianDay(ceilToMultiple(date.toJulianDay(), step.count));
+    case TickStep::Unit::Month: {
+        const qint64 months = qint64(date.year()) * 12 + date.month() - 1 + (date.day() > 1);
+        const qint64 first = ceilToMultiple(months, step.count);
+        const QDate result(int(floorDiv(first, 12)), int(first - floorDiv(first, 12) * 12) + 1, 1);
+        // The calendar has no year 0: its months give way to the first of year 1.
+        return result.isValid() ? result : QDate(1, 1, 1);
+    }
+    case TickStep::Unit::Year: {
+        qint64 year = ceilToMultiple(date.year() + (date.dayOfYear() > 1 ? 1 : 0), step.count);
+        // The calendar has no year 0; the next multiple stands in for it.
+        if (year == 0)
+            year = step.count;
+        return QDate(int(year), 1, 1);
+    }
+    case TickStep::Unit::Second:
+        break;
+    }
+    return date;
+}
+
+QDate nextTickDate(const QDate &date, TickStep step)
+{
+    switch (step.unit) {
+    case TickStep::Unit::Month:
+        return date.addMonths(step.count);
+    case TickStep::Unit::Year: {
+        const int year = date.year() + step.count;
+        return QDate(year == 0 ? step.count : year, 1, 1);
+    }
+    case TickStep::Unit::Day:
+    case TickStep::Unit::Second:
+        break;
+    }
+    return date.addDays(step.count);
 }
 
 void ticksOnMidnights(qint64 from, qint64 to, TickStep step, const QLocale &locale,
                       std::vector<TimeTick> &ticks)
 {
-    const QDate first = QDateTime::fromSecsSinceEpoch(from, Qt::LocalTime).date();
+    // Straight from one tick's date to the next: the cost is the number of
+    // ticks, however long the span.
     const QDate last = QDateTime::fromSecsSinceEpoch(to, Qt::LocalTime).date();
-    QDate date = first;
-    // Months and years jump straight to the next first of a month.
-    const bool monthly = step.unit != TickStep::Unit::Day;
-    if (monthly && date.day() != 1)
-        date = QDate(date.year(), date.month(), 1).addMonths(1);
-    for (; date <= last; date = monthly ? date.addMonths(1) : date.addDays(1)) {
-        if (!isTickDate(date, step, locale))
-            continue;
+    for (QDate date = firstTickDate(QDateTime::fromSecsSinceEpoch(from, Qt::LocalTime).date(),
+                                    step, locale);
+         date.isValid() && date <= last; date = nextTickDate(date, step)) {
         const qint64 secs = QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
         if (secs >= from && secs <= to)
             ticks.push_back({secs, dateLabel(date, step, locale)});
@@ -176,7 +216,7 @@ TickStep tickStepFor(qint64 spanSecs, int maxTicks)
     for (int decade = 1;; decade *= 10) {
         for (const int mantissa : {1, 2, 5}) {
             const TickStep step{TickStep::Unit::Year, mantissa * decade};
-            if (fits(step) || decade >= 1000000)
+            if (fits(step) || decade >= largestYearDecade)
                 return step;
         }
     }

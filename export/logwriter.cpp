@@ -1,9 +1,9 @@
 #include "logwriter.h"
 
 #include "chunkedoutput.h"
-#include "localoffsets.h"
 
 #include "log/displaytexts.h"
+#include "log/localoffsets.h"
 
 #include <QBuffer>
 
@@ -157,7 +157,7 @@ public:
 
 private:
     const TemperatureLog &m_log;
-    LocalOffsets m_offsets;
+    log::LocalOffsets m_offsets;
     DateTimeText m_localText;
     DateTimeText m_utcText;
     // Two dates of at most 21 characters each, an offset, a double of at most 24.

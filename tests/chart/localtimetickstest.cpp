@@ -1,4 +1,5 @@
 #include "chart/localtimeticks.h"
+#include "log/instantrange.h"
 
 #include "tests/support/scopedtimezone.h"
 
@@ -12,6 +13,8 @@
 namespace orvandel::chart {
 namespace {
 
+using log::kEarliestSecsSinceEpoch;
+using log::kLatestSecsSinceEpoch;
 using testsupport::ScopedTimeZone;
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
@@ -97,7 +100,7 @@ TEST(LocalTimeTicks, BerlinDaysOf23And25HoursKeepTheirMidnights)
                                        TickStep{TickStep::Unit::Day, 1}, kGerman);
     EXPECT_EQ(instants(spring), (std::vector<qint64>{utc(2026, 3, 27, 23), utc(2026, 3, 28, 23),
                                                      utc(2026, 3, 29, 22)}));
-    EXPECT_EQ(labels(spring), (std::vector<std::string>{"28.03.26", "29.03.26", "30.03.26"}));
+    EXPECT_EQ(labels(spring), (std::vector<std::string>{"28.03.2026", "29.03.2026", "30.03.2026"}));
 
     const auto autumn = localTimeTicks(utc(2026, 10, 24, 12), utc(2026, 10, 26, 12),
                                        TickStep{TickStep::Unit::Day, 1}, kGerman);
@@ -112,15 +115,17 @@ TEST(LocalTimeTicks, BerlinHoursAroundTheChanges)
     // Spring: 02:00 never happens.
     const auto spring = localTimeTicks(utc(2026, 3, 28, 23, 30), utc(2026, 3, 29, 3),
                                        hourly, kGerman);
-    EXPECT_EQ(labels(spring), (std::vector<std::string>{"01:00", "03:00", "04:00", "05:00"}));
+    EXPECT_EQ(labels(spring),
+              (std::vector<std::string>{"01:00\n29.03.2026", "03:00", "04:00", "05:00"}));
     EXPECT_EQ(instants(spring), (std::vector<qint64>{utc(2026, 3, 29, 0), utc(2026, 3, 29, 1),
                                                      utc(2026, 3, 29, 2), utc(2026, 3, 29, 3)}));
 
-    // Autumn: 02:00 happens twice, an hour apart, both drawn.
+    // Autumn: 02:00 happens twice, an hour apart, both drawn, each with its offset.
     const auto autumn = localTimeTicks(utc(2026, 10, 24, 22, 30), utc(2026, 10, 25, 2),
                                        hourly, kEnglish);
     EXPECT_EQ(labels(autumn),
-              (std::vector<std::string>{"1:00 AM", "2:00 AM", "2:00 AM", "3:00 AM"}));
+              (std::vector<std::string>{"1:00 AM\n10/25/2026", "2:00 AM (UTC+02:00)",
+                                        "2:00 AM (UTC+01:00)", "3:00 AM"}));
     EXPECT_EQ(instants(autumn), (std::vector<qint64>{utc(2026, 10, 24, 23), utc(2026, 10, 25, 0),
                                                      utc(2026, 10, 25, 1), utc(2026, 10, 25, 2)}));
 }
@@ -138,10 +143,10 @@ TEST(LocalTimeTicks, LabelsFollowTheStepAndTheLocale)
     };
     const Case cases[] = {
         // 09:00:10 Tokyo time, the first 10-second tick.
-        {{TickStep::Unit::Second, 10}, from + 60, "9:00:00 AM", "09:00:00"},
-        {{TickStep::Unit::Second, 21600}, from + 86400, "12:00 PM", "12:00"},
+        {{TickStep::Unit::Second, 10}, from + 60, "9:00:00 AM\n1/1/2026", "09:00:00\n01.01.2026"},
+        {{TickStep::Unit::Second, 21600}, from + 86400, "12:00 PM\n1/1/2026", "12:00\n01.01.2026"},
         // Local midnight is named by its date.
-        {{TickStep::Unit::Day, 1}, from + 3 * 86400, "1/2/26", "02.01.26"},
+        {{TickStep::Unit::Day, 1}, from + 3 * 86400, "1/2/2026", "02.01.2026"},
         {{TickStep::Unit::Month, 1}, utc(2026, 5, 1, 0), "Feb 2026", "Feb. 2026"},
         {{TickStep::Unit::Year, 1}, utc(2029, 1, 1, 0), "2027", "2027"},
     };
@@ -153,6 +158,40 @@ TEST(LocalTimeTicks, LabelsFollowTheStepAndTheLocale)
         ASSERT_FALSE(german.empty());
         EXPECT_EQ(english.front().label.toStdString(), c.firstEnglish);
         EXPECT_EQ(german.front().label.toStdString(), c.firstGerman);
+    }
+}
+
+TEST(LocalTimeTicks, AZoomedAxisDatesItsFirstTickAndEachNewDay)
+{
+    const ScopedTimeZone zone("Asia/Tokyo");
+    // 2026-01-01 18:00 to 2026-01-02 12:00 Tokyo time, every six hours.
+    const auto ticks = localTimeTicks(utc(2026, 1, 1, 9), utc(2026, 1, 2, 3),
+                                      TickStep{TickStep::Unit::Second, 21600}, kEnglish);
+    EXPECT_EQ(labels(ticks), (std::vector<std::string>{"6:00 PM\n1/1/2026", "1/2/2026",
+                                                       "6:00 AM", "12:00 PM"}));
+}
+
+TEST(LocalTimeTicks, TheWidestSpansGetFewRoundYears)
+{
+    const ScopedTimeZone zone("Europe/Berlin");
+    // 10M samples at 32,767 minutes, from 2026 and at either end of the
+    // instants a sample may have.
+    const qint64 span = (10'000'000LL - 1) * 32767 * 60;
+    const qint64 starts[] = {utc(2026, 1, 1, 0), kEarliestSecsSinceEpoch,
+                             kLatestSecsSinceEpoch - span};
+    for (const qint64 from : starts) {
+        SCOPED_TRACE(from);
+        const TickStep step = tickStepFor(span, 10);
+        EXPECT_EQ(step.unit, TickStep::Unit::Year);
+        const auto ticks = localTimeTicks(from, from + span, 10, kEnglish);
+        ASSERT_GE(ticks.size(), 2u);
+        EXPECT_LE(ticks.size(), 10u);
+        for (const TimeTick &tick : ticks) {
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(tick.secsSinceEpoch, Qt::LocalTime);
+            EXPECT_EQ(local.date().dayOfYear(), 1);
+            EXPECT_EQ(local.date().year() % step.count, 0);
+            EXPECT_EQ(tick.label, QString::number(local.date().year()));
+        }
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <limits>
 
-namespace orvandel::exporting {
+namespace orvandel::log {
 
 namespace {
 
@@ -71,4 +72,23 @@ int LocalOffsets::offsetAt(qint64 secs)
     return offset;
 }
 
-} // namespace orvandel::exporting
+qint64 LocalOffsets::sameOffsetUntil(qint64 secs, qint64 limit)
+{
+    const int offset = offsetAt(secs);
+    // offsetAt() leaves the span it knows around `secs`: from its end on,
+    // one look a span ahead at a time.
+    qint64 same = m_to;
+    while (same < limit) {
+        const qint64 ahead = same + std::min(kSpanSecs, limit - same);
+        if (systemOffset(ahead) != offset) {
+            same = lastWith(offset, same, ahead);
+            m_to = same;
+            return same;
+        }
+        same = ahead;
+        m_to = same;
+    }
+    return limit;
+}
+
+} // namespace orvandel::log

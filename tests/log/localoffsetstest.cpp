@@ -1,4 +1,4 @@
-#include "export/localoffsets.h"
+#include "log/localoffsets.h"
 
 #include "tests/support/scopedtimezone.h"
 
@@ -8,9 +8,10 @@
 
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
-namespace orvandel::exporting {
+namespace orvandel::log {
 namespace {
 
 using testsupport::ScopedTimeZone;
@@ -60,5 +61,49 @@ TEST(LocalOffsetsTest, InstantsInAnyOrderGetTheSystemsOffset)
     }
 }
 
+// The last second of each run of one offset, found the slow way: hour by
+// hour, then second by second within the hour that changes.
+qint64 bruteLastWithSameOffset(qint64 from, qint64 limit)
+{
+    const int offset = qtOffset(from);
+    qint64 t = from;
+    while (t + 3600 <= limit && qtOffset(t + 3600) == offset)
+        t += 3600;
+    while (t < limit && qtOffset(t + 1) == offset)
+        ++t;
+    return t;
+}
+
+TEST(LocalOffsetsTest, TheRunOfOneOffsetEndsWhereTheSystemsOffsetChanges)
+{
+    struct Case
+    {
+        const char *zone;
+        int year;
+    };
+    // Hour-long changes, a half-hour one, and a zone without any.
+    const Case cases[] = {{"Europe/Berlin", 2026}, {"America/New_York", 2031},
+                          {"Australia/Lord_Howe", 2025}, {"UTC", 2026}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ScopedTimeZone zone(c.zone);
+        const qint64 yearStart =
+                QDateTime(QDate(c.year, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const qint64 yearEnd = yearStart + 366 * 86400;
+        LocalOffsets offsets;
+        int runs = 0;
+        for (qint64 from = yearStart + 1234;; ++runs) {
+            const qint64 last = offsets.sameOffsetUntil(from, yearEnd);
+            ASSERT_EQ(last, bruteLastWithSameOffset(from, yearEnd)) << from;
+            if (last == yearEnd)
+                break;
+            from = last + 1;
+        }
+        EXPECT_EQ(runs, std::string(c.zone) == "UTC" ? 0 : 2);
+        // A short limit inside a run ends there.
+        EXPECT_EQ(LocalOffsets().sameOffsetUntil(yearStart, yearStart + 60), yearStart + 60);
+    }
+}
+
 } // namespace
-} // namespace orvandel::exporting
+} // namespace orvandel::log
