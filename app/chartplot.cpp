@@ -1,10 +1,14 @@
 #include "chartplot.h"
 
 #include "app/localtimeticker.h"
+#include "app/plainnumberticker.h"
 #include "chart/charttexts.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 #include <QToolTip>
 
@@ -22,6 +26,10 @@ constexpr double keyZoom = 0.5;
 constexpr double keyPan = 0.125;
 // Ticks no closer than this many pixels, so labels never touch.
 constexpr int pixelsPerTick = 120;
+// A selected sample is shaded at least this wide, to be seen at any zoom.
+constexpr double narrowestShadePixels = 3;
+// The focus frame's width.
+constexpr int focusFramePixels = 2;
 
 } // namespace
 
@@ -29,9 +37,11 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
 {
     setObjectName(QStringLiteral("chartPlot"));
     setAccessibleName(tr("Temperature chart"));
-    setAccessibleDescription(tr("The temperature log as a curve over local time. Wheel or plus "
-                                "and minus zoom, dragging or the arrow keys pan, Home shows "
-                                "the whole log"));
+    m_keysDescription = tr("The temperature log as a curve over local time. Wheel or plus and "
+                           "minus zoom, dragging or Page Up and Page Down pan, Home shows the "
+                           "whole log, the left and right arrows move a cursor over the "
+                           "samples, Enter chooses the cursor's sample");
+    setAccessibleDescription(m_keysDescription);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     // Right-button presses come here as presses, for the right-button rubber band.
@@ -39,7 +49,16 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
     setLocale(QLocale());
     setNoAntialiasingOnDrag(true);
 
-    xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new LocalTimeTicker));
+    m_timeTicker.reset(new LocalTimeTicker);
+    auto *sampleNumbers = new QCPAxisTickerFixed;
+    sampleNumbers->setTickStep(1);
+    sampleNumbers->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    m_numberTicker.reset(sampleNumbers);
+    xAxis->setTicker(m_timeTicker);
+    // Sample numbers in plain digits; the time ticker writes its own labels.
+    xAxis->setNumberFormat(QStringLiteral("f"));
+    xAxis->setNumberPrecision(0);
+    yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PlainNumberTicker));
     yAxis->setLabel(tr("°C"));
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     axisRect()->setRangeDrag(Qt::Horizontal);
@@ -67,7 +86,33 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
     m_noSamples->setColor(palette().color(QPalette::WindowText));
 
     m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+
+    addViewAction(tr("Zoom &In"), {Qt::Key_Plus, Qt::Key_Equal},
+                  [this] { zoom(keyZoom, xAxis->range().center()); });
+    addViewAction(tr("Zoom &Out"), {Qt::Key_Minus},
+                  [this] { zoom(1 / keyZoom, xAxis->range().center()); });
+    addViewAction(tr("Pan &Left"), {Qt::Key_PageUp}, [this] { pan(-keyPan); });
+    addViewAction(tr("Pan &Right"), {Qt::Key_PageDown}, [this] { pan(keyPan); });
+    addViewAction(tr("&Whole Log"), {Qt::Key_Home}, [this] { showWholeLog(); });
+    addViewAction(tr("&Previous Sample"), {Qt::Key_Left}, [this] { moveCursor(-1); });
+    addViewAction(tr("&Next Sample"), {Qt::Key_Right}, [this] { moveCursor(1); });
+    addViewAction(tr("&Choose Sample"), {Qt::Key_Return, Qt::Key_Enter}, [this] {
+        if (m_cursor >= 0)
+            emit sampleClicked(m_cursor);
+    });
     setLog(nullptr);
+}
+
+void ChartPlot::addViewAction(const QString &text, const QList<QKeySequence> &keys,
+                              const std::function<void()> &run)
+{
+    auto *action = new QAction(text, this);
+    action->setShortcuts(keys);
+    // The keys work while the plot has the focus, where the menu says.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, run);
+    addAction(action);
+    m_viewActions.append(action);
 }
 
 ChartPlot::~ChartPlot() = default;
@@ -76,15 +121,30 @@ void ChartPlot::setLog(const log::TemperatureLog *log)
 {
     m_log = log;
     m_pyramid = log ? chart::MinMaxPyramid(*log) : chart::MinMaxPyramid();
+    m_cursor = -1;
+    setAccessibleDescription(m_keysDescription);
     hideCrosshair();
     setShadedRows({});
     const bool samples = hasSamples();
+    m_overSampleNumbers = samples && chart::drawnOverSampleNumbers(*log);
+    xAxis->setTicker(m_overSampleNumbers ? m_numberTicker : m_timeTicker);
+    updateAxisNote();
+    // One sample makes no line: it is drawn as a dot.
+    m_curve->setScatterStyle(samples && log->size() == 1
+                                     ? QCPScatterStyle(QCPScatterStyle::ssDisc, 7)
+                                     : QCPScatterStyle());
     m_noSamples->setVisible(!samples);
     xAxis->setTickLabels(samples);
     yAxis->setTickLabels(samples);
     if (samples) {
-        m_firstSecs = double(log->secsSinceEpochAt(0));
-        m_intervalSecs = std::max(1.0, double(log->secsSinceEpochAt(1) - log->secsSinceEpochAt(0)));
+        if (m_overSampleNumbers) {
+            m_firstKey = 1;
+            m_keyStep = 1;
+        } else {
+            m_firstKey = double(log->secsSinceEpochAt(0));
+            // A single sample's own interval may be anything; its span needs one.
+            m_keyStep = std::max(1.0, double(log->intervalSecs()));
+        }
         showWholeLog();
         // The axes take their margins from the labels of the frame before:
         // drawn once, the labels that just appeared get their room.
@@ -97,25 +157,31 @@ void ChartPlot::setLog(const log::TemperatureLog *log)
     }
 }
 
-double ChartPlot::secsOf(qsizetype index) const
+double ChartPlot::keyOf(qsizetype index) const
 {
-    return m_firstSecs + m_intervalSecs * double(index);
+    return m_firstKey + m_keyStep * double(index);
+}
+
+void ChartPlot::updateAxisNote()
+{
+    xAxis->setLabel(m_overSampleNumbers ? chart::sampleNumberAxisNote(*m_log, QLocale())
+                                        : QString());
 }
 
 QCPRange ChartPlot::wholeRange() const
 {
-    const double last = secsOf(m_pyramid.size() - 1);
+    const double last = keyOf(m_pyramid.size() - 1);
     // A single sample still gets a span to stand in.
     if (m_pyramid.size() == 1)
-        return QCPRange(m_firstSecs - m_intervalSecs, last + m_intervalSecs);
-    return QCPRange(m_firstSecs, last);
+        return QCPRange(m_firstKey - m_keyStep, last + m_keyStep);
+    return QCPRange(m_firstKey, last);
 }
 
 QCPRange ChartPlot::keptInLog(QCPRange range) const
 {
     const QCPRange whole = wholeRange();
     // Never narrower than a few samples: there is nothing to see between them.
-    const double narrowest = std::min(whole.size(), 4 * m_intervalSecs);
+    const double narrowest = std::min(whole.size(), 4 * m_keyStep);
     double width = std::clamp(range.size(), narrowest, whole.size());
     if (!std::isfinite(width))
         width = whole.size();
@@ -143,8 +209,8 @@ std::pair<qsizetype, qsizetype> ChartPlot::visibleSamples() const
     if (!hasSamples())
         return {0, 0};
     const QCPRange range = xAxis->range();
-    const auto first = qsizetype(std::ceil((range.lower - m_firstSecs) / m_intervalSecs - 1e-9));
-    const auto last = qsizetype(std::floor((range.upper - m_firstSecs) / m_intervalSecs + 1e-9)) + 1;
+    const auto first = qsizetype(std::ceil((range.lower - m_firstKey) / m_keyStep - 1e-9));
+    const auto last = qsizetype(std::floor((range.upper - m_firstKey) / m_keyStep + 1e-9)) + 1;
     return {std::clamp<qsizetype>(first, 0, m_pyramid.size()),
             std::clamp<qsizetype>(last, 0, m_pyramid.size())};
 }
@@ -164,7 +230,7 @@ void ChartPlot::updateCurve()
     m_values.reserve(qsizetype(2 * envelope.size()));
     double previous = 0;
     for (const chart::EnvelopeColumn &column : envelope) {
-        const double x = m_firstSecs + m_intervalSecs * double(column.first + column.last - 1) / 2;
+        const double x = m_firstKey + m_keyStep * double(column.first + column.last - 1) / 2;
         if (column.min == column.max) {
             m_keys.append(x);
             m_values.append(column.min);
@@ -180,6 +246,7 @@ void ChartPlot::updateCurve()
         previous = m_values.back();
     }
     m_curve->setData(m_keys, m_values, true);
+    updateShades();
 
     const chart::SpanExtent extent = m_pyramid.extent(first, std::max(last, first + 1));
     if (extent.count > 0) {
@@ -229,6 +296,7 @@ void ChartPlot::setShadedRows(const RowSpans &rows)
     for (QCPItemRect *shade : m_shades)
         removeItem(shade);
     m_shades.clear();
+    m_shadedRows.clear();
     if (!hasSamples())
         return;
     QColor colour = palette().color(QPalette::Highlight);
@@ -245,12 +313,50 @@ void ChartPlot::setShadedRows(const RowSpans &rows)
         shade->setBrush(colour);
         shade->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
         shade->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        shade->topLeft->setCoords(secsOf(a) - m_intervalSecs / 2, 0);
-        shade->bottomRight->setCoords(secsOf(b - 1) + m_intervalSecs / 2, 1);
         shade->setClipToAxisRect(true);
         m_shades.push_back(shade);
+        m_shadedRows.emplace_back(a, b);
     }
+    const auto [first, last] = visibleSamples();
+    const bool anyInView = std::any_of(m_shadedRows.begin(), m_shadedRows.end(), [&](auto rows) {
+        return rows.first < last && rows.second > first;
+    });
+    if (!anyInView && !m_shadedRows.empty())
+        bringIntoView(m_shadedRows.front().first, m_shadedRows.front().second);
+    updateShades();
     replot(rpQueuedReplot);
+}
+
+void ChartPlot::updateShades()
+{
+    const double narrowest =
+            narrowestShadePixels * xAxis->range().size() / std::max(1, axisRect()->width());
+    for (size_t i = 0; i < m_shades.size(); ++i) {
+        const auto [first, last] = m_shadedRows[i];
+        double left = keyOf(first) - m_keyStep / 2;
+        double right = keyOf(last - 1) + m_keyStep / 2;
+        if (right - left < narrowest) {
+            const double centre = (left + right) / 2;
+            left = centre - narrowest / 2;
+            right = centre + narrowest / 2;
+        }
+        m_shades[i]->topLeft->setCoords(left, 0);
+        m_shades[i]->bottomRight->setCoords(right, 1);
+    }
+}
+
+void ChartPlot::bringIntoView(qsizetype first, qsizetype last)
+{
+    const auto [visibleFirst, visibleLast] = visibleSamples();
+    if (first < visibleLast && last > visibleFirst)
+        return;
+    // The same zoom, centred on the samples, or starting at them when they
+    // are wider than the view.
+    const QCPRange range = xAxis->range();
+    const double from = keyOf(first);
+    const double to = keyOf(last - 1);
+    const double centre = to - from > range.size() ? from + range.size() / 2 : (from + to) / 2;
+    showSpan(centre - range.size() / 2, centre + range.size() / 2);
 }
 
 qsizetype ChartPlot::sampleAt(double x) const
@@ -258,7 +364,7 @@ qsizetype ChartPlot::sampleAt(double x) const
     if (!hasSamples())
         return -1;
     const double secs = xAxis->pixelToCoord(x);
-    const auto index = qsizetype(std::llround((secs - m_firstSecs) / m_intervalSecs));
+    const auto index = qsizetype(std::llround((secs - m_firstKey) / m_keyStep));
     return std::clamp<qsizetype>(index, 0, m_pyramid.size() - 1);
 }
 
@@ -268,11 +374,46 @@ void ChartPlot::showCrosshair(const QPoint &pos, const QPoint &globalPos)
         hideCrosshair();
         return;
     }
-    const qsizetype index = sampleAt(pos.x());
-    m_crosshair->position->setCoords(secsOf(index), m_log->celsiusAt(index));
+    showSample(sampleAt(pos.x()), globalPos);
+}
+
+void ChartPlot::showSample(qsizetype index, const QPoint &globalPos)
+{
+    m_crosshair->position->setCoords(keyOf(index), m_log->celsiusAt(index));
     m_crosshair->setVisible(true);
     replot(rpQueuedReplot);
     QToolTip::showText(globalPos, chart::sampleToolTip(*m_log, index, QLocale()), this);
+}
+
+void ChartPlot::setCursorSample(qsizetype index)
+{
+    if (!hasSamples())
+        return;
+    m_cursor = std::clamp<qsizetype>(index, 0, m_pyramid.size() - 1);
+    bringIntoView(m_cursor, m_cursor + 1);
+    const QPoint at(int(std::lround(xAxis->coordToPixel(keyOf(m_cursor)))),
+                    int(std::lround(yAxis->coordToPixel(m_log->celsiusAt(m_cursor)))));
+    showSample(m_cursor, mapToGlobal(at));
+    // What the tooltip shows is what a screen reader says.
+    setAccessibleDescription(chart::sampleToolTip(*m_log, m_cursor, QLocale()));
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void ChartPlot::moveCursor(int direction)
+{
+    if (!hasSamples())
+        return;
+    const auto [first, last] = visibleSamples();
+    if (m_cursor < first || m_cursor >= last) {
+        // From outside the view, the cursor starts at the edge it comes in from.
+        setCursorSample(direction > 0 ? first : last - 1);
+        return;
+    }
+    // A pixel column a step: at any zoom the cursor crosses the view in as
+    // many presses as it is wide.
+    const qsizetype perColumn = std::max<qsizetype>(1, (last - first) / std::max(1, axisRect()->width()));
+    setCursorSample(m_cursor + direction * perColumn);
 }
 
 void ChartPlot::hideCrosshair()
@@ -347,32 +488,38 @@ void ChartPlot::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ChartPlot::keyPressEvent(QKeyEvent *event)
 {
-    const double centre = xAxis->range().center();
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoom(keyZoom, centre);
-        break;
-    case Qt::Key_Minus:
-        zoom(1 / keyZoom, centre);
-        break;
-    case Qt::Key_Left:
-        pan(-keyPan);
-        break;
-    case Qt::Key_Right:
-        pan(keyPan);
-        break;
-    case Qt::Key_Home:
-        showWholeLog();
-        break;
-    case Qt::Key_Menu:
-        emit contextMenuAsked(mapToGlobal(rect().center()));
-        break;
-    default:
+    if (event->key() != Qt::Key_Menu) {
         QCustomPlot::keyPressEvent(event);
         return;
     }
+    emit contextMenuAsked(mapToGlobal(rect().center()));
     event->accept();
+}
+
+void ChartPlot::paintEvent(QPaintEvent *event)
+{
+    QCustomPlot::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A frame in the highlight colour: the style's own focus rectangle shows
+    // only after a Tab, and a plot this large needs it to be seen.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), focusFramePixels));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(focusFramePixels / 2.0, focusFramePixels / 2.0,
+                                             -focusFramePixels / 2.0, -focusFramePixels / 2.0));
+}
+
+void ChartPlot::focusInEvent(QFocusEvent *event)
+{
+    QCustomPlot::focusInEvent(event);
+    update();
+}
+
+void ChartPlot::focusOutEvent(QFocusEvent *event)
+{
+    QCustomPlot::focusOutEvent(event);
+    update();
 }
 
 void ChartPlot::leaveEvent(QEvent *event)
@@ -403,6 +550,7 @@ void ChartPlot::changeEvent(QEvent *event)
     QCustomPlot::changeEvent(event);
     if (event->type() == QEvent::LocaleChange) {
         setLocale(QLocale());
+        updateAxisNote();
         replot(rpQueuedReplot);
     }
 }

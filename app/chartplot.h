@@ -7,6 +7,7 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,12 @@ namespace orvandel::app {
 // spike shows at any length and zoom and a frame costs about width × log n.
 //
 // The wheel zooms time around the pointer, dragging pans, a drag with Shift
-// or with the right button zooms to the span it covers; +, −, ←, →, Home and
-// a double click do the same from the keyboard and mouse. Hovering shows a
-// crosshair and a tooltip for the nearest sample.
+// or with the right button zooms to the span it covers; +, −, Page Up, Page
+// Down, Home and a double click do the same from the keyboard and mouse.
+// Hovering shows a crosshair and a tooltip for the nearest sample; ← and →
+// move a keyboard cursor that does the same, Enter chooses its sample as a
+// click does. A log whose interval is not positive is drawn over its sample
+// numbers (chart::drawnOverSampleNumbers).
 class ChartPlot final : public QCustomPlot
 {
     Q_OBJECT
@@ -50,13 +54,27 @@ public:
     // Moves the span in view by `fraction` of its width, later for positive.
     void pan(double fraction);
 
-    // Shades the spans of the rows [first, last) selected in the table.
+    // Shades the spans of the rows [first, last) selected in the table, each
+    // at least a few pixels wide, and brings the first into view when none is.
     void setShadedRows(const RowSpans &rows);
     int shadeCount() const { return int(m_shades.size()); }
+    QCPItemRect *shade(int i) const { return m_shades[size_t(i)]; }
 
-    // The sample nearest to pixel column `x` in time, or -1 without samples.
+    // The sample nearest to pixel column `x` on the axis, or -1 without samples.
     qsizetype sampleAt(double x) const;
-    double secsOf(qsizetype index) const;
+    // Where sample `index` stands on the axis: its time in seconds since
+    // the epoch, or its sample number.
+    double keyOf(qsizetype index) const;
+    bool isOverSampleNumbers() const { return m_overSampleNumbers; }
+
+    // The sample the keyboard cursor is on, or -1.
+    qsizetype cursorSample() const { return m_cursor; }
+    // Puts the keyboard cursor on sample `index`, brings it into view and
+    // tells it as hovering does.
+    void setCursorSample(qsizetype index);
+
+    // What the plot can do, with their keys, for a context menu.
+    QList<QAction *> viewActions() const { return m_viewActions; }
 
 signals:
     void sampleClicked(qsizetype index);
@@ -69,6 +87,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -79,17 +100,32 @@ private:
     QCPRange keptInLog(QCPRange range) const;
     void updateCurve();
     void updateTickCount();
+    void updateAxisNote();
+    void updateShades();
+    void bringIntoView(qsizetype first, qsizetype last);
+    void addViewAction(const QString &text, const QList<QKeySequence> &keys,
+                       const std::function<void()> &run);
+    void moveCursor(int columns);
     void showCrosshair(const QPoint &pos, const QPoint &globalPos);
+    void showSample(qsizetype index, const QPoint &globalPos);
     void hideCrosshair();
 
     const log::TemperatureLog *m_log = nullptr;
     chart::MinMaxPyramid m_pyramid;
-    double m_firstSecs = 0;
-    double m_intervalSecs = 1;
+    // Sample k stands at m_firstKey + k × m_keyStep on the axis.
+    double m_firstKey = 0;
+    double m_keyStep = 1;
+    bool m_overSampleNumbers = false;
+    QSharedPointer<QCPAxisTicker> m_timeTicker;
+    QSharedPointer<QCPAxisTicker> m_numberTicker;
+    QList<QAction *> m_viewActions;
+    QString m_keysDescription;
+    qsizetype m_cursor = -1;
 
     QCPGraph *m_curve = nullptr;
     QCPItemTracer *m_crosshair = nullptr;
     QCPItemText *m_noSamples = nullptr;
+    RowSpans m_shadedRows;
     std::vector<QCPItemRect *> m_shades;
     QRubberBand *m_rubberBand = nullptr;
     QPoint m_pressPos;

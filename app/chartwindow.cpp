@@ -4,6 +4,8 @@
 #include "app/plainmessage.h"
 #include "chart/charttexts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QHideEvent>
 #include <QFileDialog>
@@ -16,6 +18,21 @@
 
 namespace orvandel::app {
 
+namespace {
+
+// A window of its own to assistive technology, as the main window is: a
+// plain top-level widget would otherwise be a nameless filler, never
+// announced when it comes to the front. Its name is its title.
+QAccessibleInterface *accessibleChartWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ChartWindow::staticMetaObject.className())
+        && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 QString ChartWindow::title()
 {
     return QStringLiteral("Orvandel – Chart");
@@ -27,9 +44,11 @@ ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
       m_twips(TwipsScale::forFont(font())),
       m_placement(*this, settings, WindowPlacement::Window::Chart, m_twips)
 {
+    static const bool accessibleAsWindow =
+            (QAccessible::installFactory(accessibleChartWindow), true);
+    Q_UNUSED(accessibleAsWindow);
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(title());
-    setAccessibleName(tr("Chart"));
     setAccessibleDescription(tr("The temperature log as a curve, with a summary of the samples "
                                 "in view"));
 
@@ -55,9 +74,19 @@ ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
     saveImage->setShortcutContext(Qt::WindowShortcut);
     connect(saveImage, &QAction::triggered, this, &ChartWindow::askToSaveImage);
     addAction(saveImage);
+    auto *closeChart = new QAction(tr("&Close"), this);
+    closeChart->setObjectName(QStringLiteral("closeChart"));
+    closeChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeChart->setShortcutContext(Qt::WindowShortcut);
+    connect(closeChart, &QAction::triggered, this, &QWidget::close);
+    addAction(closeChart);
+    // The plot's keys, listed with what they do: the menu is where they are found.
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("chartMenu"));
+    m_menu->addActions(m_plot->viewActions());
+    m_menu->addSeparator();
     m_menu->addAction(saveImage);
+    m_menu->addAction(closeChart);
     connect(m_plot, &ChartPlot::contextMenuAsked, this,
             [this](const QPoint &globalPos) { m_menu->popup(globalPos); });
 

@@ -201,6 +201,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_cancelAction->setEnabled(false);
     connect(m_cancelAction, &QAction::triggered, this, &MainWindow::cancelDownload);
     addAction(m_cancelAction);
+    // Esc stops a run from the chart too.
+    m_chart->addAction(m_cancelAction);
 
     m_progressPoll = new QTimer(this);
     m_progressPoll->setInterval(progressPollMillis);

@@ -1,6 +1,7 @@
 #include "charttexts.h"
 
 #include "log/displaytexts.h"
+#include "log/fullyeardates.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +20,7 @@ QString celsiusText(double celsius, const QLocale &locale)
 
 QString timeText(const log::TemperatureLog &log, qsizetype index, const QLocale &locale)
 {
-    return log::generalDateText(log.localTimeAt(index), locale);
+    return log::fullYearDateTimeText(log.localTimeAt(index), locale);
 }
 
 } // namespace
@@ -47,6 +48,40 @@ QString summaryText(const log::TemperatureLog &log, const SpanSummary &summary,
             .arg(count, celsiusText(summary.min, locale), timeText(log, summary.minIndex, locale),
                  celsiusText(summary.max, locale), timeText(log, summary.maxIndex, locale),
                  celsiusText(mean, locale));
+}
+
+bool drawnOverSampleNumbers(const log::TemperatureLog &log)
+{
+    return log.size() > 1 && log.intervalSecs() <= 0;
+}
+
+QString sampleNumberAxisNote(const log::TemperatureLog &log, const QLocale &locale)
+{
+    if (log.intervalSecs() == 0)
+        return QCoreApplication::translate("Chart",
+                                           "Sample number (every sample of this log has the same time)");
+    return QCoreApplication::translate("Chart",
+                                       "Sample number (this log's time runs backwards, %1 s a sample)")
+            .arg(locale.toString(log.intervalSecs()));
+}
+
+QString axisNumberText(double value, double step, const QLocale &locale)
+{
+    // Enough decimals to tell neighbouring ticks apart; a step of 0.25 needs two.
+    int decimals = 0;
+    if (step > 0 && std::isfinite(step)) {
+        double scaled = step;
+        while (decimals < 15 && std::abs(scaled - std::round(scaled)) > 1e-9 * scaled) {
+            scaled *= 10;
+            ++decimals;
+        }
+    }
+    // A tick that lands on zero from rounding is zero, not "-0".
+    if (step > 0 && std::abs(value) < step * 1e-9)
+        value = 0;
+    QLocale numbers = locale;
+    numbers.setNumberOptions(numbers.numberOptions() | QLocale::OmitGroupSeparator);
+    return numbers.toString(value, 'f', decimals);
 }
 
 } // namespace orvandel::chart

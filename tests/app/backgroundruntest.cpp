@@ -1,3 +1,4 @@
+#include "app/chartwindow.h"
 #include "app/mainwindow.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
@@ -163,9 +164,15 @@ TEST_P(CancelTest, StopsAfterTheCallInProgressKeepsTheTableAndAFreshRunWorksAtOn
     const auto window = openHeldRun(2048, 5);
     const int askedBefore = m_bus->samplesAsked.load();
 
-    if (GetParam() == std::string("Esc"))
+    if (GetParam() == std::string("Esc")) {
         QTest::keyClick(window.get(), Qt::Key_Escape);
-    else
+    } else if (GetParam() == std::string("EscInTheChart")) {
+        ChartWindow *chart = window->chart();
+        chart->show();
+        QApplication::setActiveWindow(chart);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chart));
+        QTest::keyClick(chart->plot(), Qt::Key_Escape);
+    } else
         QTest::mouseClick(child<QPushButton>(*window, "cancelDownload"), Qt::LeftButton);
 
     EXPECT_EQ(status(*window), QStringLiteral("Waiting for the device to answer before stopping…"));
@@ -186,7 +193,7 @@ TEST_P(CancelTest, StopsAfterTheCallInProgressKeepsTheTableAndAFreshRunWorksAtOn
     EXPECT_EQ(status(*window), QStringLiteral("2,048 samples"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::Values("Esc", "CancelButton"));
+INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::Values("Esc", "EscInTheChart", "CancelButton"));
 
 // The close box and File > Exit, each in turn.
 class CloseDuringRunTest : public BackgroundRunTest,

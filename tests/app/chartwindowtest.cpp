@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
+#include "chart/charttexts.h"
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
@@ -126,7 +127,7 @@ TEST_F(ChartWindowTest, ViewChartShowsAndHidesTheChartWhichFollowsDownloads)
     EXPECT_EQ(chart->plot()->pyramid().size(), 100);
     EXPECT_TRUE(chart->summary().startsWith(QStringLiteral("100 samples · minimum 4 °C at ")))
         << chart->summary().toStdString();
-    EXPECT_TRUE(chart->summary().contains(QStringLiteral("maximum 25 °C at 7/1/26 5:01:00 PM")))
+    EXPECT_TRUE(chart->summary().contains(QStringLiteral("maximum 25 °C at 7/1/2026 5:01:00 PM")))
         << chart->summary().toStdString();
 
     // A new log replaces it; a log without samples leaves it as the table is left.
@@ -159,7 +160,7 @@ TEST_F(ChartWindowTest, AClickOnTheChartMakesThatTemperatureCurrentInTheTable)
 
     for (const qsizetype sample : {qsizetype(0), qsizetype(30), qsizetype(137), qsizetype(199)}) {
         SCOPED_TRACE(sample);
-        const int x = int(std::lround(plot->xAxis->coordToPixel(plot->secsOf(sample))));
+        const int x = int(std::lround(plot->xAxis->coordToPixel(plot->keyOf(sample))));
         const int y = plot->axisRect()->center().y();
         // Within the plot's area; the ends lie on its edges.
         const QPoint at(std::clamp(x, plot->axisRect()->left(), plot->axisRect()->right()), y);
@@ -185,9 +186,9 @@ TEST_F(ChartWindowTest, RowsSelectedInTheTableAreShadedOnTheChart)
     ASSERT_EQ(chart->plot()->shadeCount(), 1);
     const auto *shade = chart->plot()->findChild<QCPItemRect *>();
     ASSERT_NE(shade, nullptr);
-    const double interval = chart->plot()->secsOf(1) - chart->plot()->secsOf(0);
-    EXPECT_DOUBLE_EQ(shade->topLeft->key(), chart->plot()->secsOf(10) - interval / 2);
-    EXPECT_DOUBLE_EQ(shade->bottomRight->key(), chart->plot()->secsOf(19) + interval / 2);
+    const double interval = chart->plot()->keyOf(1) - chart->plot()->keyOf(0);
+    EXPECT_DOUBLE_EQ(shade->topLeft->key(), chart->plot()->keyOf(10) - interval / 2);
+    EXPECT_DOUBLE_EQ(shade->bottomRight->key(), chart->plot()->keyOf(19) + interval / 2);
 
     // Two separate runs, and cells of one row in either column, make two spans.
     selection->select(QItemSelection(model->index(50, 1), model->index(52, 1)),
@@ -208,8 +209,8 @@ TEST_F(ChartWindowTest, KeysAndDoubleClickZoomAndPan)
     download(*window, 1000);
     ChartPlot *plot = chart->plot();
     const QCPRange whole = plot->xAxis->range();
-    EXPECT_DOUBLE_EQ(whole.lower, plot->secsOf(0));
-    EXPECT_DOUBLE_EQ(whole.upper, plot->secsOf(999));
+    EXPECT_DOUBLE_EQ(whole.lower, plot->keyOf(0));
+    EXPECT_DOUBLE_EQ(whole.upper, plot->keyOf(999));
 
     QTest::keyClick(plot, Qt::Key_Plus);
     EXPECT_NEAR(plot->xAxis->range().size(), whole.size() / 2, 1);
@@ -220,15 +221,15 @@ TEST_F(ChartWindowTest, KeysAndDoubleClickZoomAndPan)
         << zoomedSummary.toStdString();
 
     const double before = plot->xAxis->range().lower;
-    QTest::keyClick(plot, Qt::Key_Right);
+    QTest::keyClick(plot, Qt::Key_PageDown);
     EXPECT_NEAR(plot->xAxis->range().lower, before + whole.size() / 16, 1);
-    QTest::keyClick(plot, Qt::Key_Left);
-    QTest::keyClick(plot, Qt::Key_Left);
+    QTest::keyClick(plot, Qt::Key_PageUp);
+    QTest::keyClick(plot, Qt::Key_PageUp);
     EXPECT_NEAR(plot->xAxis->range().lower, before - whole.size() / 16, 1);
 
     // Never beyond the log's ends.
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(plot, Qt::Key_Left);
+        QTest::keyClick(plot, Qt::Key_PageUp);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, whole.lower);
     QTest::keyClick(plot, Qt::Key_Minus);
     QTest::keyClick(plot, Qt::Key_Minus);
@@ -404,7 +405,12 @@ TEST_F(ChartWindowTest, TheSummaryAndTheWindowSayWhatTheyAreToAssistiveTechnolog
     ChartWindow *chart = showChart(*window);
     download(*window, 50);
 
-    EXPECT_FALSE(chart->accessibleName().isEmpty());
+    // A frame named by its title, as the main window is.
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(chart);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), QStringLiteral("Orvandel – Chart"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
     EXPECT_FALSE(chart->accessibleDescription().isEmpty());
     EXPECT_FALSE(chart->plot()->accessibleName().isEmpty());
     auto *summary = chart->findChild<QLabel *>(QStringLiteral("chartSummary"));
@@ -413,6 +419,176 @@ TEST_F(ChartWindowTest, TheSummaryAndTheWindowSayWhatTheyAreToAssistiveTechnolog
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), chart->summary());
     EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
+}
+
+// The chart of a log whose interval is zero or negative must read as the
+// table does: each sample where its row stands, the axis saying what it counts.
+TEST_F(ChartWindowTest, AnIntervalOfZeroOrLessDrawsTheSamplesInTheTablesOrder)
+{
+    struct Case
+    {
+        qint64 interval;
+        bool overSampleNumbers;
+        const char *note;
+    };
+    const Case cases[] = {
+        {600, false, ""},
+        {0, true, "Sample number (every sample of this log has the same time)"},
+        {-600, true, "Sample number (this log's time runs backwards, -600 s a sample)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interval);
+        // 33 hours of samples, as the download accepts them.
+        std::vector<double> celsius(200);
+        for (size_t i = 0; i < celsius.size(); ++i)
+            celsius[i] = double(i % 17);
+        const log::TemperatureLog log(1'782'900'000, c.interval, std::move(celsius));
+        ChartPlot plot;
+        plot.resize(800, 300);
+        plot.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+        plot.setLog(&log);
+        plot.replot();
+
+        EXPECT_EQ(plot.isOverSampleNumbers(), c.overSampleNumbers);
+        EXPECT_EQ(plot.xAxis->label().toStdString(), c.note);
+        // The axis runs from the first row to the last, each sample apart.
+        EXPECT_EQ(plot.xAxis->range(), QCPRange(plot.keyOf(0), plot.keyOf(199)));
+        const auto [first, last] = plot.visibleSamples();
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 200);
+        for (const qsizetype sample : {qsizetype(0), qsizetype(57), qsizetype(199)}) {
+            const double x = plot.xAxis->coordToPixel(plot.keyOf(sample));
+            EXPECT_EQ(plot.sampleAt(x), sample);
+            if (!c.overSampleNumbers) {
+                EXPECT_EQ(plot.keyOf(sample), double(log.secsSinceEpochAt(sample)));
+            }
+        }
+        // Over sample numbers, the ticks are whole rows of the table.
+        if (c.overSampleNumbers) {
+            const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+            ASSERT_FALSE(labels.isEmpty());
+            for (const QString &label : labels) {
+                bool whole = false;
+                const int row = label.toInt(&whole);
+                EXPECT_TRUE(whole && row >= 1 && row <= 200) << label.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ChartWindowTest, ALogOfOneSampleDrawsItsPoint)
+{
+    const log::TemperatureLog log(1'782'900'000, 600, {21.5});
+    ChartPlot plot;
+    plot.resize(600, 300);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    plot.setLog(&log);
+    const QImage image = plot.toPixmap().toImage();
+    const QColor curve = plot.graph(0)->pen().color();
+    const int x = int(std::lround(plot.xAxis->coordToPixel(plot.keyOf(0))));
+    const int y = int(std::lround(plot.yAxis->coordToPixel(21.5)));
+    int painted = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+        for (int dy = -3; dy <= 3; ++dy)
+            painted += QColor(image.pixel(x + dx, y + dy)).rgb() == curve.rgb();
+    }
+    EXPECT_GE(painted, 9) << "at " << x << ", " << y;
+}
+
+// The keys alone: the plot shows its focus, a cursor picks samples and says
+// them, Enter chooses one, the menu lists the keys and Ctrl+W closes.
+TEST_F(ChartWindowTest, TheKeyboardPicksSamplesAndClosesTheChart)
+{
+    samplesOnTheBus(200);
+    const auto window = open();
+    ChartWindow *chart = showChart(*window);
+    download(*window, 200);
+    QApplication::setActiveWindow(chart);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chart));
+    ChartPlot *plot = chart->plot();
+    plot->setFocus();
+    ASSERT_TRUE(plot->hasFocus());
+    const QColor highlight = plot->palette().color(QPalette::Highlight);
+    const QImage focused = plot->grab().toImage();
+    EXPECT_EQ(QColor(focused.pixel(0, focused.height() / 2)).rgb(), highlight.rgb());
+    EXPECT_EQ(QColor(focused.pixel(focused.width() / 2, focused.height() - 1)).rgb(),
+              highlight.rgb());
+
+    QTest::keyClick(plot, Qt::Key_Plus);
+    const auto [first, last] = plot->visibleSamples();
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_EQ(plot->cursorSample(), first);
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_EQ(plot->cursorSample(), first + 1);
+    const QString said = chart::sampleToolTip(*plot->pyramid().log(),
+                                              first + 1, QLocale());
+    EXPECT_EQ(plot->accessibleDescription(), said);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(plot);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description), said);
+    auto *crosshair = plot->findChild<QCPItemTracer *>();
+    ASSERT_NE(crosshair, nullptr);
+    EXPECT_TRUE(crosshair->visible());
+    EXPECT_DOUBLE_EQ(crosshair->position->key(), plot->keyOf(first + 1));
+
+    // Walking off the view's edge brings the view along.
+    for (qsizetype i = first + 1; i < last + 5; ++i)
+        QTest::keyClick(plot, Qt::Key_Right);
+    const auto [nowFirst, nowLast] = plot->visibleSamples();
+    EXPECT_GE(plot->cursorSample(), last);
+    EXPECT_TRUE(plot->cursorSample() >= nowFirst && plot->cursorSample() < nowLast);
+
+    QTest::keyClick(plot, Qt::Key_Return);
+    EXPECT_EQ(grid(*window)->currentIndex().row(), plot->cursorSample());
+
+    // Every key of the plot is in the context menu, with what it does.
+    auto *menu = chart->findChild<QMenu *>(QStringLiteral("chartMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList keys;
+    for (const QAction *action : menu->actions())
+        keys << action->shortcut().toString();
+    for (const char *key : {"+", "-", "PgUp", "PgDown", "Home", "Left", "Right", "Return",
+                            "Ctrl+S", "Ctrl+W"})
+        EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
+
+    QTest::keyClick(chart, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_FALSE(viewChart(*window)->isChecked());
+}
+
+TEST_F(ChartWindowTest, ASelectionOutOfViewIsBroughtIntoViewAndShownAtLeast3PixelsWide)
+{
+    std::vector<double> celsius(100000, 4.0);
+    const log::TemperatureLog log(1'782'900'000, 60, std::move(celsius));
+    ChartPlot plot;
+    plot.resize(800, 300);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    plot.setLog(&log);
+
+    const auto shadePixels = [&] {
+        return plot.xAxis->coordToPixel(plot.shade(0)->bottomRight->key())
+                - plot.xAxis->coordToPixel(plot.shade(0)->topLeft->key());
+    };
+    // The whole log: a sample is an eighth of a pixel wide.
+    plot.setShadedRows({{500, 501}});
+    ASSERT_EQ(plot.shadeCount(), 1);
+    EXPECT_GE(shadePixels(), 3 - 1e-6);
+
+    plot.showSpan(plot.keyOf(0), plot.keyOf(99));
+    const double width = plot.xAxis->range().size();
+    plot.setShadedRows({{70000, 70001}});
+    auto [first, last] = plot.visibleSamples();
+    EXPECT_TRUE(first <= 70000 && 70000 < last) << first << ".." << last;
+    EXPECT_NEAR(plot.xAxis->range().size(), width, 1e-6);
+    EXPECT_GE(shadePixels(), 3 - 1e-6);
+
+    // A selection already in view leaves the view where it is.
+    const QCPRange range = plot.xAxis->range();
+    plot.setShadedRows({{first + 1, first + 3}, {90000, 90001}});
+    EXPECT_EQ(plot.xAxis->range(), range);
 }
 
 // A log of 16,777,216 samples at 20 °C but one at 60 °C: the curve must reach
@@ -434,7 +610,7 @@ TEST_F(ChartWindowTest, AOneSampleSpikeShowsAt16MillionSamples)
     ASSERT_EQ(image.size(), QSize(1200, 400));
 
     const QColor curve = plot.graph(0)->pen().color();
-    const int column = int(std::lround(plot.xAxis->coordToPixel(plot.secsOf(spike))));
+    const int column = int(std::lround(plot.xAxis->coordToPixel(plot.keyOf(spike))));
     const int spikeTop = int(std::lround(plot.yAxis->coordToPixel(60.0)));
     const int flat = int(std::lround(plot.yAxis->coordToPixel(20.0)));
     ASSERT_LT(spikeTop + 20, flat);
