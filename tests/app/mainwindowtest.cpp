@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/elidinglabel.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
@@ -470,6 +471,27 @@ TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
     EXPECT_TRUE(watcher.seen().empty());
     EXPECT_EQ(grid(*window)->model()->rowCount(), 1);
     EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
+}
+
+TEST_F(MainWindowTest, AnEmptySecondDownloadSaysTheEarlierOneIsStillShown)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    clickAndWait(*window);
+    m_bus->raw.clear();
+
+    clickAndWait(*window);
+
+    const auto *panel = child<ElidingLabel>(*window, "statusPanel");
+    const QString said = QStringLiteral("The logger held no samples; the earlier download is still shown");
+    EXPECT_EQ(panel->text(), said);
+    EXPECT_EQ(grid(*window)->model()->rowCount(), 3);
+    // Too long for the panel at the first start's size: cut with an
+    // ellipsis, and whole where a tooltip or a screen reader reads it.
+    EXPECT_TRUE(panel->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(said.startsWith(panel->shownText().chopped(1)));
+    EXPECT_EQ(panel->toolTip(), said);
+    EXPECT_EQ(panel->accessibleName(), said);
 }
 
 TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
