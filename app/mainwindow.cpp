@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "app/backgrounddownload.h"
+#include "app/celsiuscelldelegate.h"
 #include "app/chartwindow.h"
 #include "app/copytext.h"
 #include "app/elidinglabel.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -119,6 +121,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
     m_grid->setModel(m_model);
+    m_grid->setItemDelegateForColumn(TemperatureTableModel::CelsiusColumn,
+                                     new CelsiusCellDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -168,6 +172,11 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     QStatusBar *sbStatusBar = statusBar();
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     sbStatusBar->setFixedHeight(m_twips.toPixelsDown(270));
+    // Without a name, a screen reader finds an unknown thing in the corner.
+    if (auto *grip = sbStatusBar->findChild<QSizeGrip *>()) {
+        grip->setAccessibleName(tr("Size grip"));
+        grip->setAccessibleDescription(tr("Drag it to change the window's size"));
+    }
     m_statusPanel = statusPanel(new ElidingLabel, QStringLiteral("statusPanel"),
                                 tr("The program's status"), m_twips);
     setStatusText(tr("Status"));

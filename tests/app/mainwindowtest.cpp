@@ -584,13 +584,45 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
               QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 21) + QStringLiteral("\t-3.25\n"));
 }
 
-TEST_F(MainWindowTest, TheTimeCellsTooltipCarriesTheUtcOffset)
+TEST_F(MainWindowTest, TheTimeCellsTooltipAndAccessibleDescriptionCarryTheUtcOffset)
 {
     threeSamplesOnTheBus();
     const auto window = open();
     clickAndWait(*window);
     EXPECT_EQ(grid(*window)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("2026-07-01T12:01:00+02:00"));
+    // A screen reader hears it too, not only the mouse.
+    QAccessibleTableInterface *table =
+            QAccessible::queryAccessibleInterface(grid(*window))->tableInterface();
+    ASSERT_NE(table, nullptr);
+    QAccessibleInterface *cell = table->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("2026-07-01T12:11:00+02:00"));
+}
+
+TEST_F(MainWindowTest, ScreenReadersFindNoNamelessPartAndTheTrimmedColumnTitle)
+{
+    const auto window = open();
+    // Every visible part of the status bar has a role and a name.
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(window->statusBar());
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface *part = bar->child(i);
+        if (part->state().invisible)
+            continue;
+        SCOPED_TRACE(part->object() ? part->object()->metaObject()->className() : "?");
+        EXPECT_NE(part->role(), QAccessible::NoRole);
+        EXPECT_NE(part->role(), QAccessible::Client);
+        EXPECT_FALSE(part->text(QAccessible::Name).isEmpty());
+    }
+    // The header's described leading blank is not spoken.
+    QStringList headers;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid(*window));
+    for (int i = 0; i < table->childCount(); ++i) {
+        if (table->child(i)->role() == QAccessible::ColumnHeader)
+            headers << table->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Time"), QStringLiteral("Deg. Celsius")}));
 }
 
 TEST_F(MainWindowTest, ALocaleChangeShowsAtOnce)
