@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -42,6 +43,7 @@ struct BackgroundDownload::Shared
 
     std::mutex mutex;
     std::condition_variable messageDone;
+    std::condition_variable ended;
     // Where reports go; null once the window's side has let the run go.
     // Reports are posted while `mutex` is held, so `listener` cannot be
     // destroyed under a report being posted; one still queued goes with it.
@@ -78,10 +80,13 @@ struct BackgroundDownload::Shared
         } catch (...) {
             outcome.error = QStringLiteral("The download failed for a reason it could not name.");
         }
-        const std::lock_guard lock(mutex);
-        result = std::move(outcome);
-        if (listener)
-            QCoreApplication::postEvent(listener, finishedEvent.release());
+        {
+            const std::lock_guard lock(mutex);
+            result = std::move(outcome);
+            if (listener)
+                QCoreApplication::postEvent(listener, finishedEvent.release());
+        }
+        ended.notify_all();
     }
 };
 
@@ -143,6 +148,13 @@ bool BackgroundDownload::hasEnded() const
 {
     const std::lock_guard lock(m_shared->mutex);
     return m_shared->result.has_value();
+}
+
+bool BackgroundDownload::waitForEnd(int millis) const
+{
+    std::unique_lock lock(m_shared->mutex);
+    return m_shared->ended.wait_for(lock, std::chrono::milliseconds(millis),
+                                    [this] { return m_shared->result.has_value(); });
 }
 
 download::DownloadResult BackgroundDownload::takeResult()

@@ -40,6 +40,10 @@ public:
     // Whether the worker has ended: the adapter is then given back, or
     // giving it back has failed.
     bool hasEnded() const;
+    // Blocks until the worker has ended or `millis` have passed; whether it
+    // ended. For a program that is ending and must not pull the component
+    // from under a call, never for a window that is meant to stay live.
+    bool waitForEnd(int millis) const;
 
     // Once finished() has come: the run's result, moved out.
     download::DownloadResult takeResult();

@@ -2,6 +2,7 @@
 
 #include "app/chartimage.h"
 #include "app/plainmessage.h"
+#include "app/startfolder.h"
 #include "chart/charttexts.h"
 
 #include <QAccessible>
@@ -155,7 +156,7 @@ bool ChartWindow::saveImage(const QString &path)
 
 void ChartWindow::askToSaveImage()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = startFolder(QStandardPaths::PicturesLocation);
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Save Image"), folder + QStringLiteral("/chart.png"),
         tr("PNG image (*.png);;PDF document (*.pdf)"));

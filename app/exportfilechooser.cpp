@@ -1,7 +1,8 @@
 #include "exportfilechooser.h"
 
+#include "app/startfolder.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -70,10 +71,8 @@ QString ExportFileChooser::writtenText(qsizetype samples, Format format, const Q
 }
 
 ExportFileChooser::ExportFileChooser()
-    : m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    : m_folder(startFolder(QStandardPaths::DocumentsLocation))
 {
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
-        m_folder = QDir::homePath();
 }
 
 std::optional<ExportFileChooser::Choice> ExportFileChooser::choose(QWidget *parent)

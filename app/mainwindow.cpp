@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 
 #include "app/backgrounddownload.h"
+#include "app/celsiuscelldelegate.h"
 #include "app/chartwindow.h"
 #include "app/copytext.h"
+#include "app/elidinglabel.h"
 #include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -55,10 +58,9 @@ public:
 // A panel has no accessible name of its own: its text is its name, so a
 // screen reader speaks the value and hears of every change to it. The
 // description says what the value is.
-QLabel *statusPanel(const QString &objectName, const QString &accessibleDescription,
+QLabel *statusPanel(QLabel *panel, const QString &objectName, const QString &accessibleDescription,
                     const TwipsScale &twips)
 {
-    auto *panel = new QLabel;
     panel->setObjectName(objectName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -119,6 +121,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
     m_grid->setModel(m_model);
+    m_grid->setItemDelegateForColumn(TemperatureTableModel::CelsiusColumn,
+                                     new CelsiusCellDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -168,17 +172,24 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     QStatusBar *sbStatusBar = statusBar();
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     sbStatusBar->setFixedHeight(m_twips.toPixelsDown(270));
-    m_statusPanel = statusPanel(QStringLiteral("statusPanel"), tr("The program's status"), m_twips);
+    // Without a name, a screen reader finds an unknown thing in the corner.
+    if (auto *grip = sbStatusBar->findChild<QSizeGrip *>()) {
+        grip->setAccessibleName(tr("Size grip"));
+        grip->setAccessibleDescription(tr("Drag it to change the window's size"));
+    }
+    m_statusPanel = statusPanel(new ElidingLabel, QStringLiteral("statusPanel"),
+                                tr("The program's status"), m_twips);
     setStatusText(tr("Status"));
-    m_datePanel = statusPanel(QStringLiteral("datePanel"), tr("Today's date"), m_twips);
-    m_timePanel = statusPanel(QStringLiteral("timePanel"), tr("The time of day"), m_twips);
+    m_datePanel = statusPanel(new QLabel, QStringLiteral("datePanel"), tr("Today's date"), m_twips);
+    m_timePanel = statusPanel(new QLabel, QStringLiteral("timePanel"), tr("The time of day"), m_twips);
     sbStatusBar->addWidget(m_statusPanel, 1);
 
     // Shown only while a download runs.
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
-    m_progressBar->setTextVisible(false);
-    // Narrow, so the panel beside it keeps room for its text in the default size.
+    // How many samples are read shows in the bar, which widens to it.
+    m_progressBar->setTextVisible(true);
+    m_progressBar->setAlignment(Qt::AlignCenter);
     m_progressBar->setFixedWidth(m_twips.toPixelsAcross(900));
     m_progressBar->setAccessibleName(tr("Download progress"));
     m_progressBar->hide();
@@ -207,10 +218,6 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_progressPoll = new QTimer(this);
     m_progressPoll->setInterval(progressPollMillis);
     connect(m_progressPoll, &QTimer::timeout, this, &MainWindow::showRunProgress);
-    m_giveBackWait = new QTimer(this);
-    m_giveBackWait->setSingleShot(true);
-    m_giveBackWait->setInterval(kGiveBackWaitMillis);
-    connect(m_giveBackWait, &QTimer::timeout, this, &MainWindow::abandonDownload);
 
     sbStatusBar->addPermanentWidget(m_datePanel);
     sbStatusBar->addPermanentWidget(m_timePanel);
@@ -227,7 +234,10 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
            menuBar()->sizeHint().height() + m_twips.toPixelsDown(designedClientHeight));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    endRunAtExit();
+}
 
 void MainWindow::load(const ProviderFactory &createProvider)
 {
@@ -269,10 +279,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A running download is stopped first and the window closes once it has
     // given the adapter back, or when waiting for that is given up.
     if (m_run) {
+        if (!m_closeRequested)
+            m_silence.start(m_run->control().progress().answers, m_runClock.elapsed());
         m_closeRequested = true;
         cancelDownload();
-        if (!m_giveBackWait->isActive())
-            m_giveBackWait->start();
+        // Closing answers the run's message, which then gives the adapter back.
+        if (m_runMessage)
+            m_runMessage->done(QMessageBox::Ok);
         event->ignore();
         return;
     }
@@ -291,12 +304,6 @@ void MainWindow::changeEvent(QEvent *event)
     }
 }
 
-void MainWindow::showMessage(const QString &text)
-{
-    const OverrideCursor arrow(Qt::ArrowCursor);
-    showPlainMessage(this, QMessageBox::NoIcon, title(), text);
-}
-
 void MainWindow::getTemperatureLog()
 {
     // Runs never overlap; the disabled button keeps Alt+G from starting one.
@@ -304,27 +311,41 @@ void MainWindow::getTemperatureLog()
         return;
     // The window is its parent too, so one waiting for deleteLater goes with it.
     m_run = std::make_unique<BackgroundDownload>(m_accessProvider, this);
-    connect(m_run.get(), &BackgroundDownload::messageRequested, this, [this](const QString &text) {
-        m_messageShown = true;
-        showMessage(text);
-        m_messageShown = false;
-        if (m_run) {
-            m_run->messageAnswered();
-            m_runStatus.start(m_runClock.elapsed());
-        }
-    });
+    connect(m_run.get(), &BackgroundDownload::messageRequested, this, &MainWindow::showRunMessage);
     connect(m_run.get(), &BackgroundDownload::finished, this, &MainWindow::finishDownload);
 
     m_getTemperatureLog->setEnabled(false);
     m_cancelAction->setEnabled(true);
     m_cancelButton->setEnabled(true);
     m_progressBar->setRange(0, 0);
+    m_progressBar->setFixedWidth(m_twips.toPixelsAcross(900));
     m_progressBar->show();
     m_cancelButton->show();
     m_runClock.start();
     m_runStatus.start(0);
     showRunProgress();
     m_progressPoll->start();
+}
+
+void MainWindow::showRunMessage(const QString &text)
+{
+    // Not waited for here: the run's own signal returns at once, and a close
+    // meanwhile can answer the box.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    m_runMessage = openPlainMessage(this, QMessageBox::NoIcon, title(), text);
+    connect(m_runMessage, &QMessageBox::finished, this, &MainWindow::answerRunMessage);
+}
+
+void MainWindow::answerRunMessage()
+{
+    if (!m_runMessage)
+        return;
+    m_runMessage = nullptr;
+    QGuiApplication::restoreOverrideCursor();
+    if (m_run) {
+        m_run->messageAnswered();
+        m_runStatus.start(m_runClock.elapsed());
+    }
 }
 
 void MainWindow::cancelDownload()
@@ -338,15 +359,31 @@ void MainWindow::cancelDownload()
 
 void MainWindow::showRunProgress()
 {
-    // The run waits on the user, not on the device, while its message shows.
-    if (!m_run || m_messageShown)
+    if (!m_run)
         return;
-    const RunStatus::View view = m_runStatus.update(
-        m_run->control().progress(), m_run->control().isCancelRequested(), m_runClock.elapsed());
+    const download::RunProgress progress = m_run->control().progress();
+    const qint64 now = m_runClock.elapsed();
+    if (m_closeRequested
+        && m_silence.update(progress.answers, m_runMessage != nullptr, now) >= kGiveBackWaitMillis) {
+        abandonDownload();
+        return;
+    }
+    // The run waits on the user, not on the device, while its message shows.
+    if (m_runMessage)
+        return;
+    const RunStatus::View view =
+        m_runStatus.update(progress, m_run->control().isCancelRequested(), now);
     setStatusText(view.text);
     if (m_progressBar->maximum() != view.maximum)
         m_progressBar->setRange(0, view.maximum);
     m_progressBar->setValue(view.value);
+    if (m_progressBar->format() != view.barText) {
+        m_progressBar->setFormat(view.barText);
+        const int needed = m_progressBar->fontMetrics().horizontalAdvance(view.barText)
+                + m_twips.toPixelsAcross(240);
+        if (needed > m_progressBar->width())
+            m_progressBar->setFixedWidth(needed);
+    }
 }
 
 void MainWindow::finishDownload()
@@ -357,12 +394,11 @@ void MainWindow::finishDownload()
     // This runs inside the run's own signal: it goes once that has returned.
     m_run.release()->deleteLater();
     m_progressPoll->stop();
-    m_giveBackWait->stop();
     m_progressBar->hide();
     m_cancelButton->hide();
     m_cancelAction->setEnabled(false);
     m_getTemperatureLog->setEnabled(true);
-    setStatusText(RunStatus::outcomeText(result));
+    setStatusText(RunStatus::outcomeText(result, !m_model->log().isEmpty()));
 
     if (result.log && !result.log->isEmpty()) {
         m_model->setLog(std::move(*result.log));
@@ -384,12 +420,36 @@ void MainWindow::abandonDownload()
 {
     if (!m_run)
         return;
-    std::fprintf(stderr, "%s\n", qPrintable(RunStatus::adapterHeldText(kGiveBackWaitMillis)));
+    const QString text = RunStatus::adapterHeldText(kGiveBackWaitMillis);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title()), qPrintable(text));
     std::fflush(stderr);
     m_runLeftBehind = true;
+    // Its worker, still inside a call, is left to end on its own.
     m_run.reset();
     m_progressPoll->stop();
-    close();
+    // Said before the window goes, and gone by itself if nobody answers, so
+    // the program ends all the same.
+    QMessageBox *notice = openPlainMessage(this, QMessageBox::Warning, title(), text);
+    connect(notice, &QMessageBox::finished, this, &QWidget::close);
+    QTimer::singleShot(kAdapterHeldNoticeMillis, notice,
+                       [notice] { notice->done(QMessageBox::Ok); });
+}
+
+void MainWindow::endRunAtExit()
+{
+    if (!m_run)
+        return;
+    m_run->cancel();
+    if (m_runMessage)
+        m_runMessage->done(QMessageBox::Ok);
+    if (!m_run->waitForEnd(kGiveBackWaitMillis)) {
+        m_runLeftBehind = true;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title()),
+                     qPrintable(RunStatus::adapterHeldText(kGiveBackWaitMillis)));
+        std::fflush(stderr);
+    }
+    m_run.reset();
+    m_progressPoll->stop();
 }
 
 void MainWindow::setStatusText(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/devicesilence.h"
 #include "app/exportfilechooser.h"
 #include "app/runstatus.h"
 #include "app/statusclock.h"
@@ -9,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +18,7 @@
 
 class QAction;
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QSettings;
@@ -63,8 +66,19 @@ public:
     // program should end without waiting for it.
     bool leftRunBehind() const { return m_runLeftBehind; }
 
-    // How long closing waits for a running download to give the adapter back.
+    // How long closing waits for a running download to give the adapter back,
+    // counting only the time the run waits inside a device call.
     static constexpr int kGiveBackWaitMillis = 5000;
+    // How long the window says that the adapter is still held before it ends
+    // without being answered.
+    static constexpr int kAdapterHeldNoticeMillis = 10000;
+
+    // For a program whose event loop ended other than by closing this window
+    // (a session manager's quit): stops a running download and waits for it
+    // to give the adapter back, kGiveBackWaitMillis at most, so nothing it
+    // uses goes from under it. A run still inside a device call after that is
+    // left behind, as leftRunBehind() then says.
+    void endRunAtExit();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -80,8 +94,9 @@ private:
     void showRunProgress();
     void finishDownload();
     void abandonDownload();
+    void showRunMessage(const QString &text);
+    void answerRunMessage();
     void setStatusText(const QString &text);
-    void showMessage(const QString &text);
     void copySelection();
     void exportLog();
     void showSample(qsizetype index);
@@ -107,11 +122,13 @@ private:
     RunStatus m_runStatus;
     QElapsedTimer m_runClock;
     QTimer *m_progressPoll = nullptr;
-    QTimer *m_giveBackWait = nullptr;
+    // Counted from a request to close while a run still goes.
+    DeviceSilence m_silence;
     QProgressBar *m_progressBar = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QAction *m_cancelAction = nullptr;
-    bool m_messageShown = false;
+    // The run's message while it waits to be read.
+    QPointer<QMessageBox> m_runMessage;
     bool m_closeRequested = false;
     bool m_runLeftBehind = false;
 

@@ -20,8 +20,9 @@ OuterPlacement::OuterPlacement(QWidget &window, QSettings &settings,
 void OuterPlacement::restore()
 {
     m_requestedOuter = m_window.frameGeometry();
-    WindowPlacement(m_settings, QLocale(), m_which)
-        .restore([this](WindowPlacement::Edge edge, float twips) {
+    const WindowPlacement placement(m_settings, QLocale(), m_which);
+    const WindowPlacement::Origin origin = placement.origin();
+    placement.restore([this](WindowPlacement::Edge edge, float twips) {
             switch (edge) {
             case WindowPlacement::Edge::Left:
                 m_requestedOuter.moveLeft(m_scale.toPixelsAcross(double(twips)));
@@ -45,7 +46,7 @@ void OuterPlacement::restore()
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect onScreen = WindowPlacement::keptOnScreen(
         m_requestedOuter, availableAreas, primary ? primary->availableGeometry() : QRect(), m_scale,
-        m_which);
+        m_which, origin);
     if (onScreen != m_requestedOuter) {
         m_requestedOuter = onScreen;
         apply();

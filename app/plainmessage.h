@@ -13,4 +13,10 @@ namespace orvandel::app {
 void showPlainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                       const QString &text);
 
+// The same box, shown modal but without waiting: the caller goes on at once
+// and hears of the answer through the box's finished(). The box deletes
+// itself once answered.
+QMessageBox *openPlainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                              const QString &text);
+
 } // namespace orvandel::app

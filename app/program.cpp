@@ -47,6 +47,8 @@ int runProgram(QSettings &settings, const MainWindow::ProviderFactory &createPro
     }
     window.show();
     const int exitCode = QApplication::exec();
+    // A loop ended by a quit rather than by closing the window.
+    window.endRunAtExit();
     if (window.leftRunBehind()) {
         // A worker is still inside a call of the device-access component.
         // Ending the usual way would tear down what that call may still

@@ -1,20 +1,12 @@
 #include "runstatus.h"
 
-#include <QCoreApplication>
+#include "download/stagetexts.h"
+
 #include <QLocale>
 
 #include <algorithm>
 
 namespace orvandel::app {
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RunStatus", text);
-}
-
-} // namespace
 
 void RunStatus::start(qint64 nowMillis)
 {
@@ -36,42 +28,23 @@ RunStatus::View RunStatus::update(const download::RunProgress &progress, bool ca
             || (progress.stage == download::RunStage::GivingBack && progress.sampleCount > 0);
     if (sizeKnown && progress.sampleCount > 0) {
         view.maximum = kScale;
-        view.value = int(std::clamp(progress.samplesRead, qint64(0), progress.sampleCount) * kScale
-                         / progress.sampleCount);
+        const qint64 read = std::clamp(progress.samplesRead, qint64(0), progress.sampleCount);
+        view.value = int(read * kScale / progress.sampleCount);
+        view.barText = download::StageTexts::samplesRead(read, progress.sampleCount);
     }
 
-    if (cancelRequested) {
-        view.text = tr("Waiting for the device to answer before stopping…");
-        return view;
-    }
-    if (nowMillis - m_lastAnswerMillis >= kQuietMillis) {
+    // Each of these reads apart from the others from its first word, so a
+    // panel too narrow for all of it still shows that Esc was taken.
+    if (cancelRequested)
+        view.text = tr("Stopping once the device answers…");
+    else if (nowMillis - m_lastAnswerMillis >= kQuietMillis)
         view.text = tr("Waiting for the device to answer…");
-        return view;
-    }
-    const QLocale locale;
-    switch (progress.stage) {
-    case download::RunStage::Starting:
-    case download::RunStage::SearchingBus:
-        view.text = tr("Searching the bus…");
-        break;
-    case download::RunStage::ReadingRecording:
-        view.text = tr("Reading the recording…");
-        break;
-    case download::RunStage::ReadingSamples: {
-        const qint64 reading = std::min(progress.samplesRead + 1, progress.sampleCount);
-        view.text = tr("Reading sample %1 of %2")
-                            .arg(locale.toString(reading), locale.toString(progress.sampleCount));
-        break;
-    }
-    case download::RunStage::GivingBack:
-    case download::RunStage::Finished:
-        view.text = tr("Giving the adapter back…");
-        break;
-    }
+    else
+        view.text = download::StageTexts::stage(progress.stage);
     return view;
 }
 
-QString RunStatus::outcomeText(const download::DownloadResult &result)
+QString RunStatus::outcomeText(const download::DownloadResult &result, bool earlierLogShown)
 {
     if (result.log && !result.log->isEmpty()) {
         const qsizetype count = result.log->size();
@@ -83,13 +56,18 @@ QString RunStatus::outcomeText(const download::DownloadResult &result)
         return tr("Download cancelled");
     if (!result.error.isEmpty())
         return tr("Download failed");
+    // Said so, lest the earlier log be taken for this logger's.
+    if (result.log && earlierLogShown)
+        return tr("The logger held no samples; the earlier download is still shown");
+    if (result.log)
+        return tr("The logger held no samples");
     return tr("No samples");
 }
 
 QString RunStatus::adapterHeldText(qint64 waitedMillis)
 {
-    return tr("Orvandel: the bus adapter could not be given back: the device did not answer "
-              "within %1 seconds of the request to close.")
+    return tr("The bus adapter could not be given back: the device gave no answer "
+              "for %1 seconds after the request to close.")
             .arg(QLocale::c().toString(double(waitedMillis) / 1000.0, 'g', 3));
 }
 

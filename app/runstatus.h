@@ -3,6 +3,7 @@
 #include "download/download.h"
 #include "download/runcontrol.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,6 +13,8 @@ namespace orvandel::app {
 // while it runs, then what came of it. Texts in the default locale.
 class RunStatus final
 {
+    Q_DECLARE_TR_FUNCTIONS(RunStatus)
+
 public:
     // How long the device may stay silent before the status says so.
     static constexpr qint64 kQuietMillis = 2000;
@@ -23,6 +26,8 @@ public:
         // the run is busy.
         int maximum = 0;
         int value = 0;
+        // What the bar says in it: how many samples are read, once that is known.
+        QString barText;
 
         friend bool operator==(const View &, const View &) = default;
     };
@@ -34,7 +39,9 @@ public:
     View update(const download::RunProgress &progress, bool cancelRequested, qint64 nowMillis);
 
     // What the first panel says once a run has ended, until the next.
-    static QString outcomeText(const download::DownloadResult &result);
+    // `earlierLogShown`: the table still shows a log from before, which an
+    // empty one leaves in place.
+    static QString outcomeText(const download::DownloadResult &result, bool earlierLogShown = false);
     // Said at the end of a program whose run never gave the adapter back.
     static QString adapterHeldText(qint64 waitedMillis);
 

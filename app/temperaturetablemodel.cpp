@@ -45,8 +45,9 @@ QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
             return log::generalDateText(m_log.localTimeAt(row), QLocale());
         return log::temperatureText(m_log.celsiusAt(row), QLocale());
     case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
         // With its UTC offset, the hour that repeats when clocks go back can
-        // be told apart.
+        // be told apart, by the pointer and by a screen reader alike.
         if (index.column() == TimeColumn) {
             // A local time writes no offset in ISO form; a fixed-offset one does.
             const QDateTime local = m_log.localTimeAt(row);
@@ -60,13 +61,14 @@ QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
 
 QVariant TemperatureTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case TimeColumn:
         return log::timeColumnTitle();
     case CelsiusColumn:
-        return log::celsiusColumnTitle();
+        // The described title starts with a blank, which a screen reader need not hear.
+        return role == Qt::AccessibleTextRole ? log::celsiusColumnName() : log::celsiusColumnTitle();
     default:
         return {};
     }
@@ -89,7 +91,7 @@ void TemperatureTableModel::setLog(log::TemperatureLog log)
 void TemperatureTableModel::refreshTexts()
 {
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
-                     {Qt::DisplayRole, Qt::ToolTipRole});
+                     {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 

@@ -139,9 +139,36 @@ QString WindowPlacement::text(float value) const
     return m_locale.toString(double(value), 'g', 7);
 }
 
+WindowPlacement::Origin WindowPlacement::origin() const
+{
+    for (const Edge edge : edges) {
+        if (m_store.contains(keyOf(edge, m_window)))
+            return Origin::Stored;
+    }
+    return Origin::FirstStart;
+}
+
+namespace {
+
+// `bounds` moved, as little as it takes, to lie within `area`, which it fits.
+QRect movedInto(QRect bounds, const QRect &area)
+{
+    if (bounds.right() > area.right())
+        bounds.moveRight(area.right());
+    if (bounds.bottom() > area.bottom())
+        bounds.moveBottom(area.bottom());
+    if (bounds.left() < area.left())
+        bounds.moveLeft(area.left());
+    if (bounds.top() < area.top())
+        bounds.moveTop(area.top());
+    return bounds;
+}
+
+} // namespace
+
 QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
                                     const QRect &primaryAvailable, const TwipsScale &scale,
-                                    Window window)
+                                    Window window, Origin origin)
 {
     // A window too small to have a width still counts by its corner.
     const QRect probe(outer.topLeft(), outer.size().expandedTo(QSize(1, 1)));
@@ -149,8 +176,11 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
     for (const QRect &area : availableAreas) {
         const int across =
             std::min(probe.right(), area.right()) - std::max(probe.left(), area.left()) + 1;
-        if (probe.top() >= area.top() && probe.top() <= area.bottom() && across >= needed)
-            return outer;
+        if (probe.top() >= area.top() && probe.top() <= area.bottom() && across >= needed) {
+            // Larger than the screen, its edges and status bar would be out of reach.
+            const QRect kept(outer.topLeft(), outer.size().boundedTo(area.size()));
+            return origin == Origin::FirstStart ? movedInto(kept, area) : kept;
+        }
     }
     if (primaryAvailable.isEmpty())
         return outer;
@@ -158,15 +188,11 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
     // Open it where a first start would, as far as it fits.
     // The chart's own first place, so it does not land on the main window.
     const PlacementTwips first = defaults(window);
-    QRect moved(primaryAvailable.topLeft()
-                    + QPoint(scale.toPixelsAcross(double(first.left)),
-                             scale.toPixelsDown(double(first.top))),
-                outer.size().boundedTo(primaryAvailable.size()));
-    if (moved.right() > primaryAvailable.right())
-        moved.moveRight(primaryAvailable.right());
-    if (moved.bottom() > primaryAvailable.bottom())
-        moved.moveBottom(primaryAvailable.bottom());
-    return moved;
+    const QRect moved(primaryAvailable.topLeft()
+                          + QPoint(scale.toPixelsAcross(double(first.left)),
+                                   scale.toPixelsDown(double(first.top))),
+                      outer.size().boundedTo(primaryAvailable.size()));
+    return movedInto(moved, primaryAvailable);
 }
 
 } // namespace orvandel::app

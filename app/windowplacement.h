@@ -34,6 +34,8 @@ public:
     enum class Edge { Left, Top, Width, Height };
     // The key prefix: "Main" or "Chart".
     enum class Window { Main, Chart };
+    // Whether bounds come from the store or are the first start's.
+    enum class Origin { Stored, FirstStart };
 
     // `store` must outlive this object.
     explicit WindowPlacement(QSettings &store, const QLocale &locale = QLocale(),
@@ -54,6 +56,9 @@ public:
     // default; the store keeps it as it is until the next save.
     void restore(const std::function<void(Edge, float)> &apply) const;
     PlacementTwips restore() const;
+    // Stored when any of the four values is in the store; otherwise restore()
+    // gives the first start's placement.
+    Origin origin() const;
 
     // Writes the four values and has the store write them out. False when
     // that failed; errorString() then says why.
@@ -69,15 +74,17 @@ public:
     // window to be dragged by it.
     static constexpr int grabbableWidth = 48;
 
-    // Where a window with the outer bounds `outer` (pixels) should open: as it
-    // is when its title bar can be grabbed, that is when its top edge lies on
-    // one of the screens' `availableAreas` with at least grabbableWidth pixels
-    // of its width (all of a narrower one); otherwise on the primary screen's
-    // `primaryAvailable` area, where a first start opens `window` by `scale`,
-    // keeping its size where that fits.
+    // Where a window with the outer bounds `outer` (pixels) should open. Where
+    // its title bar can be grabbed, that is when its top edge lies on one of
+    // the screens' `availableAreas` with at least grabbableWidth pixels of its
+    // width (all of a narrower one), it stays there, no larger than that
+    // area; bounds of the first start (`origin`) are moved wholly into it.
+    // Otherwise it goes to the primary screen's `primaryAvailable` area,
+    // where a first start opens `window` by `scale`, keeping its size where
+    // that fits.
     static QRect keptOnScreen(const QRect &outer, const QList<QRect> &availableAreas,
                               const QRect &primaryAvailable, const TwipsScale &scale = {},
-                              Window window = Window::Main);
+                              Window window = Window::Main, Origin origin = Origin::Stored);
 
 private:
     QString text(float value) const;

@@ -1,5 +1,7 @@
 #include "progressline.h"
 
+#include "download/stagetexts.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -46,25 +48,14 @@ QString durationText(qint64 seconds)
 QString progressText(const download::RunProgress &progress, double samplesPerSecond,
                      const QLocale &locale)
 {
-    using download::RunStage;
-    switch (progress.stage) {
-    case RunStage::Starting:
-    case RunStage::SearchingBus:
-        return tr("Searching the bus for a logger…");
-    case RunStage::ReadingRecording:
-        return tr("Reading the logger's recording…");
-    case RunStage::ReadingSamples:
-        break;
-    case RunStage::GivingBack:
-    case RunStage::Finished:
-        return tr("Giving the adapter back…");
-    }
+    using download::StageTexts;
+    const QString stage = StageTexts::stage(progress.stage);
+    if (progress.stage != download::RunStage::ReadingSamples)
+        return stage;
 
-    const QString read = locale.toString(progress.samplesRead);
-    if (progress.sampleCount < 0)
-        return tr("Read %1 samples").arg(read);
-    QString text = tr("Read %1 of %2 samples").arg(read, locale.toString(progress.sampleCount));
-    if (samplesPerSecond > 0) {
+    QString text = stage + u' '
+            + StageTexts::samplesRead(progress.samplesRead, progress.sampleCount, locale);
+    if (progress.sampleCount >= 0 && samplesPerSecond > 0) {
         const qint64 left = qMax<qint64>(progress.sampleCount - progress.samplesRead, 0);
         text += tr(", %1 per second, %2 left")
                         .arg(locale.toString(qint64(std::llround(samplesPerSecond))),

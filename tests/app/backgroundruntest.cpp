@@ -1,4 +1,5 @@
 #include "app/chartwindow.h"
+#include "app/elidinglabel.h"
 #include "app/mainwindow.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
@@ -6,9 +7,11 @@
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/standarderrorcapture.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace orvandel::app {
 namespace {
@@ -28,6 +33,7 @@ namespace {
 using test::FakeBus;
 using test::FakeProvider;
 using test::ModalWatcher;
+using testsupport::StandardErrorCapture;
 
 // The download on its worker thread, driven through a bus whose getAt can be
 // held as a device that stops answering holds it.
@@ -125,10 +131,13 @@ TEST_F(BackgroundRunTest, TheWindowShowsProgressAndTheOldLogWhileTheDeviceIsSlow
     const QProgressBar *bar = child<QProgressBar>(*window, "progressBar");
     const QLabel *panel = child<QLabel>(*window, "statusPanel");
 
-    EXPECT_TRUE(waitForStatus(*window, QStringLiteral("Reading sample 1,024 of 2,048")));
+    EXPECT_TRUE(waitForStatus(*window, QStringLiteral("Reading samples…")));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 1000);
     EXPECT_EQ(bar->value(), 499);
+    // The count is in the bar, whole.
+    EXPECT_EQ(bar->text(), QStringLiteral("1,023 of 2,048"));
+    EXPECT_LT(bar->fontMetrics().horizontalAdvance(bar->text()), bar->width());
     EXPECT_TRUE(child<QPushButton>(*window, "cancelDownload")->isVisible());
     // Screen readers hear what the panel shows.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(panel))
@@ -163,6 +172,9 @@ TEST_P(CancelTest, StopsAfterTheCallInProgressKeepsTheTableAndAFreshRunWorksAtOn
 {
     const auto window = openHeldRun(2048, 5);
     const int askedBefore = m_bus->samplesAsked.load();
+    // What the panel shows at the first start's size, before and after.
+    const auto *panel = child<ElidingLabel>(*window, "statusPanel");
+    const QString shownBefore = panel->shownText();
 
     if (GetParam() == std::string("Esc")) {
         QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -175,7 +187,9 @@ TEST_P(CancelTest, StopsAfterTheCallInProgressKeepsTheTableAndAFreshRunWorksAtOn
     } else
         QTest::mouseClick(child<QPushButton>(*window, "cancelDownload"), Qt::LeftButton);
 
-    EXPECT_EQ(status(*window), QStringLiteral("Waiting for the device to answer before stopping…"));
+    EXPECT_NE(panel->shownText(), shownBefore);
+
+    EXPECT_EQ(status(*window), QStringLiteral("Stopping once the device answers…"));
     EXPECT_TRUE(window->isDownloading());
     m_bus->release();
     ASSERT_TRUE(waitForTheRunToEnd(*window));
@@ -217,7 +231,7 @@ TEST_P(CloseDuringRunTest, WaitsForTheAdapterThenClosesAndSaves)
     requestClose(*window);
 
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(status(*window), QStringLiteral("Waiting for the device to answer before stopping…"));
+    EXPECT_EQ(status(*window), QStringLiteral("Stopping once the device answers…"));
     m_bus->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
     EXPECT_EQ(m_bus->adaptersGivenBack.load(), 2);
@@ -229,11 +243,20 @@ TEST_P(CloseDuringRunTest, AStuckDeviceLetsTheWindowCloseAnywayWithinFiveSeconds
 {
     const auto window = openHeldRun(100, 50);
     const QRect outer = window->frameGeometry();
+    bool visibleWhileSaid = false;
+    ModalWatcher watcher([&] { visibleWhileSaid = window->isVisible(); });
 
     requestClose(*window);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); },
                                 MainWindow::kGiveBackWaitMillis + 2000));
+    // The user is told before the window goes, not only on standard error.
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen().front().icon, QMessageBox::Warning);
+    EXPECT_TRUE(watcher.seen().front().text.startsWith(
+            QStringLiteral("The bus adapter could not be given back")))
+            << watcher.seen().front().text.toStdString();
+    EXPECT_TRUE(visibleWhileSaid);
     EXPECT_TRUE(window->leftRunBehind());
     EXPECT_FALSE(window->isDownloading());
     EXPECT_EQ(stored(), storedFor(outer));
@@ -245,7 +268,49 @@ TEST_P(CloseDuringRunTest, AStuckDeviceLetsTheWindowCloseAnywayWithinFiveSeconds
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_bus->adaptersGivenBack.load() == 2; }, 5000));
 }
 
+TEST_P(CloseDuringRunTest, ClosingWithTheNoDeviceBoxUpAnswersItAndGivesTheAdapterBack)
+{
+    m_bus->devicePresent = false;
+    const auto window = open();
+    StandardErrorCapture standardError;
+    QElapsedTimer sinceClose;
+    ModalWatcher watcher([&] {
+        sinceClose.start();
+        requestClose(*window);
+    });
+
+    press(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000));
+
+    // Closing was the answer: no wait for a silent device, nothing left held.
+    EXPECT_LT(sinceClose.elapsed(), MainWindow::kGiveBackWaitMillis);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen().front().text, QStringLiteral("No Quillometer devices found"));
+    EXPECT_FALSE(window->leftRunBehind());
+    EXPECT_FALSE(window->isDownloading());
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
+    // Nothing said the device was silent or the adapter held.
+    EXPECT_FALSE(standardError.text().contains(QStringLiteral("adapter")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringRunTest, ::testing::Values("CloseBox", "Exit"));
+
+TEST_F(BackgroundRunTest, AQuitWhileARunGoesWaitsForItToGiveTheAdapterBack)
+{
+    const auto window = openHeldRun(100, 50);
+    // The device answers a moment after the program has begun to wait.
+    std::thread device([bus = m_bus] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        bus->release();
+    });
+
+    window->endRunAtExit();
+
+    EXPECT_EQ(m_bus->adaptersGivenBack.load(), 2);
+    EXPECT_FALSE(window->isDownloading());
+    EXPECT_FALSE(window->leftRunBehind());
+    device.join();
+}
 
 TEST_F(BackgroundRunTest, TheNoDeviceBoxShowsWhileTheAdapterIsStillHeld)
 {

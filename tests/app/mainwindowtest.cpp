@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/elidinglabel.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
 #include "app/windowplacement.h"
@@ -472,6 +473,27 @@ TEST_F(MainWindowTest, ALoggerWithoutSamplesLeavesTheTableAsItWas)
     EXPECT_EQ(m_bus->adaptersGivenBack.load(), 1);
 }
 
+TEST_F(MainWindowTest, AnEmptySecondDownloadSaysTheEarlierOneIsStillShown)
+{
+    threeSamplesOnTheBus();
+    const auto window = open();
+    clickAndWait(*window);
+    m_bus->raw.clear();
+
+    clickAndWait(*window);
+
+    const auto *panel = child<ElidingLabel>(*window, "statusPanel");
+    const QString said = QStringLiteral("The logger held no samples; the earlier download is still shown");
+    EXPECT_EQ(panel->text(), said);
+    EXPECT_EQ(grid(*window)->model()->rowCount(), 3);
+    // Too long for the panel at the first start's size: cut with an
+    // ellipsis, and whole where a tooltip or a screen reader reads it.
+    EXPECT_TRUE(panel->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(said.startsWith(panel->shownText().chopped(1)));
+    EXPECT_EQ(panel->toolTip(), said);
+    EXPECT_EQ(panel->accessibleName(), said);
+}
+
 TEST_F(MainWindowTest, AFailedDownloadIsReportedAndTheNextOneWorks)
 {
     const struct
@@ -562,13 +584,45 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
               QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 21) + QStringLiteral("\t-3.25\n"));
 }
 
-TEST_F(MainWindowTest, TheTimeCellsTooltipCarriesTheUtcOffset)
+TEST_F(MainWindowTest, TheTimeCellsTooltipAndAccessibleDescriptionCarryTheUtcOffset)
 {
     threeSamplesOnTheBus();
     const auto window = open();
     clickAndWait(*window);
     EXPECT_EQ(grid(*window)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("2026-07-01T12:01:00+02:00"));
+    // A screen reader hears it too, not only the mouse.
+    QAccessibleTableInterface *table =
+            QAccessible::queryAccessibleInterface(grid(*window))->tableInterface();
+    ASSERT_NE(table, nullptr);
+    QAccessibleInterface *cell = table->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("2026-07-01T12:11:00+02:00"));
+}
+
+TEST_F(MainWindowTest, ScreenReadersFindNoNamelessPartAndTheTrimmedColumnTitle)
+{
+    const auto window = open();
+    // Every visible part of the status bar has a role and a name.
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(window->statusBar());
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface *part = bar->child(i);
+        if (part->state().invisible)
+            continue;
+        SCOPED_TRACE(part->object() ? part->object()->metaObject()->className() : "?");
+        EXPECT_NE(part->role(), QAccessible::NoRole);
+        EXPECT_NE(part->role(), QAccessible::Client);
+        EXPECT_FALSE(part->text(QAccessible::Name).isEmpty());
+    }
+    // The header's described leading blank is not spoken.
+    QStringList headers;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid(*window));
+    for (int i = 0; i < table->childCount(); ++i) {
+        if (table->child(i)->role() == QAccessible::ColumnHeader)
+            headers << table->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Time"), QStringLiteral("Deg. Celsius")}));
 }
 
 TEST_F(MainWindowTest, ALocaleChangeShowsAtOnce)

@@ -8,6 +8,7 @@
 #include "tests/support/standarderrorcapture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +112,34 @@ TEST_F(ProgramTest, AComponentThatGivesNoProviderEndsTheProgramAsAMissingOneDoes
         QStringLiteral("The device-access component gave no provider.\n\nOrvandel cannot run "
                        "without it and will now close.\n")));
     EXPECT_TRUE(m_store.allKeys().isEmpty());
+}
+
+TEST_F(ProgramTest, ClosingWithTheNoDeviceBoxUpEndsTheProgramAsUsual)
+{
+    auto bus = std::make_shared<test::FakeBus>();
+    bus->devicePresent = false;
+    MainWindow *shown = nullptr;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<MainWindow *>(widget);
+            if (window && window->isVisible() && !shown) {
+                shown = window;
+                window->findChild<QPushButton *>(QStringLiteral("GetTemperatureLog"))->click();
+            }
+        }
+    });
+    presser.start(20);
+    test::ModalWatcher watcher([&] { shown->close(); });
+    StandardErrorCapture standardError;
+
+    const int exitCode = runProgram(m_store, [bus] { return std::make_unique<test::FakeProvider>(bus); });
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(bus->adaptersGivenBack.load(), 1);
+    // Nothing said the device was silent or the adapter held.
+    EXPECT_FALSE(standardError.text().contains(QStringLiteral("adapter")));
 }
 
 TEST_F(ProgramTest, RunsUntilTheWindowIsClosedAndSavesItsPlacement)

@@ -24,28 +24,33 @@ TEST(RunStatus, SaysWhatTheRunDoesAndHowFarItIs)
         const char *text;
         int maximum;
         int value;
+        const char *barText;
     } cases[] = {
         {"starting", QLocale(QLocale::English, QLocale::UnitedStates), {RunStage::Starting, 0, -1, 0},
-         "Searching the bus…", 0, 0},
+         "Searching the bus…", 0, 0, ""},
         {"searching", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::SearchingBus, 0, -1, 3}, "Searching the bus…", 0, 0},
+         {RunStage::SearchingBus, 0, -1, 3}, "Searching the bus…", 0, 0, ""},
         {"recording", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingRecording, 0, -1, 9}, "Reading the recording…", 0, 0},
+         {RunStage::ReadingRecording, 0, -1, 9}, "Reading the recording…", 0, 0, ""},
         {"first sample", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading sample 1 of 2,048", 1000, 0},
+         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading samples…", 1000, 0, "0 of 2,048"},
         {"half way", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading sample 1,024 of 2,048", 1000, 499},
+         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples…", 1000, 499,
+         "1,023 of 2,048"},
         {"half way, German digits", QLocale(QLocale::German, QLocale::Germany),
-         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading sample 1.024 of 2.048", 1000, 499},
+         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples…", 1000, 499,
+         "1.023 of 2.048"},
         {"last read", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 2048, 2048, 4113}, "Reading sample 2,048 of 2,048", 1000, 1000},
+         {RunStage::ReadingSamples, 2048, 2048, 4113}, "Reading samples…", 1000, 1000,
+         "2,048 of 2,048"},
         {"more samples than an int counts", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 2999999999, 3000000000, 1},
-         "Reading sample 3,000,000,000 of 3,000,000,000", 1000, 999},
+         {RunStage::ReadingSamples, 2999999999, 3000000000, 1}, "Reading samples…", 1000, 999,
+         "2,999,999,999 of 3,000,000,000"},
         {"giving back", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::GivingBack, 2048, 2048, 4114}, "Giving the adapter back…", 1000, 1000},
+         {RunStage::GivingBack, 2048, 2048, 4114}, "Giving the adapter back…", 1000, 1000,
+         "2,048 of 2,048"},
         {"giving back after no log", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::GivingBack, 0, -1, 6}, "Giving the adapter back…", 0, 0},
+         {RunStage::GivingBack, 0, -1, 6}, "Giving the adapter back…", 0, 0, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,6 +61,7 @@ TEST(RunStatus, SaysWhatTheRunDoesAndHowFarItIs)
         EXPECT_EQ(view.text, QString::fromUtf8(c.text));
         EXPECT_EQ(view.maximum, c.maximum);
         EXPECT_EQ(view.value, c.value);
+        EXPECT_EQ(view.barText, QString::fromUtf8(c.barText));
     }
 }
 
@@ -72,7 +78,7 @@ TEST(RunStatus, SaysWhenTheDeviceHasBeenQuietForTwoSeconds)
     EXPECT_EQ(status.update(progress, false, 3000).text, waiting);
     // An answer, even one the poll only sees late, starts the count again.
     progress.answers = 21;
-    EXPECT_EQ(status.update(progress, false, 9000).text, QStringLiteral("Reading sample 6 of 10"));
+    EXPECT_EQ(status.update(progress, false, 9000).text, QStringLiteral("Reading samples…"));
     EXPECT_NE(status.update(progress, false, 10999).text, waiting);
     EXPECT_EQ(status.update(progress, false, 11000).text, waiting);
     // A fresh run starts from its own first poll.
@@ -80,14 +86,22 @@ TEST(RunStatus, SaysWhenTheDeviceHasBeenQuietForTwoSeconds)
     EXPECT_NE(status.update(progress, false, 20010).text, waiting);
 }
 
-TEST(RunStatus, ACancelledRunSaysItWaitsForTheCallInProgress)
+TEST(RunStatus, ACancelledRunSaysItStopsInWordsThatDifferFromTheStart)
 {
     const ScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     RunStatus status;
     status.start(0);
+    const RunProgress progress{RunStage::ReadingSamples, 5, 10, 20};
+    // Before Esc: busy, then quiet; after it, the same two moments.
+    const QString busy = status.update(progress, false, 10).text;
+    const QString quiet = status.update(progress, false, 5000).text;
+    status.start(0);
     for (const qint64 now : {10, 5000}) {
-        EXPECT_EQ(status.update({RunStage::ReadingSamples, 5, 10, 20}, true, now).text,
-                  QStringLiteral("Waiting for the device to answer before stopping…"));
+        const QString stopping = status.update(progress, true, now).text;
+        EXPECT_EQ(stopping, QStringLiteral("Stopping once the device answers…"));
+        // A panel that shows only the first word still tells them apart.
+        for (const QString &before : {busy, quiet})
+            EXPECT_NE(stopping.section(u' ', 0, 0), before.section(u' ', 0, 0)) << before.toStdString();
     }
 }
 
@@ -120,7 +134,8 @@ TEST(RunStatus, OutcomeSaysWhatCameOfTheRun)
         {"one sample", withLog(1), "1 sample"},
         {"a log, then a failed give-back", withLog(3, QStringLiteral("freePort failed")),
          "3 samples"},
-        {"an empty log", {}, "No samples"},
+        {"nothing read", {}, "No samples"},
+        {"an empty log", withLog(0), "The logger held no samples"},
         {"no device", noDevice, "No samples"},
         {"cancelled", cancelled, "Download cancelled"},
         {"cancelled, then a failed give-back", cancelledAndHeld, "Download cancelled"},
@@ -130,6 +145,12 @@ TEST(RunStatus, OutcomeSaysWhatCameOfTheRun)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(RunStatus::outcomeText(c.result), QLatin1String(c.text));
     }
+
+    // An empty log leaves the earlier one in the table: the status says so.
+    EXPECT_EQ(RunStatus::outcomeText(withLog(0), true),
+              QStringLiteral("The logger held no samples; the earlier download is still shown"));
+    EXPECT_EQ(RunStatus::outcomeText(withLog(5), true), QStringLiteral("5 samples"));
+    EXPECT_EQ(RunStatus::outcomeText(noDevice, true), QStringLiteral("No samples"));
 
     const ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(RunStatus::outcomeText(withLog(2048)), QStringLiteral("2.048 samples"));

@@ -4,7 +4,7 @@
 # answers while the log comes in, Esc stops the run and gives the adapter
 # back, a fresh run starts at once, File > Exit during a run waits for the
 # adapter, and closing while the device is stuck ends the program within about
-# five seconds, saying on standard error why.
+# five seconds, saying why in a box and on standard error.
 # Usage: slowbus.sh PROGRAM EXAMPLES_FOLDER OUTPUT_FOLDER   (screenshot there)
 set -euo pipefail
 
@@ -62,8 +62,18 @@ wait_for 100 traced_since "$from" '^getAt\t1023\t' || fail "the download did not
 xdotool windowmove --sync "$window" 250 180
 moved=$(outer_geometry)
 xdotool key --clearmodifiers alt+F4
-# Five seconds of waiting, and room for a loaded machine.
-wait_for 80 sh -c "! kill -0 $program_pid" || fail "the program did not end after closing"
+# Five seconds of waiting, and room for a loaded machine; then a box beside
+# the window says the adapter is held, and answering it ends the program.
+held_box_shown() {
+  [ "$(xdotool search --onlyvisible --pid "$program_pid" --name '^Orvandel$' | wc -l)" -ge 2 ]
+}
+wait_for 80 held_box_shown || fail "no box said the adapter was held: $(tail -n 20 "$work/program.log")"
+import -window root "$output/stuckdevice.png"
+box=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Orvandel$' | grep -vx "$window" | head -n 1)
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+# Unanswered, the box goes by itself after ten seconds.
+wait_for 150 sh -c "! kill -0 $program_pid" || fail "the program did not end after closing"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 3 ] || fail "the program ended with status $status: $(tail -n 20 "$work/program.log")"

@@ -208,6 +208,55 @@ TEST(WindowPlacementScreens, AWindowWhoseTitleBarCannotBeGrabbedMovesToThePrimar
     }
 }
 
+TEST(WindowPlacementScreens, NoWindowIsLargerThanItsScreenNorOutsideItAtItsFirstPlace)
+{
+    using Origin = WindowPlacement::Origin;
+    // 1600 x 1000 with a panel at the bottom; the same at a scale factor of 2;
+    // a second screen right of the first.
+    const QRect large(0, 0, 1600, 970);
+    const QRect scaled(0, 0, 800, 485);
+    const QRect second(1600, 0, 1280, 1024);
+    const struct
+    {
+        const char *what;
+        QRect area;
+        Origin origin;
+        QRect outer;
+        QRect expected;
+    } cases[] = {
+        {"first start fits", large, Origin::FirstStart, {67, 67, 433, 433}, {67, 67, 433, 433}},
+        {"the chart's first place past the right edge (144 dpi)", large, Origin::FirstStart,
+         {1021, 100, 856, 856}, {744, 100, 856, 856}},
+        {"first start past the bottom (scale factor 2)", scaled, Origin::FirstStart,
+         {67, 67, 433, 433}, {67, 52, 433, 433}},
+        {"first start larger than the screen", scaled, Origin::FirstStart, {67, 67, 900, 600},
+         {0, 0, 800, 485}},
+        {"stored, larger than the screen: its place stays", large, Origin::Stored,
+         {100, 50, 2000, 1200}, {100, 50, 1600, 970}},
+        {"stored, partly off the screen, its title bar on it", large, Origin::Stored,
+         {1500, 100, 400, 300}, {1500, 100, 400, 300}},
+        {"stored on the second screen, larger than it", second, Origin::Stored,
+         {1700, 50, 1400, 1100}, {1700, 50, 1280, 1024}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QRect> areas =
+                c.area == scaled ? QList<QRect>{scaled} : QList<QRect>{large, second};
+        EXPECT_EQ(WindowPlacement::keptOnScreen(c.outer, areas, areas.front(), {},
+                                                WindowPlacement::Window::Main, c.origin),
+                  c.expected);
+    }
+}
+
+TEST_F(WindowPlacementTest, TheFirstStartIsToldFromAStoredPlacement)
+{
+    EXPECT_EQ(WindowPlacement(m_store).origin(), WindowPlacement::Origin::FirstStart);
+    m_store.setValue(QStringLiteral("Settings/ChartTop"), QStringLiteral("10"));
+    EXPECT_EQ(WindowPlacement(m_store).origin(), WindowPlacement::Origin::FirstStart);
+    EXPECT_EQ(WindowPlacement(m_store, QLocale(), WindowPlacement::Window::Chart).origin(),
+              WindowPlacement::Origin::Stored);
+}
+
 TEST(WindowPlacementScreens, ThePrimaryScreensAvailableAreaIsWhereItGoes)
 {
     // A panel along the left edge: the window opens beside it.

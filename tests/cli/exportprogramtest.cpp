@@ -289,9 +289,9 @@ TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
         }
     };
     QDeadlineTimer deadline(30000);
-    while (!shown.contains("Read ") && !deadline.hasExpired() && process.state() == QProcess::Running)
+    while (!shown.contains("Reading samples") && !deadline.hasExpired() && process.state() == QProcess::Running)
         readTerminal(100);
-    ASSERT_TRUE(shown.contains("Read ")) << "no samples read: " << shown.toStdString();
+    ASSERT_TRUE(shown.contains("Reading samples")) << "no samples read: " << shown.toStdString();
     ASSERT_EQ(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), signal);
 
@@ -301,7 +301,7 @@ TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
     ::close(terminal);
     EXPECT_EQ(finished.exitCode, ExitCode::Interrupted);
     EXPECT_TRUE(finished.output.isEmpty());
-    EXPECT_TRUE(shown.contains(" of 2,048 samples")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(" of 2,048")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Interrupted; nothing was written.\r\n")) << shown.toStdString();
 
     // Reading stopped part of the way, and the adapter was given back last.

@@ -19,15 +19,15 @@ TEST(ProgressLine, SaysWhatTheRunDoesAndHowFarReadingHasCome)
         double rate;
         const char *text;
     } cases[] = {
-        {{RunStage::Starting, 0, -1, 0}, 0, "Searching the bus for a logger…"},
-        {{RunStage::SearchingBus, 0, -1, 3}, 0, "Searching the bus for a logger…"},
-        {{RunStage::ReadingRecording, 0, -1, 9}, 0, "Reading the logger's recording…"},
-        {{RunStage::ReadingSamples, 0, 2048, 12}, 0, "Read 0 of 2,048 samples"},
-        {{RunStage::ReadingSamples, 512, 2048, 1000}, 250, "Read 512 of 2,048 samples, 250 per second, 7 s left"},
+        {{RunStage::Starting, 0, -1, 0}, 0, "Searching the bus…"},
+        {{RunStage::SearchingBus, 0, -1, 3}, 0, "Searching the bus…"},
+        {{RunStage::ReadingRecording, 0, -1, 9}, 0, "Reading the recording…"},
+        {{RunStage::ReadingSamples, 0, 2048, 12}, 0, "Reading samples… 0 of 2,048"},
+        {{RunStage::ReadingSamples, 512, 2048, 1000}, 250, "Reading samples… 512 of 2,048, 250 per second, 7 s left"},
         {{RunStage::ReadingSamples, 10, 1000000, 100}, 100.4,
-         "Read 10 of 1,000,000 samples, 100 per second, 2 h 46 min left"},
-        {{RunStage::ReadingSamples, 1000, 61000, 100}, 1000, "Read 1,000 of 61,000 samples, 1,000 per second, 1 min 00 s left"},
-        {{RunStage::ReadingSamples, 2048, 2048, 5000}, 250, "Read 2,048 of 2,048 samples, 250 per second, 0 s left"},
+         "Reading samples… 10 of 1,000,000, 100 per second, 2 h 46 min left"},
+        {{RunStage::ReadingSamples, 1000, 61000, 100}, 1000, "Reading samples… 1,000 of 61,000, 1,000 per second, 1 min 00 s left"},
+        {{RunStage::ReadingSamples, 2048, 2048, 5000}, 250, "Reading samples… 2,048 of 2,048, 250 per second, 0 s left"},
         {{RunStage::GivingBack, 2048, 2048, 5000}, 250, "Giving the adapter back…"},
     };
     for (const auto &c : cases) {
@@ -36,7 +36,7 @@ TEST(ProgressLine, SaysWhatTheRunDoesAndHowFarReadingHasCome)
     }
     EXPECT_EQ(progressText({RunStage::ReadingSamples, 1500, 4000, 0}, 0,
                            QLocale(QLocale::German, QLocale::Germany)),
-              QStringLiteral("Read 1.500 of 4.000 samples"));
+              QStringLiteral("Reading samples… 1.500 of 4.000"));
 }
 
 TEST(ProgressLine, TheRateFollowsTheLastSecondsOnly)

@@ -49,7 +49,7 @@ protected:
     }
     static bool readingSamples(const QString &text)
     {
-        return text.startsWith(QStringLiteral("Reading sample "));
+        return text == QStringLiteral("Reading samples…");
     }
 
     BusFile m_bus{example("slow-bus.json")};
@@ -66,8 +66,9 @@ TEST_F(SlowBusTest, ProgressShowsEscStopsTheRunAndAFreshOneStartsAtOnce)
 
     press();
     ASSERT_TRUE(waitForStatus(readingSamples)) << status().toStdString();
-    EXPECT_TRUE(status().endsWith(QStringLiteral(" of 2,048"))) << status().toStdString();
-    EXPECT_TRUE(window.findChild<QProgressBar *>(QStringLiteral("progressBar"))->isVisible());
+    const auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->text().endsWith(QStringLiteral(" of 2,048"))) << bar->text().toStdString();
     EXPECT_EQ(m_program->table(), before);
 
     QTest::keyClick(&window, Qt::Key_Escape);
