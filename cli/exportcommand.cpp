@@ -88,6 +88,9 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
             result.error = error.message();
         } catch (const std::exception &error) {
             result.error = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            // A component may throw anything; the run still ends in words.
+            result.error = download::unnamedFailureMessage();
         }
         ended.store(true, std::memory_order_release);
     });
@@ -126,6 +129,16 @@ int ExportCommand::run()
         provider = m_createProvider();
     } catch (const platform::DeviceAccessError &error) {
         say(error.message());
+        return ExitCode::Failed;
+    } catch (const std::exception &error) {
+        say(QString::fromLocal8Bit(error.what()));
+        return ExitCode::Failed;
+    } catch (...) {
+        say(download::unnamedFailureMessage());
+        return ExitCode::Failed;
+    }
+    if (!provider) {
+        say(tr("The device-access component gave no provider."));
         return ExitCode::Failed;
     }
     if (m_control.isCancelRequested() || InterruptWatcher::interrupted()) {

@@ -361,6 +361,11 @@ QString noDeviceMessage()
     return QStringLiteral("No Quillometer devices found");
 }
 
+QString unnamedFailureMessage()
+{
+    return QStringLiteral("The download failed for a reason it could not name.");
+}
+
 DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showMessage,
                         RunControl *control)
 {
