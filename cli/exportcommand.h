@@ -52,6 +52,9 @@ public:
 private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
     int finish(const download::DownloadResult &result);
+    // A cancel request or an interruption, also one the event loop has not seen yet.
+    bool stopRequested() const;
+    int stopped();
     QString writeLog(const log::TemperatureLog &log);
     void say(const QString &text);
     void showProgress(const QString &text);

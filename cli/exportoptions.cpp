@@ -45,8 +45,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
             tr("Downloads the temperature log of the first Quillometer logger on the default bus "
                "adapter and writes it to standard output or a file.\n\n"
                "Exit codes: 0 written; 1 the device, the component or the output failed; 2 no "
-               "Quillometer devices found; 64 wrong usage; 130 interrupted (SIGINT, SIGTERM), "
-               "nothing written."));
+               "Quillometer devices found; 64 wrong usage; 130 interrupted by SIGINT, 143 by "
+               "SIGTERM, nothing written."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(
