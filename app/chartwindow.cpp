@@ -18,7 +18,7 @@ namespace orvandel::app {
 
 QString ChartWindow::title()
 {
-    return QStringLiteral("Orvandel – Chart");
+    return tr("Orvandel – Chart");
 }
 
 ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
@@ -147,7 +147,7 @@ void ChartWindow::savePlacement()
 void ChartWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
     emit shownChanged(true);
 }
 
@@ -165,13 +165,13 @@ void ChartWindow::hideEvent(QHideEvent *event)
 void ChartWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void ChartWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void ChartWindow::changeEvent(QEvent *event)

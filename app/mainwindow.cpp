@@ -245,7 +245,7 @@ void MainWindow::setUpTable()
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
     if (std::exchange(m_reopenChart, false))
         m_viewChart->setChecked(true);
 }
@@ -253,13 +253,13 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -57,7 +57,7 @@ void ExportCommand::requestCancel()
     m_control.requestCancel();
 }
 
-void ExportCommand::say(const QString &text)
+void ExportCommand::printToStandardError(const QString &text)
 {
     showProgress(QString());
     m_streams.errors.write((text + u'\n').toUtf8());
@@ -134,17 +134,17 @@ int ExportCommand::run()
     try {
         provider = m_createProvider();
     } catch (const platform::DeviceAccessError &error) {
-        say(error.message());
+        printToStandardError(error.message());
         return ExitCode::Failed;
     } catch (const std::exception &error) {
-        say(QString::fromLocal8Bit(error.what()));
+        printToStandardError(QString::fromLocal8Bit(error.what()));
         return ExitCode::Failed;
     } catch (...) {
-        say(download::unnamedFailureMessage());
+        printToStandardError(download::unnamedFailureMessage());
         return ExitCode::Failed;
     }
     if (!provider) {
-        say(tr("The device-access component gave no provider."));
+        printToStandardError(tr("The device-access component gave no provider."));
         return ExitCode::Failed;
     }
     if (stopRequested())
@@ -159,11 +159,11 @@ int ExportCommand::finish(const download::DownloadResult &result)
     if (result.cancelled || stopRequested())
         return stopped();
     if (result.noDevice) {
-        say(download::noDeviceMessage());
+        printToStandardError(download::noDeviceMessage());
         return ExitCode::NoDevice;
     }
     if (!result.log && !result.error.isEmpty()) {
-        say(result.error);
+        printToStandardError(result.error);
         return ExitCode::Failed;
     }
     // An empty log is written too: its header alone tells a script that the
@@ -175,13 +175,13 @@ int ExportCommand::finish(const download::DownloadResult &result)
         // late to undo it, and the log stands written.
         if (stopRequested())
             return stopped();
-        say(writeError);
+        printToStandardError(writeError);
         return ExitCode::Failed;
     }
     // The log was read whole but the adapter was not given back: what was
     // read is kept, and the failure still shows in the exit code.
     if (!result.error.isEmpty()) {
-        say(result.error);
+        printToStandardError(result.error);
         return ExitCode::Failed;
     }
     return ExitCode::Written;
@@ -194,7 +194,7 @@ bool ExportCommand::stopRequested() const
 
 int ExportCommand::stopped()
 {
-    say(tr("Interrupted; nothing was written."));
+    printToStandardError(tr("Interrupted; nothing was written."));
     return interruptedExitCode(InterruptWatcher::signalNumber());
 }
 

@@ -56,7 +56,8 @@ private:
     bool stopRequested() const;
     int stopped();
     QString writeLog(const log::TemperatureLog &log);
-    void say(const QString &text);
+    // A line on standard error, after clearing the progress line.
+    void printToStandardError(const QString &text);
     void showProgress(const QString &text);
 
     ExportOptions m_options;

@@ -530,7 +530,7 @@ TEST_F(MainWindowTest, TheDevicesWordsAreShownAsTheySaidThemNeverAsMarkup)
     ASSERT_EQ(watcher.seen().size(), 1u);
     const test::SeenMessage &message = watcher.seen().front();
     EXPECT_EQ(message.textFormat, Qt::PlainText);
-    EXPECT_TRUE(message.text.endsWith(QStringLiteral(": ") + said)) << message.text.toStdString();
+    EXPECT_TRUE(message.text.endsWith(QStringLiteral(": %1 (getAt(0))").arg(said))) << message.text.toStdString();
 }
 
 TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
