@@ -3,6 +3,7 @@
 #include "app/backgrounddownload.h"
 #include "app/chartwindow.h"
 #include "app/copytext.h"
+#include "app/helpmenu.h"
 #include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_viewChart = mnuView->addAction(tr("&Chart"));
     m_viewChart->setObjectName(QStringLiteral("mnuViewChart"));
     m_viewChart->setCheckable(true);
+    new HelpMenu(*this);
 
     // No layout: the button and the table keep their designed places and
     // sizes whatever the window's size; only the status bar follows it.

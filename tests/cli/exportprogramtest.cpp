@@ -144,7 +144,8 @@ TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
          "Unknown format: xml (csv, spreadsheet, tsv or table)\n"
          "Try 'orvandel-export --help' for more information.\n"},
         {"version", {QStringLiteral("--version")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
-         "orvandel-export 1.0\n", ""},
+         "orvandel-export 1.0\nLicence: GNU General Public License, version 3 or later (GPL-3.0-or-later)...",
+         ""},
         {"help", {QStringLiteral("--help")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
          "Usage: ...", ""},
     };
