@@ -7,15 +7,6 @@
 
 namespace orvandel::app {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RunStatus", text);
-}
-
-} // namespace
-
 void RunStatus::start(qint64 nowMillis)
 {
     m_answers = 0;

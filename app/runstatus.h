@@ -3,6 +3,7 @@
 #include "download/download.h"
 #include "download/runcontrol.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,6 +13,8 @@ namespace orvandel::app {
 // while it runs, then what came of it. Texts in the default locale.
 class RunStatus final
 {
+    Q_DECLARE_TR_FUNCTIONS(RunStatus)
+
 public:
     // How long the device may stay silent before the status says so.
     static constexpr qint64 kQuietMillis = 2000;

@@ -8,10 +8,11 @@ namespace orvandel::cli {
 
 namespace {
 
-QString tr(const char *text)
+// The context translators find this file's texts under.
+class Text final
 {
-    return QCoreApplication::translate("ProgressLine", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ProgressLine)
+};
 
 } // namespace
 
@@ -37,10 +38,10 @@ double ReadingRate::samplesPerSecond() const
 QString durationText(qint64 seconds)
 {
     if (seconds < 60)
-        return tr("%1 s").arg(seconds);
+        return Text::tr("%1 s").arg(seconds);
     if (seconds < 3600)
-        return tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+        return Text::tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Text::tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString progressText(const download::RunProgress &progress, double samplesPerSecond,
@@ -50,23 +51,23 @@ QString progressText(const download::RunProgress &progress, double samplesPerSec
     switch (progress.stage) {
     case RunStage::Starting:
     case RunStage::SearchingBus:
-        return tr("Searching the bus for a logger…");
+        return Text::tr("Searching the bus for a logger…");
     case RunStage::ReadingRecording:
-        return tr("Reading the logger's recording…");
+        return Text::tr("Reading the logger's recording…");
     case RunStage::ReadingSamples:
         break;
     case RunStage::GivingBack:
     case RunStage::Finished:
-        return tr("Giving the adapter back…");
+        return Text::tr("Giving the adapter back…");
     }
 
     const QString read = locale.toString(progress.samplesRead);
     if (progress.sampleCount < 0)
-        return tr("Read %1 samples").arg(read);
-    QString text = tr("Read %1 of %2 samples").arg(read, locale.toString(progress.sampleCount));
+        return Text::tr("Read %1 samples").arg(read);
+    QString text = Text::tr("Read %1 of %2 samples").arg(read, locale.toString(progress.sampleCount));
     if (samplesPerSecond > 0) {
         const qint64 left = qMax<qint64>(progress.sampleCount - progress.samplesRead, 0);
-        text += tr(", %1 per second, %2 left")
+        text += Text::tr(", %1 per second, %2 left")
                         .arg(locale.toString(qint64(std::llround(samplesPerSecond))),
                              durationText(qint64(std::ceil(double(left) / samplesPerSecond))));
     }
