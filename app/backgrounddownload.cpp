@@ -78,7 +78,7 @@ struct BackgroundDownload::Shared
         } catch (const std::exception &error) {
             outcome.error = QString::fromLocal8Bit(error.what());
         } catch (...) {
-            outcome.error = QStringLiteral("The download failed for a reason it could not name.");
+            outcome.error = download::unnamedFailureMessage();
         }
         {
             const std::lock_guard lock(mutex);

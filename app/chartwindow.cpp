@@ -36,7 +36,7 @@ QAccessibleInterface *accessibleChartWindow(const QString &className, QObject *o
 
 QString ChartWindow::title()
 {
-    return QStringLiteral("Orvandel – Chart");
+    return tr("Orvandel – Chart");
 }
 
 ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
@@ -177,7 +177,7 @@ void ChartWindow::savePlacement()
 void ChartWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
     emit shownChanged(true);
 }
 
@@ -195,13 +195,13 @@ void ChartWindow::hideEvent(QHideEvent *event)
 void ChartWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void ChartWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void ChartWindow::changeEvent(QEvent *event)

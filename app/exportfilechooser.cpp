@@ -13,11 +13,6 @@ namespace {
 
 using exporting::Format;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ExportFileChooser", text);
-}
-
 QString suffixOf(Format format)
 {
     return format == Format::Tsv ? QStringLiteral("tsv") : QStringLiteral("csv");

@@ -2,6 +2,7 @@
 
 #include "export/logwriter.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ namespace orvandel::app {
 // of the last export offered again for as long as the chooser lives.
 class ExportFileChooser final
 {
+    Q_DECLARE_TR_FUNCTIONS(ExportFileChooser)
+
 public:
     struct Choice final
     {

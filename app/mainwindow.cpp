@@ -5,6 +5,7 @@
 #include "app/chartwindow.h"
 #include "app/copytext.h"
 #include "app/elidinglabel.h"
+#include "app/helpmenu.h"
 #include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_viewChart = mnuView->addAction(tr("&Chart"));
     m_viewChart->setObjectName(QStringLiteral("mnuViewChart"));
     m_viewChart->setCheckable(true);
+    new HelpMenu(*this);
 
     // No layout: the button and the table keep their designed places and
     // sizes whatever the window's size; only the status bar follows it.
@@ -257,7 +259,7 @@ void MainWindow::setUpTable()
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
     if (std::exchange(m_reopenChart, false))
         m_viewChart->setChecked(true);
 }
@@ -265,13 +267,13 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    m_placement.settle();
+    m_placement.reapplyOnceFramed();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -51,7 +51,7 @@ void OuterPlacement::restore()
         m_requestedOuter = onScreen;
         apply();
     }
-    m_frameUnsettled = true;
+    m_awaitingFrame = true;
 }
 
 void OuterPlacement::apply()
@@ -66,15 +66,15 @@ void OuterPlacement::apply()
     m_window.move(m_requestedOuter.topLeft());
 }
 
-void OuterPlacement::settle()
+void OuterPlacement::reapplyOnceFramed()
 {
-    if (!m_frameUnsettled || !m_window.isVisible()
+    if (!m_awaitingFrame || !m_window.isVisible()
         || m_window.windowState() != Qt::WindowNoState)
         return;
     const QRect frame = m_window.frameGeometry();
     if (frame == m_window.geometry())
         return; // no frame yet, or none at all
-    m_frameUnsettled = false;
+    m_awaitingFrame = false;
     if (frame != m_requestedOuter)
         apply();
 }

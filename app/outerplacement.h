@@ -30,8 +30,8 @@ public:
 
     // Call from the window's show, move and resize events: once the window
     // system tells the frame's size, the outer bounds asked for are applied
-    // again with it.
-    void settle();
+    // again with it, once.
+    void reapplyOnceFramed();
 
     // Stores the outer bounds unless the window is minimized. A failed save
     // is said on standard error, where a start from a terminal or a
@@ -50,7 +50,7 @@ private:
     // window system tells the frame's size only once the window is shown;
     // until then the window is sized as if it had none.
     QRect m_requestedOuter;
-    bool m_frameUnsettled = false;
+    bool m_awaitingFrame = false;
 };
 
 } // namespace orvandel::app

@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -105,7 +106,7 @@ bool WindowPlacement::save(const PlacementTwips &placement)
         m_errorString.clear();
         return true;
     case QSettings::FormatError:
-        m_errorString = QStringLiteral("the file is not in a form that can be read");
+        m_errorString = QCoreApplication::translate("WindowPlacement", "the file is not in a form that can be read");
         return false;
     case QSettings::AccessError:
         break;
@@ -117,7 +118,7 @@ bool WindowPlacement::save(const PlacementTwips &placement)
         m_errorString = probe.errorString();
     } else {
         probe.cancelWriting();
-        m_errorString = QStringLiteral("the file could not be written");
+        m_errorString = QCoreApplication::translate("WindowPlacement", "the file could not be written");
     }
     return false;
 }

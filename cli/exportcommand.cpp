@@ -3,6 +3,7 @@
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
+#include "stoppableoutput.h"
 #include "tableview.h"
 
 #include "export/logfile.h"
@@ -56,7 +57,7 @@ void ExportCommand::requestCancel()
     m_control.requestCancel();
 }
 
-void ExportCommand::say(const QString &text)
+void ExportCommand::printToStandardError(const QString &text)
 {
     showProgress(QString());
     m_streams.errors.write((text + u'\n').toUtf8());
@@ -81,16 +82,24 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
     // The worker hands nothing to Qt: it sets a flag this thread looks at, and
     // the join below makes its result visible here, in ways every checker of
     // threads can follow (Qt's queue of posted events locks in ways some cannot).
-    std::thread worker([&] {
-        try {
-            result = download::download(provider, {}, &m_control);
-        } catch (const platform::DeviceAccessError &error) {
-            result.error = error.message();
-        } catch (const std::exception &error) {
-            result.error = QString::fromLocal8Bit(error.what());
-        }
-        ended.store(true, std::memory_order_release);
-    });
+    std::thread worker;
+    {
+        // Interruptions are for this thread; the worker inherits their being held back.
+        const InterruptsHeldBack heldBack;
+        worker = std::thread([&] {
+            try {
+                result = download::download(provider, {}, &m_control);
+            } catch (const platform::DeviceAccessError &error) {
+                result.error = error.message();
+            } catch (const std::exception &error) {
+                result.error = QString::fromLocal8Bit(error.what());
+            } catch (...) {
+                // A component may throw anything; the run still ends in words.
+                result.error = download::unnamedFailureMessage();
+            }
+            ended.store(true, std::memory_order_release);
+        });
+    }
 
     QEventLoop loop;
     QTimer endPoll;
@@ -125,13 +134,21 @@ int ExportCommand::run()
     try {
         provider = m_createProvider();
     } catch (const platform::DeviceAccessError &error) {
-        say(error.message());
+        printToStandardError(error.message());
+        return ExitCode::Failed;
+    } catch (const std::exception &error) {
+        printToStandardError(QString::fromLocal8Bit(error.what()));
+        return ExitCode::Failed;
+    } catch (...) {
+        printToStandardError(download::unnamedFailureMessage());
         return ExitCode::Failed;
     }
-    if (m_control.isCancelRequested() || InterruptWatcher::interrupted()) {
-        say(tr("Interrupted; nothing was written."));
-        return ExitCode::Interrupted;
+    if (!provider) {
+        printToStandardError(tr("The device-access component gave no provider."));
+        return ExitCode::Failed;
     }
+    if (stopRequested())
+        return stopped();
     return finish(downloadOnWorker(*provider));
 }
 
@@ -139,41 +156,61 @@ int ExportCommand::finish(const download::DownloadResult &result)
 {
     // Also a run that had finished when the interruption came: the user
     // asked for nothing to be written.
-    if (result.cancelled || m_control.isCancelRequested() || InterruptWatcher::interrupted()) {
-        say(tr("Interrupted; nothing was written."));
-        return ExitCode::Interrupted;
-    }
+    if (result.cancelled || stopRequested())
+        return stopped();
     if (result.noDevice) {
-        say(download::noDeviceMessage());
+        printToStandardError(download::noDeviceMessage());
         return ExitCode::NoDevice;
     }
     if (!result.log && !result.error.isEmpty()) {
-        say(result.error);
+        printToStandardError(result.error);
         return ExitCode::Failed;
     }
     // An empty log is written too: its header alone tells a script that the
     // logger holds nothing yet.
     const QString writeError = writeLog(result.log ? *result.log : log::TemperatureLog());
     if (!writeError.isEmpty()) {
-        say(writeError);
+        // Stopped while writing: the write failed on purpose, and nothing is
+        // kept. An interruption that comes once the file is in place is too
+        // late to undo it, and the log stands written.
+        if (stopRequested())
+            return stopped();
+        printToStandardError(writeError);
         return ExitCode::Failed;
     }
     // The log was read whole but the adapter was not given back: what was
     // read is kept, and the failure still shows in the exit code.
     if (!result.error.isEmpty()) {
-        say(result.error);
+        printToStandardError(result.error);
         return ExitCode::Failed;
     }
     return ExitCode::Written;
 }
 
+bool ExportCommand::stopRequested() const
+{
+    return m_control.isCancelRequested() || InterruptWatcher::interrupted();
+}
+
+int ExportCommand::stopped()
+{
+    printToStandardError(tr("Interrupted; nothing was written."));
+    return interruptedExitCode(InterruptWatcher::signalNumber());
+}
+
 QString ExportCommand::writeLog(const log::TemperatureLog &log)
 {
     const QLocale locale;
+    // The writer runs on this thread, so no event tells it of an interruption:
+    // the output fails at the next chunk once one has come.
     const auto write = [&](QIODevice &device) {
+        StoppableOutput output(device, [this] { return stopRequested(); });
+        bool written = false;
         if (m_options.format == OutputFormat::Table)
-            return writeTableView(log, locale, device);
-        return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, device);
+            written = writeTableView(log, locale, output);
+        else
+            written = exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output);
+        return written && !stopRequested();
     };
     if (!m_options.outputPath.isEmpty())
         return exporting::writeFileWhole(m_options.outputPath, write);

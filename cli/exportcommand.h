@@ -52,8 +52,12 @@ public:
 private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
     int finish(const download::DownloadResult &result);
+    // A cancel request or an interruption, also one the event loop has not seen yet.
+    bool stopRequested() const;
+    int stopped();
     QString writeLog(const log::TemperatureLog &log);
-    void say(const QString &text);
+    // A line on standard error, after clearing the progress line.
+    void printToStandardError(const QString &text);
     void showProgress(const QString &text);
 
     ExportOptions m_options;

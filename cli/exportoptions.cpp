@@ -2,6 +2,8 @@
 
 #include "exitcode.h"
 
+#include "about/legalnotice.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -9,10 +11,11 @@ namespace orvandel::cli {
 
 namespace {
 
-QString tr(const char *text)
+// The context translators find this file's texts under.
+class Text final
 {
-    return QCoreApplication::translate("ExportOptions", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ExportOptions)
+};
 
 std::optional<OutputFormat> formatNamed(const QString &name)
 {
@@ -32,7 +35,8 @@ ParsedArguments usageError(const QString &problem)
     ParsedArguments parsed;
     parsed.exitCode = ExitCode::Usage;
     parsed.standardError = problem + u'\n'
-            + tr("Try '%1 --help' for more information.\n").arg(QCoreApplication::applicationName());
+            + Text::tr("Try '%1 --help' for more information.\n")
+                      .arg(QCoreApplication::applicationName());
     return parsed;
 }
 
@@ -42,24 +46,24 @@ ParsedArguments parseArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-            tr("Downloads the temperature log of the first Quillometer logger on the default bus "
-               "adapter and writes it to standard output or a file.\n\n"
-               "Exit codes: 0 written; 1 the device, the component or the output failed; 2 no "
-               "Quillometer devices found; 64 wrong usage; 130 interrupted (SIGINT, SIGTERM), "
-               "nothing written."));
+            Text::tr("Downloads the temperature log of the first Quillometer logger on the default bus "
+                     "adapter and writes it to standard output or a file.\n\n"
+                     "Exit codes: 0 written; 1 the device, the component or the output failed; 2 no "
+                     "Quillometer devices found; 64 wrong usage; 130 interrupted by SIGINT, 143 by "
+                     "SIGTERM, nothing written."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(
             {QStringLiteral("f"), QStringLiteral("format")},
-            tr("What to write: csv (ISO 8601 local time with its UTC offset, UTC, degrees Celsius; "
-               "the default), spreadsheet (CSV in the table's texts for your locale), tsv (the "
-               "table's texts separated by tabs) or table (aligned, for reading)."),
-            tr("format"), QStringLiteral("csv"));
+            Text::tr("What to write: csv (ISO 8601 local time with its UTC offset, UTC, degrees Celsius; "
+                     "the default), spreadsheet (CSV in the table's texts for your locale), tsv (the "
+                     "table's texts separated by tabs) or table (aligned, for reading)."),
+            Text::tr("format"), QStringLiteral("csv"));
     const QCommandLineOption outputOption(
             {QStringLiteral("o"), QStringLiteral("output")},
-            tr("Write to <file> instead of standard output. It is replaced only once the whole log "
-               "is written."),
-            tr("file"));
+            Text::tr("Write to <file> instead of standard output. It is replaced only once the whole log "
+                     "is written."),
+            Text::tr("file"));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
 
@@ -73,18 +77,21 @@ ParsedArguments parseArguments(const QStringList &arguments)
     }
     if (parser.isSet(versionOption)) {
         parsed.standardOutput = QCoreApplication::applicationName() + u' '
-                + QCoreApplication::applicationVersion() + u'\n';
+                + QCoreApplication::applicationVersion() + u'\n' + about::LegalNotice::licence() + u'\n'
+                + about::LegalNotice::noWarranty() + u'\n' + about::LegalNotice::builtOn(false) + u'\n';
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+        return usageError(
+                Text::tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
 
     const QString formatName = parser.value(formatOption);
     const std::optional<OutputFormat> format = formatNamed(formatName);
     if (!format)
-        return usageError(tr("Unknown format: %1 (csv, spreadsheet, tsv or table)").arg(formatName));
+        return usageError(
+                Text::tr("Unknown format: %1 (csv, spreadsheet, tsv or table)").arg(formatName));
     if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
-        return usageError(tr("The output file's name is empty."));
+        return usageError(Text::tr("The output file's name is empty."));
 
     parsed.options = ExportOptions{*format, parser.value(outputOption)};
     return parsed;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #else
 #include <QTimer>
@@ -19,7 +20,9 @@ namespace orvandel::cli {
 
 namespace {
 
-volatile std::sig_atomic_t s_interrupted = 0;
+// Written by the handler, read by the watching thread and the writer.
+std::atomic<int> s_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
 #if defined(Q_OS_UNIX)
 
@@ -27,10 +30,18 @@ int s_pipe[2] = {-1, -1};
 struct sigaction s_previousInt;
 struct sigaction s_previousTerm;
 
-extern "C" void onInterrupt(int)
+extern "C" void onInterrupt(int signal)
 {
     const int savedErrno = errno;
-    s_interrupted = 1;
+    int none = 0;
+    s_signal.compare_exchange_strong(none, signal);
+    // Both, not only the one that came (as SA_RESETHAND would): the next
+    // SIGINT or SIGTERM ends the program.
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(SIGINT, &defaultAction, nullptr);
+    sigaction(SIGTERM, &defaultAction, nullptr);
     const char byte = 1;
     // Non-blocking: a full pipe already holds a wake-up.
     [[maybe_unused]] const auto written = ::write(s_pipe[1], &byte, 1);
@@ -45,9 +56,11 @@ Handler s_previousTerm = SIG_DFL;
 
 extern "C" void onInterrupt(int signal)
 {
-    s_interrupted = 1;
-    // As SA_RESETHAND: the next one ends the program.
-    std::signal(signal, SIG_DFL);
+    int none = 0;
+    s_signal.compare_exchange_strong(none, signal);
+    // The next one of either kind ends the program.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 #endif
@@ -56,7 +69,7 @@ extern "C" void onInterrupt(int signal)
 
 InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
 {
-    s_interrupted = 0;
+    s_signal.store(0);
 #if defined(Q_OS_UNIX)
     if (::pipe(s_pipe) == 0) {
         for (const int fd : s_pipe) {
@@ -69,7 +82,10 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    // The handler itself waits for neither signal: both are held back while it runs.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &s_previousInt);
     sigaction(SIGTERM, &action, &s_previousTerm);
 #else
@@ -97,9 +113,9 @@ InterruptWatcher::~InterruptWatcher()
 #endif
 }
 
-bool InterruptWatcher::interrupted()
+int InterruptWatcher::signalNumber()
 {
-    return s_interrupted != 0;
+    return s_signal.load();
 }
 
 void InterruptWatcher::drain()
@@ -109,8 +125,28 @@ void InterruptWatcher::drain()
     while (::read(s_pipe[0], bytes, sizeof bytes) > 0) {
     }
 #endif
-    if (s_interrupted)
+    if (interrupted())
         emit interruptRequested();
 }
+
+#if defined(Q_OS_UNIX)
+InterruptsHeldBack::InterruptsHeldBack()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+InterruptsHeldBack::~InterruptsHeldBack()
+{
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+}
+#else
+// Elsewhere the handler runs on a thread of its own, which touches only the atomic.
+InterruptsHeldBack::InterruptsHeldBack() = default;
+InterruptsHeldBack::~InterruptsHeldBack() = default;
+#endif
 
 } // namespace orvandel::cli

@@ -10,10 +10,11 @@ namespace orvandel::cli {
 
 namespace {
 
-QString tr(const char *text)
+// The context translators find this file's texts under.
+class Text final
 {
-    return QCoreApplication::translate("ProgressLine", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ProgressLine)
+};
 
 } // namespace
 
@@ -39,10 +40,10 @@ double ReadingRate::samplesPerSecond() const
 QString durationText(qint64 seconds)
 {
     if (seconds < 60)
-        return tr("%1 s").arg(seconds);
+        return Text::tr("%1 s").arg(seconds);
     if (seconds < 3600)
-        return tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+        return Text::tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Text::tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString progressText(const download::RunProgress &progress, double samplesPerSecond,
@@ -57,7 +58,7 @@ QString progressText(const download::RunProgress &progress, double samplesPerSec
             + StageTexts::samplesRead(progress.samplesRead, progress.sampleCount, locale);
     if (progress.sampleCount >= 0 && samplesPerSecond > 0) {
         const qint64 left = qMax<qint64>(progress.sampleCount - progress.samplesRead, 0);
-        text += tr(", %1 per second, %2 left")
+        text += Text::tr(", %1 per second, %2 left")
                         .arg(locale.toString(qint64(std::llround(samplesPerSecond))),
                              durationText(qint64(std::ceil(double(left) / samplesPerSecond))));
     }

@@ -7,6 +7,7 @@
 
 #include "platform/deviceaccesserror.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QtNumeric>
 
@@ -21,6 +22,12 @@
 namespace orvandel::download {
 
 namespace {
+
+// The context translators find this file's texts under.
+class Text final
+{
+    Q_DECLARE_TR_FUNCTIONS(Download)
+};
 
 using platform::BusAdapter;
 using platform::DeviceAccessError;
@@ -89,7 +96,9 @@ private:
     const Progress &m_progress;
 };
 
-enum class Checkpoint { CancelFirst, Always };
+// Whether a call first looks for a cancel request. Giving the adapter back
+// never does: it runs also, and above all, after one.
+enum class CancelCheck { BeforeCall, Never };
 
 DeviceCall call(const char *operation, std::optional<qint64> argument = std::nullopt)
 {
@@ -101,18 +110,15 @@ DeviceCall call(const char *operation, std::optional<qint64> argument = std::nul
 // the call, never during it: the component's calls cannot be interrupted.
 template<typename Operation>
 auto invoke(const Progress &progress, const DeviceCall &deviceCall, Operation &&operation,
-            Checkpoint checkpoint = Checkpoint::CancelFirst) -> decltype(operation())
+            CancelCheck cancelCheck = CancelCheck::BeforeCall) -> decltype(operation())
 {
-    if (checkpoint == Checkpoint::CancelFirst)
+    if (cancelCheck == CancelCheck::BeforeCall)
         progress.checkCancel();
     try {
         const AnswerCount answer(progress);
         return operation();
     } catch (const DeviceAccessError &error) {
-        if (error.message().isEmpty())
-            throw DeviceAccessError(QStringLiteral("The device operation %1 failed.").arg(deviceCall.text()));
-        throw DeviceAccessError(QStringLiteral("The device operation %1 failed: %2")
-                                 .arg(deviceCall.text(), error.message()));
+        throw DeviceAccessError(deviceCall.failure(error.message()));
     }
 }
 
@@ -123,8 +129,8 @@ auto obtain(const Progress &progress, const DeviceCall &deviceCall, Operation &&
 {
     auto object = invoke(progress, deviceCall, std::forward<Operation>(operation));
     if (!object)
-        throw DeviceAccessError(
-                QStringLiteral("The device operation %1 gave nothing back.").arg(deviceCall.text()));
+        throw DeviceAccessError(deviceCall.failure(
+                Text::tr("the device-access component gave nothing back.")));
     return object;
 }
 
@@ -147,7 +153,7 @@ RecordingStart recordingStart(const Progress &progress, LoggerDevice &device,
     try {
         start.secs = millisTextToSecsSinceEpoch(text);
     } catch (const DeviceAccessError &error) {
-        throw DeviceAccessError(QStringLiteral("The recording start ") + error.message());
+        throw DeviceAccessError(deviceCall.failure(error.message()));
     }
     // Read, the text ends in three digits.
     start.millis = QStringView(text).right(3).toInt();
@@ -176,8 +182,9 @@ qint64 firstSampleSecs(const RecordingStart &start, double offsetMillis)
         ++first;
     }
     if (!isShowableInstant(first)) {
-        throw DeviceAccessError(QStringLiteral("The first-sample offset of %1 milliseconds puts the first "
-                                        "sample beyond the dates that can be shown.")
+        throw DeviceAccessError(Text::tr(
+                "The first-sample offset of %1 milliseconds puts the "
+                "first sample beyond the dates that can be shown.")
                                  .arg(QString::number(offsetMillis, 'g',
                                                       QLocale::FloatingPointShortest)));
     }
@@ -194,11 +201,11 @@ qint16 sampleIntervalMinutes(const Progress &progress, LoggerDevice &device,
     constexpr qint32 lowest = std::numeric_limits<qint16>::min();
     constexpr qint32 highest = std::numeric_limits<qint16>::max();
     if (minutes < lowest || minutes > highest) {
-        throw DeviceAccessError(QStringLiteral("Reading the sample interval failed: %1 minutes is outside "
-                                        "the range %2 to %3.")
-                                 .arg(minutes)
-                                 .arg(lowest)
-                                 .arg(highest));
+        throw DeviceAccessError(deviceCall.failure(
+                Text::tr("%1 minutes is outside the range %2 to %3.")
+                        .arg(minutes)
+                        .arg(lowest)
+                        .arg(highest)));
     }
     return qint16(minutes);
 }
@@ -218,10 +225,11 @@ qint64 sampleCount(const Progress &progress, platform::SampleLog &log)
     const qint64 rows = askSize();
     const qint64 lastBound = askSize();
     if (rows != asked || lastBound != asked) {
-        throw DeviceAccessError(QStringLiteral("The device's answers to getSize do not agree: %1, %2 and %3.")
-                                 .arg(asked)
-                                 .arg(rows)
-                                 .arg(lastBound));
+        throw DeviceAccessError(deviceCall.failure(
+                Text::tr("the answers do not agree: %1, %2 and %3.")
+                        .arg(asked)
+                        .arg(rows)
+                        .arg(lastBound)));
     }
     return asked;
 }
@@ -232,8 +240,9 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
     qint64 last = 0;
     if (qMulOverflow(qint64(intervalMinutes) * 60, count - 1, &span)
         || qAddOverflow(firstSecs, span, &last) || !isShowableInstant(last)) {
-        throw DeviceAccessError(QStringLiteral("The log's %1 samples at intervals of %2 minutes run "
-                                        "beyond the dates that can be shown.")
+        throw DeviceAccessError(Text::tr(
+                "The log's %1 samples at intervals of %2 minutes "
+                "run beyond the dates that can be shown.")
                                  .arg(count)
                                  .arg(intervalMinutes));
     }
@@ -243,7 +252,8 @@ std::vector<double> sampleStore(qint64 count)
 {
     const auto tooMany = [count] {
         return DeviceAccessError(
-                QStringLiteral("The log's %1 samples do not fit in the memory available.").arg(count));
+                Text::tr("The log's %1 samples do not fit in the memory available.")
+                        .arg(count));
     };
     std::vector<double> celsius;
     if (quint64(count) > quint64(celsius.max_size()))
@@ -343,7 +353,7 @@ QString giveBack(const Progress &progress, BusAdapter &adapter, bool exclusiveBe
     QStringList failures;
     const auto attempt = [&](const char *operation, bool reported, auto &&step) {
         try {
-            invoke(progress, call(operation), step, Checkpoint::Always);
+            invoke(progress, call(operation), step, CancelCheck::Never);
         } catch (const DeviceAccessError &failure) {
             if (reported)
                 failures.append(failure.message());
@@ -358,7 +368,12 @@ QString giveBack(const Progress &progress, BusAdapter &adapter, bool exclusiveBe
 
 QString noDeviceMessage()
 {
-    return QStringLiteral("No Quillometer devices found");
+    return Text::tr("No Quillometer devices found");
+}
+
+QString unnamedFailureMessage()
+{
+    return Text::tr("The download failed for a reason it could not name.");
 }
 
 DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showMessage,
@@ -391,7 +406,7 @@ DownloadResult download(DeviceAccessProvider &provider, const MessageSink &showM
     } catch (const DeviceAccessError &failure) {
         result.error = failure.message();
     } catch (const std::bad_alloc &) {
-        result.error = QStringLiteral("The memory available ran out while reading the log.");
+        result.error = Text::tr("The memory available ran out while reading the log.");
     } catch (...) {
         // Outside what the component and the caller promise; the adapter
         // still goes back before it travels on.

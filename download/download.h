@@ -29,6 +29,10 @@ struct DownloadResult final
 // The text shown when no logger answers.
 QString noDeviceMessage();
 
+// The text shown when a run ends with something thrown that carries no words
+// of its own (not a std::exception).
+QString unnamedFailureMessage();
+
 // Downloads the log of the first temperature logger on the default adapter.
 // `showMessage` is called with noDeviceMessage() when none answers, while the
 // adapter is still held, and returns once the user has read it. The adapter is

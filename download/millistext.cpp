@@ -3,6 +3,7 @@
 #include "platform/deviceaccesserror.h"
 #include "log/instantrange.h"
 
+#include <QCoreApplication>
 #include <QtNumeric>
 
 namespace orvandel::download {
@@ -13,6 +14,12 @@ using platform::DeviceAccessError;
 
 namespace {
 
+// The context translators find this file's texts under.
+class Text final
+{
+    Q_DECLARE_TR_FUNCTIONS(MillisText)
+};
+
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -20,13 +27,13 @@ bool isAsciiDigit(QChar c)
 
 DeviceAccessError notAMillisCount(const QString &text)
 {
-    return DeviceAccessError(QStringLiteral("\"%1\" is not a count of milliseconds.").arg(text));
+    return DeviceAccessError(Text::tr("\"%1\" is not a count of milliseconds.").arg(text));
 }
 
 DeviceAccessError beyondTheDates(const QString &text)
 {
     return DeviceAccessError(
-            QStringLiteral("\"%1\" is a count of milliseconds beyond the dates that can be shown.")
+            Text::tr("\"%1\" is a count of milliseconds beyond the dates that can be shown.")
                     .arg(text));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/deviceaccesserror.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMetaType>
 
@@ -14,6 +15,12 @@ namespace orvandel::download {
 using platform::DeviceAccessError;
 
 namespace {
+
+// The context translators find this file's texts under.
+class Text final
+{
+    Q_DECLARE_TR_FUNCTIONS(VariantConversion)
+};
 
 // A number answer: whole numbers are kept exact, everything else as a real.
 struct Number final
@@ -110,14 +117,14 @@ std::optional<Number> numberOf(const QVariant &answer)
 
 DeviceAccessError answerError(const DeviceCall &call, const QString &problem, const QVariant &answer)
 {
-    return DeviceAccessError(QStringLiteral("The device's answer to %1 %2: %3.")
-                                   .arg(call.text(), problem, describeAnswer(answer)));
+    return DeviceAccessError(call.failure(
+            Text::tr("the answer %1: %2.").arg(problem, describeAnswer(answer))));
 }
 
 DeviceAccessError noValueError(const DeviceCall &call)
 {
     return DeviceAccessError(
-            QStringLiteral("The device's answer to %1 holds no value.").arg(call.text()));
+            call.failure(Text::tr("the answer holds no value.")));
 }
 
 // The number an answer holds, or an error saying it holds none.
@@ -127,7 +134,7 @@ Number requireNumber(const QVariant &answer, const DeviceCall &call, const QStri
         throw noValueError(call);
     const std::optional<Number> number = numberOf(answer);
     if (!number)
-        throw answerError(call, QStringLiteral("is not %1").arg(expected), answer);
+        throw answerError(call, Text::tr("is not %1").arg(expected), answer);
     return *number;
 }
 
@@ -143,14 +150,14 @@ double roundHalfToEven(double value)
 QString describeAnswer(const QVariant &answer)
 {
     if (!answer.isValid())
-        return QStringLiteral("no value");
+        return Text::tr("no value");
     if (answer.isNull())
-        return QStringLiteral("null");
+        return Text::tr("null");
     if (isText(answer))
         return u'"' + answer.toString() + u'"';
     if (isTruthValue(answer) || numberOf(answer))
         return answer.toString();
-    return QStringLiteral("a value of type %1").arg(QLatin1String(answer.metaType().name()));
+    return Text::tr("a value of type %1").arg(QLatin1String(answer.metaType().name()));
 }
 
 bool answerToTruthValue(const QVariant &answer, const DeviceCall &call)
@@ -168,7 +175,7 @@ bool answerToTruthValue(const QVariant &answer, const DeviceCall &call)
     }
     const std::optional<Number> number = numberOf(answer);
     if (!number || std::isnan(number->value()))
-        throw answerError(call, QStringLiteral("is not a truth value"), answer);
+        throw answerError(call, Text::tr("is not a truth value"), answer);
     return number->value() != 0.0;
 }
 
@@ -178,7 +185,7 @@ QString answerToText(const QVariant &answer, const DeviceCall &call)
         throw noValueError(call);
     if (isText(answer) || isTruthValue(answer) || numberOf(answer))
         return answer.toString();
-    throw answerError(call, QStringLiteral("is not a text"), answer);
+    throw answerError(call, Text::tr("is not a text"), answer);
 }
 
 QString answerToDigitsText(const QVariant &answer, const DeviceCall &call)
@@ -189,11 +196,11 @@ QString answerToDigitsText(const QVariant &answer, const DeviceCall &call)
     // the device's digits.
     if (isUnsigned64(answer) && !answer.isNull())
         return QString::number(answer.toULongLong());
-    const Number number = requireNumber(answer, call, QStringLiteral("a number"));
+    const Number number = requireNumber(answer, call, Text::tr("a number"));
     if (number.isInteger)
         return QString::number(number.integer);
     if (!std::isfinite(number.real))
-        throw answerError(call, QStringLiteral("is not a finite number"), answer);
+        throw answerError(call, Text::tr("is not a finite number"), answer);
     return QString::number(std::trunc(number.real), 'f', 0);
 }
 
@@ -203,19 +210,19 @@ namespace {
 // line so that the short way in front of them stays a few instructions.
 Q_NEVER_INLINE double anyAnswerToReal(const QVariant &answer, const DeviceCall &call)
 {
-    const double value = requireNumber(answer, call, QStringLiteral("a number")).value();
+    const double value = requireNumber(answer, call, Text::tr("a number")).value();
     if (!std::isfinite(value))
-        throw answerError(call, QStringLiteral("is not a finite number"), answer);
+        throw answerError(call, Text::tr("is not a finite number"), answer);
     return value;
 }
 
 Q_NEVER_INLINE qint32 anyAnswerToInt32(const QVariant &answer, const DeviceCall &call)
 {
-    const Number number = requireNumber(answer, call, QStringLiteral("a whole number"));
+    const Number number = requireNumber(answer, call, Text::tr("a whole number"));
     constexpr qint64 lowest = std::numeric_limits<qint32>::min();
     constexpr qint64 highest = std::numeric_limits<qint32>::max();
     const auto outOfRange = [&] {
-        return answerError(call, QStringLiteral("is outside the range %1 to %2").arg(lowest).arg(highest),
+        return answerError(call, Text::tr("is outside the range %1 to %2").arg(lowest).arg(highest),
                            answer);
     };
     if (number.isInteger) {
@@ -224,7 +231,7 @@ Q_NEVER_INLINE qint32 anyAnswerToInt32(const QVariant &answer, const DeviceCall 
         return qint32(number.integer);
     }
     if (std::isnan(number.real))
-        throw answerError(call, QStringLiteral("is not a whole number"), answer);
+        throw answerError(call, Text::tr("is not a whole number"), answer);
     const double rounded = roundHalfToEven(number.real);
     if (rounded < double(lowest) || rounded > double(highest))
         throw outOfRange();
@@ -249,16 +256,16 @@ qint32 answerToInt32(const QVariant &answer, const DeviceCall &call)
 
 qint64 answerToCount(const QVariant &answer, const DeviceCall &call)
 {
-    const Number number = requireNumber(answer, call, QStringLiteral("a count"));
+    const Number number = requireNumber(answer, call, Text::tr("a count"));
     if (number.isInteger) {
         if (number.integer < 0)
-            throw answerError(call, QStringLiteral("is not a count of 0 or more"), answer);
+            throw answerError(call, Text::tr("is not a count of 0 or more"), answer);
         return number.integer;
     }
     // 2^63, the first real beyond qint64.
     constexpr double beyondCounts = 9223372036854775808.0;
     if (!(number.real >= 0.0 && number.real < beyondCounts && number.real == std::trunc(number.real)))
-        throw answerError(call, QStringLiteral("is not a count of 0 or more"), answer);
+        throw answerError(call, Text::tr("is not a count of 0 or more"), answer);
     return qint64(number.real);
 }
 

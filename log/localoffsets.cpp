@@ -22,7 +22,7 @@ int LocalOffsets::systemOffset(qint64 secsSinceEpoch)
 
 // The last second with `offset` between `same`, which has it, and
 // `changed`, which has another.
-qint64 LocalOffsets::lastWith(int offset, qint64 same, qint64 changed)
+qint64 LocalOffsets::lastSecondWithOffset(int offset, qint64 same, qint64 changed)
 {
     while (changed - same > 1) {
         const qint64 middle = same + (changed - same) / 2;
@@ -50,7 +50,7 @@ int LocalOffsets::offsetAt(qint64 secs)
             m_to = ahead;
             return m_offset;
         }
-        const qint64 last = lastWith(m_offset, m_to, ahead);
+        const qint64 last = lastSecondWithOffset(m_offset, m_to, ahead);
         if (secs <= last) {
             m_to = last;
             return m_offset;
@@ -68,7 +68,7 @@ int LocalOffsets::offsetAt(qint64 secs)
     m_to = secs;
     if (!roomAhead)
         return offset;
-    m_to = systemOffset(ahead) == offset ? ahead : lastWith(offset, secs, ahead);
+    m_to = systemOffset(ahead) == offset ? ahead : lastSecondWithOffset(offset, secs, ahead);
     return offset;
 }
 
@@ -81,7 +81,7 @@ qint64 LocalOffsets::sameOffsetUntil(qint64 secs, qint64 limit)
     while (same < limit) {
         const qint64 ahead = same + std::min(kSpanSecs, limit - same);
         if (systemOffset(ahead) != offset) {
-            same = lastWith(offset, same, ahead);
+            same = lastSecondWithOffset(offset, same, ahead);
             m_to = same;
             return same;
         }

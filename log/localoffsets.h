@@ -24,7 +24,7 @@ public:
 
 private:
     int systemOffset(qint64 secsSinceEpoch);
-    qint64 lastWith(int offset, qint64 same, qint64 changed);
+    qint64 lastSecondWithOffset(int offset, qint64 same, qint64 changed);
 
     bool m_known = false;
     qint64 m_from = 0; // the offset holds from m_from to m_to, both included

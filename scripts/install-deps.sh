@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  libqcustomplot-dev libqcustomplot2.1-qt6
-  xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils libqt6svg6 appstream
+  libqcustomplot-dev libqcustomplot2.1-qt6 qt6-l10n-tools
+  xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils libqt6svg6 appstream lintian
   clang libclang-rt-14-dev
 )
 

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
@@ -37,6 +38,7 @@ namespace {
 using test::FakeBus;
 using test::FakeProvider;
 using test::ModalWatcher;
+using test::SeenMessage;
 
 class MainWindowTest : public ::testing::Test
 {
@@ -188,6 +190,39 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
 
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(stored(), storedFor(outer));
+}
+
+TEST_F(MainWindowTest, TheHelpMenuComesAfterViewAndShowsTheLegalNotices)
+{
+    const auto window = open();
+    QStringList titles;
+    for (const QAction *menu : window->menuBar()->actions())
+        titles << menu->text();
+    ASSERT_GE(titles.size(), 2);
+    EXPECT_EQ(titles.mid(titles.size() - 2), (QStringList{QStringLiteral("&View"), QStringLiteral("&Help")}));
+
+    const QMenu *mnuHelp = child<QMenu>(*window, "mnuHelp");
+    ASSERT_NE(mnuHelp, nullptr);
+    ASSERT_EQ(mnuHelp->actions().size(), 2);
+    QAction *about = mnuHelp->actions().at(0);
+    QAction *aboutQt = mnuHelp->actions().at(1);
+    EXPECT_EQ(about->text(), QStringLiteral("&About Orvandel"));
+    EXPECT_EQ(aboutQt->text(), QStringLiteral("About &Qt"));
+
+    ModalWatcher watcher;
+    about->trigger();
+    aboutQt->trigger();
+    ASSERT_EQ(watcher.seen().size(), 2u);
+    const SeenMessage &notices = watcher.seen().front();
+    EXPECT_EQ(notices.title, QStringLiteral("About Orvandel"));
+    EXPECT_EQ(notices.textFormat, Qt::PlainText);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Orvandel \\d+\\.\\d+")).match(notices.text).hasMatch())
+            << notices.text.toStdString();
+    for (const QString &part : {QStringLiteral("GPL-3.0-or-later"), QStringLiteral("NO WARRANTY"),
+                                QStringLiteral("Qt %1 (LGPL-3.0)").arg(QLatin1String(qVersion())),
+                                QStringLiteral("QCustomPlot (GPL-3.0-or-later)")})
+        EXPECT_TRUE(notices.text.contains(part)) << part.toStdString();
+    EXPECT_EQ(watcher.seen().back().title, QStringLiteral("About Qt"));
 }
 
 TEST_F(MainWindowTest, StatusBarShowsStatusDateAndTimeInSunkenPanels)
@@ -552,7 +587,7 @@ TEST_F(MainWindowTest, TheDevicesWordsAreShownAsTheySaidThemNeverAsMarkup)
     ASSERT_EQ(watcher.seen().size(), 1u);
     const test::SeenMessage &message = watcher.seen().front();
     EXPECT_EQ(message.textFormat, Qt::PlainText);
-    EXPECT_TRUE(message.text.endsWith(QStringLiteral(": ") + said)) << message.text.toStdString();
+    EXPECT_TRUE(message.text.endsWith(QStringLiteral(": %1 (getAt(0))").arg(said))) << message.text.toStdString();
 }
 
 TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)

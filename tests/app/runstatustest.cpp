@@ -120,9 +120,9 @@ TEST(RunStatus, OutcomeSaysWhatCameOfTheRun)
     cancelled.cancelled = true;
     download::DownloadResult cancelledAndHeld;
     cancelledAndHeld.cancelled = true;
-    cancelledAndHeld.error = QStringLiteral("The device operation freePort failed.");
+    cancelledAndHeld.error = QStringLiteral("Giving the bus adapter back failed. (freePort)");
     download::DownloadResult failed;
-    failed.error = QStringLiteral("The device operation getAt(3) failed.");
+    failed.error = QStringLiteral("Reading sample 4 failed. (getAt(3))");
 
     const struct
     {

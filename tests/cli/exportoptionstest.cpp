@@ -78,7 +78,15 @@ TEST(ExportOptions, HelpAndVersionGoToStandardOutputAndRunNothing)
     const ParsedArguments version = parse({"--version"});
     EXPECT_FALSE(version.options.has_value());
     EXPECT_EQ(version.exitCode, ExitCode::Written);
-    EXPECT_EQ(version.standardOutput, QStringLiteral("orvandel-export 1.0\n"));
+    // The version first, then the licence and that there is no warranty.
+    EXPECT_TRUE(version.standardOutput.startsWith(QStringLiteral(
+            "orvandel-export 1.0\n"
+            "Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later).\n"
+            "This is free software: you may pass it on and change it under that licence. "
+            "There is NO WARRANTY, to the extent permitted by law.\n"
+            "Built on Qt ")))
+            << version.standardOutput.toStdString();
+    EXPECT_TRUE(version.standardOutput.endsWith(QStringLiteral(" (LGPL-3.0).\n")));
 }
 
 } // namespace

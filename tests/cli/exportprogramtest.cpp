@@ -10,19 +10,24 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPluginLoader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace orvandel::cli {
 namespace {
@@ -129,17 +134,18 @@ TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
         {"only other families", {}, "other-families-only.json", "en_US.UTF-8", ExitCode::NoDevice, "",
          "No Quillometer devices found\n"},
         {"a sample that cannot be read", {}, "failure-one-call.json", "en_US.UTF-8", ExitCode::Failed, "",
-         "The device operation getAt(5) failed: Checksum error reading sample 5.\n"},
+         "Reading sample 6 failed: Checksum error reading sample 5. (getAt(5))\n"},
         {"no adapter", {}, "failure-every-call.json", "en_US.UTF-8", ExitCode::Failed, "",
-         "The device operation openAdapter failed..."},
+         "Opening the bus adapter failed: ..."},
         {"a bus description that is not there", {}, "no-such-bus.json", "en_US.UTF-8", ExitCode::Failed, "",
-         "The device operation openAdapter failed: The bus description..."},
+         "Opening the bus adapter failed: The bus description..."},
         {"wrong usage", {QStringLiteral("--format"), QStringLiteral("xml")}, "three-samples.json",
          "en_US.UTF-8", ExitCode::Usage, "",
          "Unknown format: xml (csv, spreadsheet, tsv or table)\n"
          "Try 'orvandel-export --help' for more information.\n"},
         {"version", {QStringLiteral("--version")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
-         "orvandel-export 1.0\n", ""},
+         "orvandel-export 1.0\nLicence: GNU General Public License, version 3 or later (GPL-3.0-or-later)...",
+         ""},
         {"help", {QStringLiteral("--help")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
          "Usage: ...", ""},
     };
@@ -257,7 +263,7 @@ class InterruptTest : public ExportProgramTest, public ::testing::WithParamInter
 {
 };
 
-TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
+TEST_P(InterruptTest, WhileReadingStopsCleanlyWithTheSignalsExitCode)
 {
     const int signal = GetParam();
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -299,7 +305,7 @@ TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
     for (int i = 0; i < 5; ++i)
         readTerminal(50);
     ::close(terminal);
-    EXPECT_EQ(finished.exitCode, ExitCode::Interrupted);
+    EXPECT_EQ(finished.exitCode, signal == SIGINT ? ExitCode::Interrupted : ExitCode::Terminated);
     EXPECT_TRUE(finished.output.isEmpty());
     EXPECT_TRUE(shown.contains(" of 2,048")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Interrupted; nothing was written.\r\n")) << shown.toStdString();
@@ -320,6 +326,119 @@ TEST_P(InterruptTest, WhileReadingStopsCleanlyWithExitCode130)
 }
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptTest, ::testing::Values(SIGINT, SIGTERM));
+
+// The signal comes once the log of two million samples is being written over
+// a file that is already there: 128 + the signal, and the folder as it was,
+// without the temporary file the writing went to.
+class InterruptWhileWritingTest : public ExportProgramTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
+{
+    const int signal = GetParam();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("log.csv"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    QProcess process;
+    start(process, {QStringLiteral("-o"), file}, environment(example("two-million-samples.json")));
+
+    // The writing has begun once the program holds a file open in the folder:
+    // the temporary one, unnamed or not.
+    const QString folderPrefix = folder.path() + u'/';
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const auto writing = [&] {
+        const QFileInfoList open = QDir(descriptors).entryInfoList(QDir::Files | QDir::System);
+        return std::any_of(open.cbegin(), open.cend(), [&](const QFileInfo &fd) {
+            return fd.symLinkTarget().startsWith(folderPrefix);
+        });
+    };
+    QDeadlineTimer deadline(60000);
+    while (!writing() && !deadline.hasExpired() && process.state() == QProcess::Running)
+        QThread::msleep(1);
+    ASSERT_TRUE(writing()) << "the writing never began";
+    ::kill(pid_t(process.processId()), signal);
+
+    const Finished finished = finish(process);
+    EXPECT_EQ(finished.exitCode, 128 + signal);
+    EXPECT_TRUE(finished.output.isEmpty());
+    EXPECT_EQ(finished.errors, QByteArray("Interrupted; nothing was written.\n"));
+    EXPECT_EQ(QDir(folder.path()).entryList(everything), QStringList{QStringLiteral("log.csv")});
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptWhileWritingTest, ::testing::Values(SIGINT, SIGTERM));
+
+// A device stuck in a call holds the first interruption off for a minute; a
+// second one of either kind ends the program at once.
+class SecondInterruptTest : public ExportProgramTest,
+                            public ::testing::WithParamInterface<std::pair<int, int>>
+{
+};
+
+TEST_P(SecondInterruptTest, EndsTheProgramAtOnce)
+{
+    const auto [first, second] = GetParam();
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.tsv"));
+    QProcessEnvironment env = environment(example("stuck-device.json"));
+    env.insert(QStringLiteral("DEVICESIM_TRACE"), trace);
+    QProcess process;
+    start(process, {}, env);
+
+    // The sample before the stuck one is read and converted: the run now waits in getAt(1024).
+    QFile traced(trace);
+    QByteArray calls;
+    QDeadlineTimer deadline(30000);
+    const auto convertedBeforeStuck = [&] {
+        const qsizetype at = calls.indexOf("getAt\t1023\t");
+        return at >= 0 && calls.indexOf("rawToCelsius", at) >= 0;
+    };
+    while (!convertedBeforeStuck() && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        QThread::msleep(5);
+        if (traced.isOpen() || traced.open(QIODevice::ReadOnly))
+            calls += traced.readAll();
+    }
+    ASSERT_TRUE(convertedBeforeStuck()) << calls.toStdString();
+
+    // Two signals of a kind sent together may arrive as one: the second goes
+    // once the handler has taken the first (the process no longer catches it).
+    const auto catches = [&](int signal) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(catches(first));
+    ::kill(pid_t(process.processId()), first);
+    deadline.setRemainingTime(10000);
+    while (catches(first) && !deadline.hasExpired())
+        QThread::msleep(1);
+    EXPECT_EQ(process.state(), QProcess::Running) << "the first signal ended the program";
+    ::kill(pid_t(process.processId()), second);
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the second signal was caught too";
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherKind, SecondInterruptTest,
+                         ::testing::Values(std::pair(SIGINT, SIGINT), std::pair(SIGINT, SIGTERM),
+                                           std::pair(SIGTERM, SIGINT)));
 
 } // namespace
 } // namespace orvandel::cli

@@ -115,7 +115,7 @@ TEST_F(DownloadEndToEnd, ExampleBusesWithoutRowsEndAsTheyShould)
         {"null-result.json", true, ""},
         {"empty-log.json", false, ""},
         {"failure-every-call.json", false, "No adapter answers on the default port."},
-        {"failure-one-call.json", false, "getAt(5) failed: Checksum error reading sample 5."},
+        {"failure-one-call.json", false, "Reading sample 6 failed: Checksum error reading sample 5. (getAt(5))"},
         {"odd-recording-values.json", false, "\"5x000\""},
         {"wrong-typed-result.json", false, "\"ten\""},
     };

@@ -361,6 +361,8 @@ struct RunStep
 {
     std::string step;
     QString call;
+    // What the user reads the call as.
+    QString action;
 };
 
 void PrintTo(const RunStep &value, std::ostream *out)
@@ -371,29 +373,29 @@ void PrintTo(const RunStep &value, std::ostream *out)
 std::vector<RunStep> runSteps()
 {
     return {
-            {"openAdapter", QStringLiteral("openAdapter")},
-            {"targetFamily", QStringLiteral("targetFamily(33)")},
-            {"beginExclusive", QStringLiteral("beginExclusive")},
-            {"Reset", QStringLiteral("Reset")},
-            {"setSearchAllDevices", QStringLiteral("setSearchAllDevices")},
-            {"findFirstDevice", QStringLiteral("findFirstDevice")},
-            {"newLoggerDevice", QStringLiteral("newLoggerDevice")},
-            {"getAddressAsString", QStringLiteral("getAddressAsString")},
-            {"attach", QStringLiteral("attach")},
-            {"readRecordingState", QStringLiteral("readRecordingState")},
-            {"getRecordingStartMillis", QStringLiteral("getRecordingStartMillis")},
-            {"getFirstSampleOffsetMillis", QStringLiteral("getFirstSampleOffsetMillis")},
-            {"getSampleIntervalMinutes", QStringLiteral("getSampleIntervalMinutes")},
-            {"getSampleLog", QStringLiteral("getSampleLog")},
-            {"getSize#1", QStringLiteral("getSize")},
-            {"getSize#2", QStringLiteral("getSize")},
-            {"getSize#3", QStringLiteral("getSize")},
-            {"getAt(0)", QStringLiteral("getAt(0)")},
-            {"rawToCelsius(100)", QStringLiteral("rawToCelsius(100)")},
-            {"getAt(1)", QStringLiteral("getAt(1)")},
-            {"rawToCelsius(200)", QStringLiteral("rawToCelsius(200)")},
-            {"getAt(2)", QStringLiteral("getAt(2)")},
-            {"rawToCelsius(300)", QStringLiteral("rawToCelsius(300)")},
+            {"openAdapter", QStringLiteral("openAdapter"), QStringLiteral("Opening the bus adapter")},
+            {"targetFamily", QStringLiteral("targetFamily(33)"), QStringLiteral("Choosing the kind of device to look for")},
+            {"beginExclusive", QStringLiteral("beginExclusive"), QStringLiteral("Taking sole use of the bus adapter")},
+            {"Reset", QStringLiteral("Reset"), QStringLiteral("Resetting the bus")},
+            {"setSearchAllDevices", QStringLiteral("setSearchAllDevices"), QStringLiteral("Preparing the search of the bus")},
+            {"findFirstDevice", QStringLiteral("findFirstDevice"), QStringLiteral("Searching the bus for a logger")},
+            {"newLoggerDevice", QStringLiteral("newLoggerDevice"), QStringLiteral("Preparing to talk to the logger")},
+            {"getAddressAsString", QStringLiteral("getAddressAsString"), QStringLiteral("Reading the logger's address")},
+            {"attach", QStringLiteral("attach"), QStringLiteral("Connecting to the logger")},
+            {"readRecordingState", QStringLiteral("readRecordingState"), QStringLiteral("Reading the logger's recording")},
+            {"getRecordingStartMillis", QStringLiteral("getRecordingStartMillis"), QStringLiteral("Reading when the recording started")},
+            {"getFirstSampleOffsetMillis", QStringLiteral("getFirstSampleOffsetMillis"), QStringLiteral("Reading when the first sample was taken")},
+            {"getSampleIntervalMinutes", QStringLiteral("getSampleIntervalMinutes"), QStringLiteral("Reading the sample interval")},
+            {"getSampleLog", QStringLiteral("getSampleLog"), QStringLiteral("Opening the logger's samples")},
+            {"getSize#1", QStringLiteral("getSize"), QStringLiteral("Reading the number of samples")},
+            {"getSize#2", QStringLiteral("getSize"), QStringLiteral("Reading the number of samples")},
+            {"getSize#3", QStringLiteral("getSize"), QStringLiteral("Reading the number of samples")},
+            {"getAt(0)", QStringLiteral("getAt(0)"), QStringLiteral("Reading sample 1")},
+            {"rawToCelsius(100)", QStringLiteral("rawToCelsius(100)"), QStringLiteral("Turning the raw value 100 into degrees Celsius")},
+            {"getAt(1)", QStringLiteral("getAt(1)"), QStringLiteral("Reading sample 2")},
+            {"rawToCelsius(200)", QStringLiteral("rawToCelsius(200)"), QStringLiteral("Turning the raw value 200 into degrees Celsius")},
+            {"getAt(2)", QStringLiteral("getAt(2)"), QStringLiteral("Reading sample 3")},
+            {"rawToCelsius(300)", QStringLiteral("rawToCelsius(300)"), QStringLiteral("Turning the raw value 300 into degrees Celsius")},
     };
 }
 
@@ -409,25 +411,26 @@ TEST_P(FailingOperation, EndsTheRunThereAndGivesTheAdapterBack)
 
     EXPECT_FALSE(result.log.has_value());
     EXPECT_FALSE(result.noDevice);
-    EXPECT_EQ(result.error,
-              QStringLiteral("The device operation %1 failed: %2").arg(GetParam().call, kComponentText));
+    EXPECT_EQ(result.error, QStringLiteral("%1 failed: %2 (%3)")
+                                    .arg(GetParam().action, kComponentText, GetParam().call));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, FailingOperation, ::testing::ValuesIn(runSteps()),
                          [](const auto &info) { return testName(info.param.step); });
 
-class MissingObject : public DownloadRun, public ::testing::WithParamInterface<std::string>
+class MissingObject : public DownloadRun, public ::testing::WithParamInterface<RunStep>
 {
 };
 
 TEST_P(MissingObject, EndsTheRunThereAndGivesTheAdapterBack)
 {
-    expectRun(DeviceScript{}, Stop{GetParam(), std::nullopt, true});
+    expectRun(DeviceScript{}, Stop{GetParam().step, std::nullopt, true});
 
     const DownloadResult result = runDownload();
 
     EXPECT_FALSE(result.log.has_value());
-    EXPECT_EQ(result.error.toStdString(), "The device operation " + GetParam() + " gave nothing back.");
+    EXPECT_EQ(result.error.toStdString(), GetParam().action.toStdString()
+                      + " failed: the device-access component gave nothing back. (" + GetParam().step + ")");
 }
 
 // A cancel request arriving while each step runs in turn: the strict
@@ -499,7 +502,7 @@ TEST_F(DownloadRun, ACancelledRunStillReportsAFailedGiveBack)
 
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.log.has_value());
-    EXPECT_EQ(result.error, QStringLiteral("The device operation freePort failed: ") + kComponentText);
+    EXPECT_EQ(result.error, QStringLiteral("Giving the bus adapter back failed: %1 (freePort)").arg(kComponentText));
 }
 
 TEST_F(DownloadRun, PublishesItsStageCountsAndAnswersAsItGoes)
@@ -570,9 +573,13 @@ TEST_F(DownloadRun, AnEmptyLogTellsItsSizeOfNothing)
     EXPECT_EQ(m_control.progress().stage, RunStage::Finished);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, MissingObject,
-                         ::testing::Values("openAdapter", "newLoggerDevice", "readRecordingState",
-                                           "getSampleLog"));
+INSTANTIATE_TEST_SUITE_P(
+        EachStep, MissingObject,
+        ::testing::Values(RunStep{"openAdapter", {}, QStringLiteral("Opening the bus adapter")},
+                          RunStep{"newLoggerDevice", {}, QStringLiteral("Preparing to talk to the logger")},
+                          RunStep{"readRecordingState", {}, QStringLiteral("Reading the logger's recording")},
+                          RunStep{"getSampleLog", {}, QStringLiteral("Opening the logger's samples")}),
+        [](const auto &info) { return testName(info.param.step); });
 
 struct GiveBackCase
 {
@@ -605,13 +612,13 @@ INSTANTIATE_TEST_SUITE_P(
         Steps, FailingGiveBack,
         ::testing::Values(
                 GiveBackCase{"EndExclusive", {"endExclusive"},
-                             QStringLiteral("The device operation endExclusive failed: ") + kComponentText},
+                             QStringLiteral("Ending sole use of the bus adapter failed: %1 (endExclusive)").arg(kComponentText)},
                 GiveBackCase{"FreePort", {"freePort"},
-                             QStringLiteral("The device operation freePort failed: ") + kComponentText},
+                             QStringLiteral("Giving the bus adapter back failed: %1 (freePort)").arg(kComponentText)},
                 GiveBackCase{"Both",
                              {"endExclusive", "freePort"},
-                             QStringLiteral("The device operation endExclusive failed: %1\n"
-                                            "The device operation freePort failed: %1")
+                             QStringLiteral("Ending sole use of the bus adapter failed: %1 (endExclusive)\n"
+                                            "Giving the bus adapter back failed: %1 (freePort)")
                                      .arg(kComponentText)}),
         [](const auto &info) { return info.param.name; });
 
@@ -627,13 +634,15 @@ TEST_P(FailureBeforeExclusiveUse, ReportsOnlyWhyTheRunStopped)
 
     const DownloadResult result = runDownload();
 
-    EXPECT_EQ(result.error,
-              QStringLiteral("The device operation %1 failed: %2").arg(GetParam().call, kComponentText));
+    EXPECT_EQ(result.error, QStringLiteral("%1 failed: %2 (%3)")
+                                    .arg(GetParam().action, kComponentText, GetParam().call));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailureBeforeExclusiveUse,
-                         ::testing::Values(RunStep{"targetFamily", QStringLiteral("targetFamily(33)")},
-                                           RunStep{"beginExclusive", QStringLiteral("beginExclusive")}),
+                         ::testing::Values(RunStep{"targetFamily", QStringLiteral("targetFamily(33)"),
+                                                   QStringLiteral("Choosing the kind of device to look for")},
+                                           RunStep{"beginExclusive", QStringLiteral("beginExclusive"),
+                                                   QStringLiteral("Taking sole use of the bus adapter")}),
                          [](const auto &info) { return testName(info.param.step); });
 
 TEST_F(DownloadRun, ReportsAFailedRunAndAFailedGiveBackTogether)
@@ -643,8 +652,8 @@ TEST_F(DownloadRun, ReportsAFailedRunAndAFailedGiveBackTogether)
     const DownloadResult result = runDownload();
 
     EXPECT_FALSE(result.log.has_value());
-    EXPECT_EQ(result.error, QStringLiteral("The device operation readRecordingState failed: %1\n"
-                                           "The device operation freePort failed: %1")
+    EXPECT_EQ(result.error, QStringLiteral("Reading the logger's recording failed: %1 (readRecordingState)\n"
+                                           "Giving the bus adapter back failed: %1 (freePort)")
                                     .arg(kComponentText));
 }
 
@@ -658,7 +667,8 @@ TEST_F(DownloadRun, ReportsAFailedGiveBackAfterNoLoggerAnswered)
     const DownloadResult result = runDownload();
 
     EXPECT_TRUE(result.noDevice);
-    EXPECT_EQ(result.error, QStringLiteral("The device operation endExclusive failed: ") + kComponentText);
+    EXPECT_EQ(result.error,
+              QStringLiteral("Ending sole use of the bus adapter failed: %1 (endExclusive)").arg(kComponentText));
 }
 
 // Answers the run cannot use: it stops right after the step that gave one.
@@ -681,34 +691,34 @@ std::vector<UnusableAnswerCase> unusableAnswerCases()
     return {
             {"FoundIsNoTruthValue",
              {"findFirstDevice", QStringLiteral("maybe")},
-             QStringLiteral("The device's answer to findFirstDevice is not a truth value: \"maybe\".")},
+             QStringLiteral("Searching the bus for a logger failed: the answer is not a truth value: \"maybe\". (findFirstDevice)")},
             {"AddressMissing",
              {"getAddressAsString", QVariant()},
-             QStringLiteral("The device's answer to getAddressAsString holds no value.")},
+             QStringLiteral("Reading the logger's address failed: the answer holds no value. (getAddressAsString)")},
             {"StartNotMillis",
              {"getRecordingStartMillis", QStringLiteral("5x000")},
-             QStringLiteral("The recording start \"5x000\" is not a count of milliseconds.")},
+             QStringLiteral("Reading when the recording started failed: \"5x000\" is not a count of milliseconds. (getRecordingStartMillis)")},
             {"StartOnlyMillis",
              {"getRecordingStartMillis", QStringLiteral("000")},
-             QStringLiteral("The recording start \"000\" is not a count of milliseconds.")},
+             QStringLiteral("Reading when the recording started failed: \"000\" is not a count of milliseconds. (getRecordingStartMillis)")},
             {"StartBeyond64Bits",
              {"getRecordingStartMillis", QStringLiteral("99999999999999999999000")},
-             QStringLiteral("The recording start \"99999999999999999999000\" is a count of "
-                            "milliseconds beyond the dates that can be shown.")},
+             QStringLiteral("Reading when the recording started failed: \"99999999999999999999000\" is a count of "
+                            "milliseconds beyond the dates that can be shown. (getRecordingStartMillis)")},
             // Quoted as the device sent it, though no qint64 holds it.
             {"StartBeyondSigned64Bits",
              {"getRecordingStartMillis", qulonglong(18446744073709551615u)},
-             QStringLiteral("The recording start \"18446744073709551615\" is a count of "
-                            "milliseconds beyond the dates that can be shown.")},
+             QStringLiteral("Reading when the recording started failed: \"18446744073709551615\" is a count of "
+                            "milliseconds beyond the dates that can be shown. (getRecordingStartMillis)")},
             {"StartNull",
              {"getRecordingStartMillis", QVariant::fromValue(nullptr)},
-             QStringLiteral("The device's answer to getRecordingStartMillis holds no value.")},
+             QStringLiteral("Reading when the recording started failed: the answer holds no value. (getRecordingStartMillis)")},
             {"OffsetNotNumber",
              {"getFirstSampleOffsetMillis", QStringLiteral("soon")},
-             QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a number: \"soon\".")},
+             QStringLiteral("Reading when the first sample was taken failed: the answer is not a number: \"soon\". (getFirstSampleOffsetMillis)")},
             {"OffsetInfinite",
              {"getFirstSampleOffsetMillis", std::numeric_limits<double>::infinity()},
-             QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a finite number: inf.")},
+             QStringLiteral("Reading when the first sample was taken failed: the answer is not a finite number: inf. (getFirstSampleOffsetMillis)")},
             {"OffsetBeyondDates",
              {"getFirstSampleOffsetMillis", 1e300},
              QStringLiteral("The first-sample offset of 1e+300 milliseconds puts the first sample "
@@ -730,30 +740,30 @@ std::vector<UnusableAnswerCase> unusableAnswerCases()
             {"IntervalAbove16Bits",
              {"getSampleIntervalMinutes", 70000},
              QStringLiteral("Reading the sample interval failed: 70000 minutes is outside the range "
-                            "-32768 to 32767.")},
+                            "-32768 to 32767. (getSampleIntervalMinutes)")},
             {"IntervalBelow16Bits",
              {"getSampleIntervalMinutes", QStringLiteral("-32769")},
              QStringLiteral("Reading the sample interval failed: -32769 minutes is outside the range "
-                            "-32768 to 32767.")},
+                            "-32768 to 32767. (getSampleIntervalMinutes)")},
             {"IntervalNotNumber",
              {"getSampleIntervalMinutes", QStringLiteral("ten")},
-             QStringLiteral("The device's answer to getSampleIntervalMinutes is not a whole number: \"ten\".")},
+             QStringLiteral("Reading the sample interval failed: the answer is not a whole number: \"ten\". (getSampleIntervalMinutes)")},
             {"SizeNegative",
              {"getSize#1", -1},
-             QStringLiteral("The device's answer to getSize is not a count of 0 or more: -1.")},
+             QStringLiteral("Reading the number of samples failed: the answer is not a count of 0 or more: -1. (getSize)")},
             {"SizeFraction",
              {"getSize#1", 2.5},
-             QStringLiteral("The device's answer to getSize is not a count of 0 or more: 2.5.")},
+             QStringLiteral("Reading the number of samples failed: the answer is not a count of 0 or more: 2.5. (getSize)")},
             {"SizeNotNumber",
              {"getSize#1", QStringLiteral("many")},
-             QStringLiteral("The device's answer to getSize is not a count: \"many\".")},
+             QStringLiteral("Reading the number of samples failed: the answer is not a count: \"many\". (getSize)")},
             {"SizeChangesAtRowCount",
              {"getSize#3", 3},
-             QStringLiteral("The device's answers to getSize do not agree: 3, 2 and 3."),
+             QStringLiteral("Reading the number of samples failed: the answers do not agree: 3, 2 and 3. (getSize)"),
              [](DeviceScript &script) { script.sizes = {3, 2, 3}; }},
             {"SizeChangesAtLoopBound",
              {"getSize#3", 4},
-             QStringLiteral("The device's answers to getSize do not agree: 3, 3 and 4.")},
+             QStringLiteral("Reading the number of samples failed: the answers do not agree: 3, 3 and 4. (getSize)")},
             {"LastSampleBeyondDates",
              {"getSize#3", 3},
              QStringLiteral("The log's 3 samples at intervals of 10 minutes run beyond the dates "
@@ -773,24 +783,24 @@ std::vector<UnusableAnswerCase> unusableAnswerCases()
             // until it fails.
             {"SizeBeyondAddressSpaceIsReadUntilTheLogFails",
              {"getAt(1)", QStringLiteral("abc")},
-             QStringLiteral("The device's answer to getAt(1) is not a whole number: \"abc\"."),
+             QStringLiteral("Reading sample 2 failed: the answer is not a whole number: \"abc\". (getAt(1))"),
              [](DeviceScript &script) {
                  script.intervalMinutes = 0;
                  script.sizes = {qint64(1) << 59, qint64(1) << 59, qint64(1) << 59};
              }},
             {"RawNotNumber",
              {"getAt(1)", QStringLiteral("abc")},
-             QStringLiteral("The device's answer to getAt(1) is not a whole number: \"abc\".")},
+             QStringLiteral("Reading sample 2 failed: the answer is not a whole number: \"abc\". (getAt(1))")},
             {"RawBeyond32Bits",
              {"getAt(1)", qint64(3000000000)},
-             QStringLiteral("The device's answer to getAt(1) is outside the range -2147483648 to "
-                            "2147483647: 3000000000.")},
+             QStringLiteral("Reading sample 2 failed: the answer is outside the range -2147483648 to "
+                            "2147483647: 3000000000. (getAt(1))")},
             {"CelsiusNotNumber",
              {"rawToCelsius(200)", QStringLiteral("warm")},
-             QStringLiteral("The device's answer to rawToCelsius(200) is not a number: \"warm\".")},
+             QStringLiteral("Turning the raw value 200 into degrees Celsius failed: the answer is not a number: \"warm\". (rawToCelsius(200))")},
             {"CelsiusNaN",
              {"rawToCelsius(200)", std::numeric_limits<double>::quiet_NaN()},
-             QStringLiteral("The device's answer to rawToCelsius(200) is not a finite number: nan.")},
+             QStringLiteral("Turning the raw value 200 into degrees Celsius failed: the answer is not a finite number: nan. (rawToCelsius(200))")},
     };
 }
 

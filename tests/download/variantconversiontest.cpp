@@ -22,8 +22,8 @@ const DeviceCall kCall{QLatin1String("getAt"), 5};
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// An answer and what a reader makes of it: a value, or the end of the
-// error text that follows "The device's answer to getAt(5) ".
+// An answer and what a reader makes of it: a value, or what the error text
+// says of the answer: "Reading sample 6 failed: the answer <error> (getAt(5))".
 template<typename T>
 struct Case
 {
@@ -45,7 +45,8 @@ void checkCases(std::initializer_list<Case<T>> cases, Reader read)
             const T value = read(c.answer, kCall);
             ADD_FAILURE() << "accepted as " << ::testing::PrintToString(value);
         } catch (const DeviceAccessError &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("The device's answer to getAt(5) ") + c.error);
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Reading sample 6 failed: the answer %1 (getAt(5))").arg(c.error));
         }
     }
 }

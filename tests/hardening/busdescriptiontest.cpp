@@ -147,7 +147,7 @@ TEST(EnormousLog, CostsNoMemoryUpFront)
 
     const std::vector<CaughtMessage> shown = messages.take();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, QStringLiteral("The device operation getAt(5) failed: Checksum error."));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Reading sample 6 failed: Checksum error. (getAt(5))"));
     EXPECT_TRUE(LoadedComponent::adapterReleased());
     // 2^31 samples would take 16 GiB; allow for what the window itself does.
     const qint64 peakAfter = ProcessMemory::peakVirtualKiB();

@@ -61,9 +61,10 @@ QString answering(const char *operation, int call, const char *resultJson)
         .arg(QLatin1String(resultJson));
 }
 
-QString failed(const char *call)
+// What the user reads when the call `named`, which does `action`, fails.
+QString failed(const char *action, const char *named)
 {
-    return QStringLiteral("The device operation %1 failed: Injected fault.").arg(QLatin1String(call));
+    return QStringLiteral("%1 failed: Injected fault. (%2)").arg(QLatin1String(action), QLatin1String(named));
 }
 
 std::vector<SweepCase> failureCases()
@@ -74,32 +75,33 @@ std::vector<SweepCase> failureCases()
         const char *operation;
         int call;
         const char *named;
+        const char *action;
     } operations[] = {
-        {"openAdapter", 2, "openAdapter"},
-        {"targetFamily", 2, "targetFamily(33)"},
-        {"beginExclusive", 2, "beginExclusive"},
-        {"Reset", 2, "Reset"},
-        {"setSearchAllDevices", 2, "setSearchAllDevices"},
-        {"findFirstDevice", 2, "findFirstDevice"},
-        {"newLoggerDevice", 2, "newLoggerDevice"},
-        {"getAddressAsString", 2, "getAddressAsString"},
-        {"attach", 2, "attach"},
-        {"readRecordingState", 2, "readRecordingState"},
-        {"getRecordingStartMillis", 2, "getRecordingStartMillis"},
-        {"getFirstSampleOffsetMillis", 2, "getFirstSampleOffsetMillis"},
-        {"getSampleIntervalMinutes", 2, "getSampleIntervalMinutes"},
-        {"getSampleLog", 2, "getSampleLog"},
-        {"getSize", 4, "getSize"},
-        {"getSize", 6, "getSize"},
-        {"getAt", 5, "getAt(1)"},
-        {"rawToCelsius", 5, "rawToCelsius(74)"},
-        {"endExclusive", 2, "endExclusive"},
+        {"openAdapter", 2, "openAdapter", "Opening the bus adapter"},
+        {"targetFamily", 2, "targetFamily(33)", "Choosing the kind of device to look for"},
+        {"beginExclusive", 2, "beginExclusive", "Taking sole use of the bus adapter"},
+        {"Reset", 2, "Reset", "Resetting the bus"},
+        {"setSearchAllDevices", 2, "setSearchAllDevices", "Preparing the search of the bus"},
+        {"findFirstDevice", 2, "findFirstDevice", "Searching the bus for a logger"},
+        {"newLoggerDevice", 2, "newLoggerDevice", "Preparing to talk to the logger"},
+        {"getAddressAsString", 2, "getAddressAsString", "Reading the logger's address"},
+        {"attach", 2, "attach", "Connecting to the logger"},
+        {"readRecordingState", 2, "readRecordingState", "Reading the logger's recording"},
+        {"getRecordingStartMillis", 2, "getRecordingStartMillis", "Reading when the recording started"},
+        {"getFirstSampleOffsetMillis", 2, "getFirstSampleOffsetMillis", "Reading when the first sample was taken"},
+        {"getSampleIntervalMinutes", 2, "getSampleIntervalMinutes", "Reading the sample interval"},
+        {"getSampleLog", 2, "getSampleLog", "Opening the logger's samples"},
+        {"getSize", 4, "getSize", "Reading the number of samples"},
+        {"getSize", 6, "getSize", "Reading the number of samples"},
+        {"getAt", 5, "getAt(1)", "Reading sample 2"},
+        {"rawToCelsius", 5, "rawToCelsius(74)", "Turning the raw value 74 into degrees Celsius"},
+        {"endExclusive", 2, "endExclusive", "Ending sole use of the bus adapter"},
     };
     for (const auto &op : operations) {
         cases.push_back({std::string(op.operation) + "Fails" + std::to_string(op.call),
-                         failing(op.operation, op.call), Outcome::Error, failed(op.named)});
+                         failing(op.operation, op.call), Outcome::Error, failed(op.action, op.named)});
     }
-    SweepCase freePort{"freePortFails2", failing("freePort", 2), Outcome::Error, failed("freePort")};
+    SweepCase freePort{"freePortFails2", failing("freePort", 2), Outcome::Error, failed("Giving the bus adapter back", "freePort")};
     freePort.portFreed = false;
     cases.push_back(freePort);
     return cases;
@@ -135,92 +137,92 @@ std::vector<SweepCase> answerCases()
         noDevice("FoundFalseText", R"("false")"),
         noDevice("FoundZero", "0"),
         error("FoundNaN", "findFirstDevice", 2, nan,
-              QStringLiteral("The device's answer to findFirstDevice is not a truth value: nan.")),
+              QStringLiteral("Searching the bus for a logger failed: the answer is not a truth value: nan. (findFirstDevice)")),
         error("FoundText", "findFirstDevice", 2, R"("maybe")",
-              QStringLiteral("The device's answer to findFirstDevice is not a truth value: \"maybe\".")),
+              QStringLiteral("Searching the bus for a logger failed: the answer is not a truth value: \"maybe\". (findFirstDevice)")),
         rows("FoundHugeNumber", answering("findFirstDevice", 2, "1e300"), seeded),
         rows("FoundNumberText", answering("findFirstDevice", 2, R"("1")"), seeded),
 
         error("AddressNull", "getAddressAsString", 2, "null",
-              QStringLiteral("The device's answer to getAddressAsString holds no value.")),
+              QStringLiteral("Reading the logger's address failed: the answer holds no value. (getAddressAsString)")),
         error("AddressEmpty", "getAddressAsString", 2, empty,
-              QStringLiteral("The device's answer to getAddressAsString holds no value.")),
+              QStringLiteral("Reading the logger's address failed: the answer holds no value. (getAddressAsString)")),
         error("AddressTruthValue", "getAddressAsString", 2, "true",
-              QStringLiteral("attach failed: attach: no device with the address \"true\"")),
+              QStringLiteral("Connecting to the logger failed: attach: no device with the address \"true\"")),
         error("AddressText", "getAddressAsString", 2, R"("not-an-address")",
-              QStringLiteral("attach failed: attach: no device with the address \"not-an-address\"")),
+              QStringLiteral("Connecting to the logger failed: attach: no device with the address \"not-an-address\"")),
         error("AddressHugeNumber", "getAddressAsString", 2, maxUint64,
               QStringLiteral("no device with the address \"18446744073709551615\"")),
         rows("AddressLowerCase", answering("getAddressAsString", 2, R"("5e000000123a4521")"), seeded),
 
         error("StartNull", "getRecordingStartMillis", 2, "null",
-              QStringLiteral("The device's answer to getRecordingStartMillis holds no value.")),
+              QStringLiteral("Reading when the recording started failed: the answer holds no value. (getRecordingStartMillis)")),
         error("StartEmpty", "getRecordingStartMillis", 2, empty,
-              QStringLiteral("The device's answer to getRecordingStartMillis holds no value.")),
+              QStringLiteral("Reading when the recording started failed: the answer holds no value. (getRecordingStartMillis)")),
         error("StartTruthValue", "getRecordingStartMillis", 2, "true",
-              QStringLiteral("The device's answer to getRecordingStartMillis is not a number: true.")),
+              QStringLiteral("Reading when the recording started failed: the answer is not a number: true. (getRecordingStartMillis)")),
         error("StartText", "getRecordingStartMillis", 2, R"("5x000")",
-              QStringLiteral("The recording start \"5x000\" is not a count of milliseconds.")),
+              QStringLiteral("Reading when the recording started failed: \"5x000\" is not a count of milliseconds. (getRecordingStartMillis)")),
         error("StartShortText", "getRecordingStartMillis", 2, R"("000")",
-              QStringLiteral("The recording start \"000\" is not a count of milliseconds.")),
+              QStringLiteral("Reading when the recording started failed: \"000\" is not a count of milliseconds. (getRecordingStartMillis)")),
         error("StartBeyond64Bits", "getRecordingStartMillis", 2, R"("99999999999999999999000")",
-              QStringLiteral("The recording start \"99999999999999999999000\" is a count of "
-                             "milliseconds beyond the dates that can be shown.")),
+              QStringLiteral("Reading when the recording started failed: \"99999999999999999999000\" is a count of "
+                             "milliseconds beyond the dates that can be shown. (getRecordingStartMillis)")),
         error("StartHugeNumber", "getRecordingStartMillis", 2, "1e300",
               QStringLiteral("milliseconds beyond the dates that can be shown.")),
         error("StartInfinite", "getRecordingStartMillis", 2, inf,
-              QStringLiteral("The device's answer to getRecordingStartMillis is not a finite number: inf.")),
+              QStringLiteral("Reading when the recording started failed: the answer is not a finite number: inf. (getRecordingStartMillis)")),
         rows("StartWholeNumber", answering("getRecordingStartMillis", 2, "1700049600000"), seeded),
 
         error("OffsetNull", "getFirstSampleOffsetMillis", 2, "null",
-              QStringLiteral("The device's answer to getFirstSampleOffsetMillis holds no value.")),
+              QStringLiteral("Reading when the first sample was taken failed: the answer holds no value. (getFirstSampleOffsetMillis)")),
         error("OffsetEmpty", "getFirstSampleOffsetMillis", 2, empty,
-              QStringLiteral("The device's answer to getFirstSampleOffsetMillis holds no value.")),
+              QStringLiteral("Reading when the first sample was taken failed: the answer holds no value. (getFirstSampleOffsetMillis)")),
         error("OffsetTruthValue", "getFirstSampleOffsetMillis", 2, "true",
-              QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a number: true.")),
+              QStringLiteral("Reading when the first sample was taken failed: the answer is not a number: true. (getFirstSampleOffsetMillis)")),
         error("OffsetText", "getFirstSampleOffsetMillis", 2, R"("soon")",
-              QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a number: \"soon\".")),
+              QStringLiteral("Reading when the first sample was taken failed: the answer is not a number: \"soon\". (getFirstSampleOffsetMillis)")),
         error("OffsetOtherLocalesSeparator", "getFirstSampleOffsetMillis", 2, R"("300000,5")",
-              QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a number: \"300000,5\".")),
+              QStringLiteral("Reading when the first sample was taken failed: the answer is not a number: \"300000,5\". (getFirstSampleOffsetMillis)")),
         error("OffsetNaN", "getFirstSampleOffsetMillis", 2, nan,
-              QStringLiteral("The device's answer to getFirstSampleOffsetMillis is not a finite number: nan.")),
+              QStringLiteral("Reading when the first sample was taken failed: the answer is not a finite number: nan. (getFirstSampleOffsetMillis)")),
         error("OffsetHugeNumber", "getFirstSampleOffsetMillis", 2, "1e300",
               QStringLiteral("The first-sample offset of 1e+300 milliseconds puts the first sample "
                              "beyond the dates that can be shown.")),
         rows("OffsetNumberText", answering("getFirstSampleOffsetMillis", 2, R"("300000.4")"), seeded),
 
         error("IntervalNull", "getSampleIntervalMinutes", 2, "null",
-              QStringLiteral("The device's answer to getSampleIntervalMinutes holds no value.")),
+              QStringLiteral("Reading the sample interval failed: the answer holds no value. (getSampleIntervalMinutes)")),
         error("IntervalEmpty", "getSampleIntervalMinutes", 2, empty,
-              QStringLiteral("The device's answer to getSampleIntervalMinutes holds no value.")),
+              QStringLiteral("Reading the sample interval failed: the answer holds no value. (getSampleIntervalMinutes)")),
         error("IntervalTruthValue", "getSampleIntervalMinutes", 2, "false",
-              QStringLiteral("The device's answer to getSampleIntervalMinutes is not a whole number: false.")),
+              QStringLiteral("Reading the sample interval failed: the answer is not a whole number: false. (getSampleIntervalMinutes)")),
         error("IntervalText", "getSampleIntervalMinutes", 2, R"("ten")",
-              QStringLiteral("The device's answer to getSampleIntervalMinutes is not a whole number: \"ten\".")),
+              QStringLiteral("Reading the sample interval failed: the answer is not a whole number: \"ten\". (getSampleIntervalMinutes)")),
         error("IntervalBeyond16Bits", "getSampleIntervalMinutes", 2, "70000",
               QStringLiteral("Reading the sample interval failed: 70000 minutes is outside the "
-                             "range -32768 to 32767.")),
+                             "range -32768 to 32767. (getSampleIntervalMinutes)")),
         error("IntervalHugeNumber", "getSampleIntervalMinutes", 2, "1e300",
-              QStringLiteral("The device's answer to getSampleIntervalMinutes is outside the range "
-                             "-2147483648 to 2147483647: 1e+300.")),
+              QStringLiteral("Reading the sample interval failed: the answer is outside the range "
+                             "-2147483648 to 2147483647: 1e+300. (getSampleIntervalMinutes)")),
         rows("IntervalNumberText", answering("getSampleIntervalMinutes", 2, R"("10")"), seeded),
 
         error("SizeNull", "getSize", 4, "null",
-              QStringLiteral("The device's answer to getSize holds no value.")),
+              QStringLiteral("Reading the number of samples failed: the answer holds no value. (getSize)")),
         error("SizeEmpty", "getSize", 4, empty,
-              QStringLiteral("The device's answer to getSize holds no value.")),
+              QStringLiteral("Reading the number of samples failed: the answer holds no value. (getSize)")),
         error("SizeTruthValue", "getSize", 4, "true",
-              QStringLiteral("The device's answer to getSize is not a count: true.")),
+              QStringLiteral("Reading the number of samples failed: the answer is not a count: true. (getSize)")),
         error("SizeText", "getSize", 4, R"("many")",
-              QStringLiteral("The device's answer to getSize is not a count: \"many\".")),
+              QStringLiteral("Reading the number of samples failed: the answer is not a count: \"many\". (getSize)")),
         error("SizeNegative", "getSize", 4, "-1",
-              QStringLiteral("The device's answer to getSize is not a count of 0 or more: -1.")),
+              QStringLiteral("Reading the number of samples failed: the answer is not a count of 0 or more: -1. (getSize)")),
         error("SizeChanging", "getSize", 6, "4",
-              QStringLiteral("The device's answers to getSize do not agree: 3, 3 and 4.")),
+              QStringLiteral("Reading the number of samples failed: the answers do not agree: 3, 3 and 4. (getSize)")),
         // A log that claims more than it holds is read until it fails, with
         // nothing set aside for the samples it only claims.
         {"SizeHugeNumber", allSizes(R"({"type": "int64", "value": "1099511627776"})"), Outcome::Error,
-         QStringLiteral("The device operation getAt(3) failed: getAt(3): the log holds 3 samples")},
+         QStringLiteral("Reading sample 4 failed: getAt(3): the log holds 3 samples")},
         {"SizeBeyondTheDates", allSizes(R"({"type": "int64", "value": "9223372036854775807"})"),
          Outcome::Error,
          QStringLiteral("The log's 9223372036854775807 samples at intervals of 10 minutes run "
@@ -229,36 +231,36 @@ std::vector<SweepCase> answerCases()
         rows("SizeZero", answering("getSize", 4, "0"), seeded),
 
         error("RawNull", "getAt", 5, "null",
-              QStringLiteral("The device's answer to getAt(1) holds no value.")),
+              QStringLiteral("Reading sample 2 failed: the answer holds no value. (getAt(1))")),
         error("RawEmpty", "getAt", 5, empty,
-              QStringLiteral("The device's answer to getAt(1) holds no value.")),
+              QStringLiteral("Reading sample 2 failed: the answer holds no value. (getAt(1))")),
         error("RawTruthValue", "getAt", 5, "true",
-              QStringLiteral("The device's answer to getAt(1) is not a whole number: true.")),
+              QStringLiteral("Reading sample 2 failed: the answer is not a whole number: true. (getAt(1))")),
         error("RawText", "getAt", 5, R"("abc")",
-              QStringLiteral("The device's answer to getAt(1) is not a whole number: \"abc\".")),
+              QStringLiteral("Reading sample 2 failed: the answer is not a whole number: \"abc\". (getAt(1))")),
         error("RawBeyond32Bits", "getAt", 5, "3000000000",
-              QStringLiteral("The device's answer to getAt(1) is outside the range -2147483648 to "
-                             "2147483647: 3000000000.")),
+              QStringLiteral("Reading sample 2 failed: the answer is outside the range -2147483648 to "
+                             "2147483647: 3000000000. (getAt(1))")),
         error("RawHugeNumber", "getAt", 5, "1e30",
-              QStringLiteral("The device's answer to getAt(1) is outside the range -2147483648 to "
-                             "2147483647: 1e+30.")),
+              QStringLiteral("Reading sample 2 failed: the answer is outside the range -2147483648 to "
+                             "2147483647: 1e+30. (getAt(1))")),
         rows("RawNumberText", answering("getAt", 5, R"("100")"),
              {QStringLiteral("21.5"), QStringLiteral("10"), QStringLiteral("0.5")}),
 
         error("CelsiusNull", "rawToCelsius", 5, "null",
-              QStringLiteral("The device's answer to rawToCelsius(74) holds no value.")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer holds no value. (rawToCelsius(74))")),
         error("CelsiusEmpty", "rawToCelsius", 5, empty,
-              QStringLiteral("The device's answer to rawToCelsius(74) holds no value.")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer holds no value. (rawToCelsius(74))")),
         error("CelsiusTruthValue", "rawToCelsius", 5, "true",
-              QStringLiteral("The device's answer to rawToCelsius(74) is not a number: true.")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer is not a number: true. (rawToCelsius(74))")),
         error("CelsiusText", "rawToCelsius", 5, R"("warm")",
-              QStringLiteral("The device's answer to rawToCelsius(74) is not a number: \"warm\".")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer is not a number: \"warm\". (rawToCelsius(74))")),
         error("CelsiusOtherLocalesSeparator", "rawToCelsius", 5, R"("-3,5")",
-              QStringLiteral("The device's answer to rawToCelsius(74) is not a number: \"-3,5\".")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer is not a number: \"-3,5\". (rawToCelsius(74))")),
         error("CelsiusNaN", "rawToCelsius", 5, nan,
-              QStringLiteral("The device's answer to rawToCelsius(74) is not a finite number: nan.")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer is not a finite number: nan. (rawToCelsius(74))")),
         error("CelsiusInfinite", "rawToCelsius", 5, inf,
-              QStringLiteral("The device's answer to rawToCelsius(74) is not a finite number: inf.")),
+              QStringLiteral("Turning the raw value 74 into degrees Celsius failed: the answer is not a finite number: inf. (rawToCelsius(74))")),
         rows("CelsiusHugeNumber", answering("rawToCelsius", 5, "1e300"),
              {QStringLiteral("21.5"), QStringLiteral("1E+300"), QStringLiteral("0.5")}),
         rows("CelsiusNumberText", answering("rawToCelsius", 5, R"("-3.25")"),

@@ -92,7 +92,7 @@ TEST(Soak, DownloadsInARowKeepTheAdapterFreeAndMemoryLevel)
     const BusFile bus(soakBus());
     ProgramWindow program(store);
     const QString failure =
-        QStringLiteral("The device operation getAt(%1) failed: Checksum error.").arg(failingIndex);
+        QStringLiteral("Reading sample %1 failed: Checksum error. (getAt(%2))").arg(failingIndex + 1).arg(failingIndex);
 
     QElapsedTimer clock;
     clock.start();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder as `cpack -G DEB` does, checks
-# what it holds and that its desktop entry and AppStream metainfo are valid,
+# what it holds, that lintian finds no error or warning in it, that its
+# copyright file is machine-readable and that its desktop entry and AppStream
+# metainfo are valid,
 # unpacks it with dpkg-deb -x into a temporary root and starts the unpacked
 # program there, offscreen: it must load the device component from that root
 # and keep running, where a program without its component says so and ends.
@@ -10,7 +12,7 @@ set -euo pipefail
 build=$1
 cpack=$2
 
-for tool in dpkg-deb dpkg-shlibdeps appstreamcli desktop-file-validate; do
+for tool in dpkg-deb dpkg-shlibdeps appstreamcli desktop-file-validate lintian; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 77
@@ -45,12 +47,20 @@ dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 metainfo=usr/share/metainfo/org.orvandel.orvandel.metainfo.xml
-for file in usr/bin/orvandel usr/lib/orvandel/liborvandel-devicesim.so \
+copyright=usr/share/doc/orvandel/copyright
+for file in usr/bin/orvandel usr/bin/orvandel-export usr/lib/orvandel/liborvandel-devicesim.so \
             usr/share/applications/orvandel.desktop usr/share/icons/hicolor/scalable/apps/orvandel.svg \
-            "$metainfo"; do
+            "$metainfo" "$copyright"; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
 done
 [ -x "$root/usr/bin/orvandel" ] || fail "usr/bin/orvandel is not executable"
+[ -x "$root/usr/bin/orvandel-export" ] || fail "usr/bin/orvandel-export is not executable"
+head -n 1 "$root/$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in Debian's machine-readable format"
+grep -qx 'License: GPL-3.0-or-later' "$root/$copyright" || fail "the copyright file does not name GPL-3.0-or-later"
+# Errors and warnings only; the notes lintian gives on running as root are neither.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+! grep -E '^[EW]: ' "$work/lintian.log" || fail "lintian: $(cat "$work/lintian.log")"
 desktop-file-validate "$root/usr/share/applications/orvandel.desktop" || fail "the desktop entry is not valid"
 appstreamcli validate --no-net "$root/$metainfo" >"$work/appstream.log" 2>&1 \
   || fail "the metainfo is not valid: $(cat "$work/appstream.log")"
