@@ -3,7 +3,6 @@
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
-#include "tableview.h"
 
 #include "export/logfile.h"
 #include "export/logwriter.h"
@@ -34,8 +33,9 @@ exporting::Format writerFormat(OutputFormat format)
         return exporting::Format::SpreadsheetCsv;
     case OutputFormat::Tsv:
         return exporting::Format::Tsv;
-    case OutputFormat::Csv:
     case OutputFormat::Table:
+        return exporting::Format::TableView;
+    case OutputFormat::Csv:
         break;
     }
     return exporting::Format::MachineCsv;
@@ -171,8 +171,6 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
 {
     const QLocale locale;
     const auto write = [&](QIODevice &device) {
-        if (m_options.format == OutputFormat::Table)
-            return writeTableView(log, locale, device);
         return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, device);
     };
     if (!m_options.outputPath.isEmpty())

@@ -39,6 +39,13 @@ QString withoutZoneName(const QString &format)
     return result.trimmed();
 }
 
+QString dateAndTimeText(const QString &dateText, const QTime &time, const QLocale &locale)
+{
+    if (time == QTime(0, 0))
+        return dateText;
+    return dateText + u' ' + timeOfDayText(time, locale);
+}
+
 } // namespace
 
 QString timeColumnTitle()
@@ -58,11 +65,37 @@ QString celsiusColumnName()
 
 QString generalDateText(const QDateTime &localTime, const QLocale &locale)
 {
-    const QString dateText = locale.toString(localTime.date(), QLocale::ShortFormat);
-    const QTime time = localTime.time();
-    if (time == QTime(0, 0))
-        return dateText;
-    return dateText + u' ' + timeOfDayText(time, locale);
+    return dateAndTimeText(locale.toString(localTime.date(), QLocale::ShortFormat), localTime.time(),
+                           locale);
+}
+
+QString fullYearDateFormat(const QLocale &locale)
+{
+    // Every run of year letters outside quoted literals becomes "yyyy".
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString result;
+    result.reserve(format.size() + 2);
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u'y') {
+            result += c;
+            ++i;
+            continue;
+        }
+        while (i < format.size() && format[i] == u'y')
+            ++i;
+        result += QStringLiteral("yyyy");
+    }
+    return result;
+}
+
+QString fullYearDateText(const QDateTime &localTime, const QLocale &locale)
+{
+    return dateAndTimeText(locale.toString(localTime.date(), fullYearDateFormat(locale)),
+                           localTime.time(), locale);
 }
 
 QString timeOfDayText(const QTime &time, const QLocale &locale)

@@ -18,6 +18,14 @@ QString celsiusColumnName();
 // and its long time without a zone name; exactly midnight gives the date alone.
 QString generalDateText(const QDateTime &localTime, const QLocale &locale);
 
+// The locale's short date format with the year in four digits: a date that
+// leaves the program (a file, the clipboard, the command line) is read by
+// other programs, which would guess the century of a two-digit year.
+QString fullYearDateFormat(const QLocale &locale);
+
+// As generalDateText, with the date in fullYearDateFormat.
+QString fullYearDateText(const QDateTime &localTime, const QLocale &locale);
+
 // A time of day as generalDateText writes it: the locale's long time format
 // without a zone name.
 QString timeOfDayText(const QTime &time, const QLocale &locale);

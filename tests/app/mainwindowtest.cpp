@@ -127,6 +127,12 @@ protected:
         return log::generalDateText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
     }
 
+    // The same time as it leaves the program: with the year in four digits.
+    QString copiedTimeText(int hour, int minute) const
+    {
+        return log::fullYearDateText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
+    }
+
     QTemporaryDir m_dir;
     QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
     std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
@@ -548,8 +554,8 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 1) + QStringLiteral("\t20.5\n")
-                  + timeText(12, 11) + QStringLiteral("\t21\n"));
+              QStringLiteral("Time\tDeg. Celsius\n") + copiedTimeText(12, 1) + QStringLiteral("\t20.5\n")
+                  + copiedTimeText(12, 11) + QStringLiteral("\t21\n"));
 
     // The same from the table's context menu.
     EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -559,7 +565,7 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
     table->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect);
     copy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 21) + QStringLiteral("\t-3.25\n"));
+              QStringLiteral("Time\tDeg. Celsius\n") + copiedTimeText(12, 21) + QStringLiteral("\t-3.25\n"));
 }
 
 TEST_F(MainWindowTest, TheTimeCellsTooltipCarriesTheUtcOffset)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "localoffsets.h"
+
+#include "log/temperaturelog.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+
+namespace orvandel::exporting {
+
+// The texts a log's samples leave the program with, in UTF-8: the time as
+// log::fullYearDateText writes it and the temperature as
+// log::temperatureText does, the same texts, made fast enough for millions of
+// rows. Samples come mostly in time order, so each day's date text is made
+// once, times of day come from a cache, and a temperature is written by the
+// C++ library and given the locale's signs, with Qt's formatter left for what
+// that cannot match.
+class TableTexts final
+{
+public:
+    TableTexts(const log::TemperatureLog &log, const QLocale &locale);
+
+    // Each view holds until the next call of the same function.
+    QByteArrayView date(qsizetype index);
+    // Empty at midnight, which the date stands for alone.
+    QByteArrayView timeOfDay(qsizetype index);
+    QByteArrayView celsius(qsizetype index);
+
+    // The time's whole text: the date, and the time of day after a blank.
+    QString timeText(qsizetype index);
+
+private:
+    void findLocalTime(qsizetype index);
+
+    const log::TemperatureLog &m_log;
+    QLocale m_locale;
+    QString m_dateFormat;
+    LocalOffsets m_offsets;
+
+    // The sample whose local day and second of that day are known.
+    qsizetype m_index = -1;
+    qint64 m_localDay = 0;
+    int m_secondOfDay = 0;
+
+    bool m_dateKnown = false;
+    qint64 m_dateDay = 0;
+    QByteArray m_dateText;
+
+    struct TimeOfDay final
+    {
+        int second = -1;
+        QByteArray text;
+    };
+    // Direct-mapped by the second of the day: a log at any whole-minute
+    // interval finds every time of day here after its first day.
+    std::array<TimeOfDay, 4096> m_times;
+
+    // The locale's signs, when its digits are ASCII ones; else Qt writes all.
+    bool m_fastNumbers = false;
+    QByteArray m_decimalPoint;
+    QByteArray m_minusSign;
+    QByteArray m_celsiusText;
+};
+
+} // namespace orvandel::exporting
