@@ -25,6 +25,7 @@ namespace orvandel::app {
 
 class BackgroundDownload;
 class ChartWindow;
+class ExportRun;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -102,6 +103,7 @@ private:
     StatusClock *m_clock = nullptr;
     QAction *m_export = nullptr;
     ExportFileChooser m_exportChooser;
+    ExportRun *m_exportRun = nullptr;
 
     std::unique_ptr<BackgroundDownload> m_run;
     RunStatus m_runStatus;
