@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,14 +16,28 @@ namespace {
 // The Julian day of 1970-01-01.
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 
+// Digits of a fixed-form number from its first nonzero one.
+int significantDigits(QByteArrayView number)
+{
+    int count = 0;
+    for (const char c : number) {
+        if (c >= '1' && c <= '9')
+            ++count;
+        else if (c == '0' && count > 0)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 TableTexts::TableTexts(const log::TemperatureLog &log, const QLocale &locale)
     : m_log(log), m_locale(locale), m_dateFormat(log::fullYearDateFormat(locale))
 {
-    m_fastNumbers = locale.zeroDigit() == u"0";
     m_decimalPoint = locale.decimalPoint().toUtf8();
     m_minusSign = locale.negativeSign().toUtf8();
+    // Signs of more than a few bytes would not fit the buffer; no locale has them.
+    m_fastNumbers = locale.zeroDigit() == u"0" && m_decimalPoint.size() <= 8 && m_minusSign.size() <= 8;
 }
 
 void TableTexts::findLocalTime(qsizetype index)
@@ -58,45 +73,54 @@ QByteArrayView TableTexts::timeOfDay(qsizetype index)
     findLocalTime(index);
     if (m_secondOfDay == 0)
         return {};
-    TimeOfDay &slot = m_times[size_t(m_secondOfDay) % m_times.size()];
-    if (slot.second != m_secondOfDay) {
-        slot.second = m_secondOfDay;
-        slot.text = log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale)
-                            .toUtf8();
+    if (m_timeSlots.empty())
+        m_timeSlots.assign(86400, -1);
+    qint32 &slot = m_timeSlots[size_t(m_secondOfDay)];
+    if (slot < 0) {
+        slot = qint32(m_timeTexts.size());
+        m_timeTexts.push_back(
+                log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale).toUtf8());
     }
-    return slot.text;
+    return m_timeTexts[size_t(slot)];
 }
 
 QByteArrayView TableTexts::celsius(qsizetype index)
 {
     const double value = m_log.celsiusAt(index);
-    // 15 significant digits in the shortest of fixed and exponent forms, as
-    // Qt's 'g' does; only a text without an exponent is the same in both, and
-    // zero keeps its sign differently, so those go to Qt.
+    // Qt writes 15 significant digits, in fixed form from 1e-4 up to 1e15.
+    // Where the shortest text that reads back as the value has no more than
+    // 15 digits, it is that same text (a double's half step is far smaller
+    // than the 15th digit's), so the C++ library's shortest fixed text serves
+    // and is given the locale's signs. Everything else goes to Qt.
+    const double magnitude = std::fabs(value);
     char digits[32];
-    const auto [end, error] =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
-    const QByteArrayView plain(digits, error == std::errc() ? end - digits : 0);
-    if (!m_fastNumbers || plain.isEmpty() || value == 0 || !std::isfinite(value)
-        || plain.contains('e')) {
+    QByteArrayView plain;
+    if (m_fastNumbers && magnitude >= 1e-4 && magnitude < 1e14) {
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+        if (error == std::errc())
+            plain = QByteArrayView(digits, end - digits);
+    }
+    if (plain.isEmpty() || significantDigits(plain) > 15) {
         m_celsiusText = log::temperatureText(value, m_locale).toUtf8();
         return m_celsiusText;
     }
-    m_celsiusText.resize(0);
+    // Into a buffer of its own: a sign and a point of a few bytes each
+    // around at most 32 characters.
+    char *out = m_celsiusBuffer;
     QByteArrayView rest = plain;
     if (rest.startsWith('-')) {
-        m_celsiusText += m_minusSign;
+        out = std::copy(m_minusSign.begin(), m_minusSign.end(), out);
         rest = rest.sliced(1);
     }
     const qsizetype point = rest.indexOf('.');
     if (point < 0) {
-        m_celsiusText += rest;
+        out = std::copy(rest.begin(), rest.end(), out);
     } else {
-        m_celsiusText += rest.first(point);
-        m_celsiusText += m_decimalPoint;
-        m_celsiusText += rest.sliced(point + 1);
+        out = std::copy(rest.begin(), rest.begin() + point, out);
+        out = std::copy(m_decimalPoint.begin(), m_decimalPoint.end(), out);
+        out = std::copy(rest.begin() + point + 1, rest.end(), out);
     }
-    return m_celsiusText;
+    return QByteArrayView(m_celsiusBuffer, out - m_celsiusBuffer);
 }
 
 QString TableTexts::timeText(qsizetype index)

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QString>
 
-#include <array>
+#include <vector>
 
 namespace orvandel::exporting {
 
@@ -51,20 +51,17 @@ private:
     qint64 m_dateDay = 0;
     QByteArray m_dateText;
 
-    struct TimeOfDay final
-    {
-        int second = -1;
-        QByteArray text;
-    };
-    // Direct-mapped by the second of the day: a log at any whole-minute
-    // interval finds every time of day here after its first day.
-    std::array<TimeOfDay, 4096> m_times;
+    // Each time of day's text once made, by the second of the day: where
+    // in m_timeTexts it is, or -1.
+    std::vector<qint32> m_timeSlots;
+    std::vector<QByteArray> m_timeTexts;
 
     // The locale's signs, when its digits are ASCII ones; else Qt writes all.
     bool m_fastNumbers = false;
     QByteArray m_decimalPoint;
     QByteArray m_minusSign;
     QByteArray m_celsiusText;
+    char m_celsiusBuffer[64];
 };
 
 } // namespace orvandel::exporting
