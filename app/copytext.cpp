@@ -2,7 +2,6 @@
 
 #include "app/selectedrows.h"
 #include "app/temperaturetablemodel.h"
-#include "export/logwriter.h"
 
 #include <QLocale>
 
@@ -10,8 +9,12 @@ namespace orvandel::app {
 
 QString copyText(const TemperatureTableModel &model, const QItemSelection &selection)
 {
-    return exporting::LogWriter(exporting::Format::Tsv, QLocale())
-            .text(model.log(), selectedRows(selection, model));
+    return copyWriter().text(model.log(), selectedRows(selection, model));
+}
+
+exporting::LogWriter copyWriter()
+{
+    return exporting::LogWriter(exporting::Format::Tsv, QLocale());
 }
 
 } // namespace orvandel::app

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "app/backgroundcopy.h"
 #include "app/backgrounddownload.h"
 #include "app/chartwindow.h"
 #include "app/copytext.h"
@@ -424,7 +425,15 @@ void MainWindow::copySelection()
     const QItemSelection selection = m_grid->selectionModel()->selection();
     if (selection.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(copyText(*m_model, selection));
+    // Beside the window: every row of a long log takes longer than a key
+    // press may. A newer copy replaces one still being made.
+    m_copy = std::make_unique<BackgroundCopy>(m_model->sharedLog(), selectedRows(selection, *m_model),
+                                              copyWriter(), this);
+    connect(m_copy.get(), &BackgroundCopy::finished, this, [this] {
+        QGuiApplication::clipboard()->setText(m_copy->takeText());
+        // This runs inside the copy's own signal: it goes once that has returned.
+        m_copy.release()->deleteLater();
+    });
 }
 
 void MainWindow::exportLog()

@@ -23,6 +23,7 @@ class QTableView;
 
 namespace orvandel::app {
 
+class BackgroundCopy;
 class BackgroundDownload;
 class ChartWindow;
 class ExportRun;
@@ -104,6 +105,7 @@ private:
     QAction *m_export = nullptr;
     ExportFileChooser m_exportChooser;
     ExportRun *m_exportRun = nullptr;
+    std::unique_ptr<BackgroundCopy> m_copy;
 
     std::unique_ptr<BackgroundDownload> m_run;
     RunStatus m_runStatus;

@@ -459,12 +459,14 @@ bool LogWriter::write(const TemperatureLog &log, const std::vector<RowRange> &ro
     return output.flush();
 }
 
-QString LogWriter::text(const TemperatureLog &log, const std::vector<RowRange> &rows) const
+QString LogWriter::text(const TemperatureLog &log, const std::vector<RowRange> &rows,
+                        WriteControl *control) const
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    write(log, rows, buffer);
+    if (!write(log, rows, buffer, control))
+        return {};
     return QString::fromUtf8(bytes);
 }
 

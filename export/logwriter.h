@@ -60,8 +60,10 @@ public:
     bool write(const log::TemperatureLog &log, const std::vector<RowRange> &rows,
                QIODevice &device, WriteControl *control = nullptr) const;
 
-    // As write(), into a text, for the clipboard.
-    QString text(const log::TemperatureLog &log, const std::vector<RowRange> &rows) const;
+    // As write(), into a text, for the clipboard; empty when stopped for a
+    // cancel request.
+    QString text(const log::TemperatureLog &log, const std::vector<RowRange> &rows,
+                 WriteControl *control = nullptr) const;
 
 private:
     Format m_format;
