@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/logwriter.h"
+
 #include <QItemSelection>
 #include <QString>
 
@@ -12,5 +14,8 @@ class TemperatureTableModel;
 // trimmed column titles, each line ending in a newline, the form a
 // spreadsheet takes from the clipboard.
 QString copyText(const TemperatureTableModel &model, const QItemSelection &selection);
+
+// The writer of that text.
+exporting::LogWriter copyWriter();
 
 } // namespace orvandel::app

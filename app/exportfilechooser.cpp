@@ -58,6 +58,9 @@ QString ExportFileChooser::writtenText(qsizetype samples, Format format, const Q
     case Format::Tsv:
         kind = tr("tab-separated text");
         break;
+    case Format::TableView:
+        kind = tr("a table for reading");
+        break;
     }
     const QString count = samples == 1 ? tr("1 sample") : tr("%1 samples").arg(locale.toString(qint64(samples)));
     // The file's name first: the panel is narrow, and its tooltip holds the

@@ -1,17 +1,20 @@
 #include "mainwindow.h"
 
+#include "app/backgroundcopy.h"
 #include "app/backgrounddownload.h"
 #include "app/celsiuscelldelegate.h"
 #include "app/chartwindow.h"
 #include "app/copytext.h"
 #include "app/elidinglabel.h"
 #include "app/helpmenu.h"
+#include "app/exportrun.h"
+#include "app/logtableview.h"
 #include "app/plainmessage.h"
+#include "app/selectedrows.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
 #include "app/outerplacement.h"
 #include "download/download.h"
-#include "export/logfile.h"
 #include "platform/deviceaccesserror.h"
 
 #include <QAction>
@@ -118,8 +121,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_model = new TemperatureTableModel(this);
     // Export is there for a downloaded log only, whichever way it came.
     connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { m_export->setEnabled(!m_model->log().isEmpty()); });
-    m_grid = new QTableView(client);
+            [this] { m_export->setEnabled(!m_model->log().isEmpty() && !m_exportRun->isRunning()); });
+    m_grid = new LogTableView(client);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
     m_grid->setModel(m_model);
@@ -216,6 +219,22 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     addAction(m_cancelAction);
     // Esc stops a run from the chart too.
     m_chart->addAction(m_cancelAction);
+
+    // Export runs beside the window too; Esc stops it as it stops a download.
+    m_exportRun = new ExportRun(*sbStatusBar, m_twips, this);
+    connect(m_cancelAction, &QAction::triggered, m_exportRun, &ExportRun::cancel);
+    connect(m_exportRun, &ExportRun::runningChanged, this, [this](bool running) {
+        m_export->setEnabled(!running && !m_model->log().isEmpty());
+        m_cancelAction->setEnabled(running || m_run);
+    });
+    connect(m_exportRun, &ExportRun::statusChanged, this, [this](const QString &text, const QString &toolTip) {
+        setStatusText(text);
+        if (!toolTip.isEmpty())
+            m_statusPanel->setToolTip(toolTip);
+    });
+    connect(m_exportRun, &ExportRun::failed, this, [this](const QString &error) {
+        showPlainMessage(this, QMessageBox::Critical, title(), error);
+    });
 
     m_progressPoll = new QTimer(this);
     m_progressPoll->setInterval(progressPollMillis);
@@ -398,7 +417,7 @@ void MainWindow::finishDownload()
     m_progressPoll->stop();
     m_progressBar->hide();
     m_cancelButton->hide();
-    m_cancelAction->setEnabled(false);
+    m_cancelAction->setEnabled(m_exportRun->isRunning());
     m_getTemperatureLog->setEnabled(true);
     setStatusText(RunStatus::outcomeText(result, !m_model->log().isEmpty()));
 
@@ -470,28 +489,27 @@ void MainWindow::copySelection()
     const QItemSelection selection = m_grid->selectionModel()->selection();
     if (selection.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(copyText(*m_model, selection));
+    // Beside the window: every row of a long log takes longer than a key
+    // press may. A newer copy replaces one still being made.
+    m_copy = std::make_unique<BackgroundCopy>(m_model->sharedLog(), selectedRows(selection, *m_model),
+                                              copyWriter(), this);
+    connect(m_copy.get(), &BackgroundCopy::finished, this, [this] {
+        QGuiApplication::clipboard()->setText(m_copy->takeText());
+        // This runs inside the copy's own signal: it goes once that has returned.
+        m_copy.release()->deleteLater();
+    });
 }
 
 void MainWindow::exportLog()
 {
-    if (m_model->log().isEmpty())
+    if (m_model->log().isEmpty() || m_exportRun->isRunning())
         return;
+    // The log as it is now: a download that ends meanwhile replaces the
+    // table's log, not this one.
+    std::shared_ptr<const log::TemperatureLog> log = m_model->sharedLog();
     const std::optional<ExportFileChooser::Choice> choice = m_exportChooser.choose(this);
-    if (!choice)
-        return;
-    QString error;
-    {
-        const OverrideCursor busy(Qt::WaitCursor);
-        error = exporting::writeLogFile(choice->path, m_model->log(),
-                                        exporting::LogWriter(choice->format, QLocale()));
-    }
-    if (error.isEmpty()) {
-        setStatusText(ExportFileChooser::writtenText(m_model->log().size(), choice->format, choice->path));
-        m_statusPanel->setToolTip(QDir::toNativeSeparators(choice->path));
-        return;
-    }
-    showPlainMessage(this, QMessageBox::Critical, title(), error);
+    if (choice)
+        m_exportRun->start(std::move(log), *choice);
 }
 
 void MainWindow::showSample(qsizetype index)
@@ -505,19 +523,10 @@ void MainWindow::showSample(qsizetype index)
 
 void MainWindow::shadeSelection()
 {
-    ChartPlot::RowSpans rows;
-    for (const QItemSelectionRange &range : m_grid->selectionModel()->selection())
-        rows.emplace_back(range.top(), range.bottom() + 1);
-    std::sort(rows.begin(), rows.end());
-    // Cells of one row in both columns, or touching ranges, make one span.
-    ChartPlot::RowSpans merged;
-    for (const auto &row : rows) {
-        if (!merged.empty() && row.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, row.second);
-        else
-            merged.push_back(row);
-    }
-    m_chart->setSelectedRows(merged);
+    ChartPlot::RowSpans spans;
+    for (const exporting::RowRange &rows : selectedRows(m_grid->selectionModel()->selection(), *m_model))
+        spans.emplace_back(rows.first, rows.last + 1);
+    m_chart->setSelectedRows(spans);
 }
 
 } // namespace orvandel::app

@@ -26,8 +26,10 @@ class QTableView;
 
 namespace orvandel::app {
 
+class BackgroundCopy;
 class BackgroundDownload;
 class ChartWindow;
+class ExportRun;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -117,6 +119,8 @@ private:
     StatusClock *m_clock = nullptr;
     QAction *m_export = nullptr;
     ExportFileChooser m_exportChooser;
+    ExportRun *m_exportRun = nullptr;
+    std::unique_ptr<BackgroundCopy> m_copy;
 
     std::unique_ptr<BackgroundDownload> m_run;
     RunStatus m_runStatus;

@@ -16,7 +16,7 @@ bool TemperatureTableModel::isCell(const QModelIndex &index) const
 }
 
 TemperatureTableModel::TemperatureTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : QAbstractTableModel(parent), m_log(std::make_shared<const log::TemperatureLog>())
 {
 }
 
@@ -25,7 +25,7 @@ int TemperatureTableModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid())
         return 0;
     // A view counts rows in int; a log beyond that shows its first 2^31 - 1.
-    return m_log.isEmpty() ? 1 : int(qMin<qsizetype>(m_log.size(), std::numeric_limits<int>::max()));
+    return m_log->isEmpty() ? 1 : int(qMin<qsizetype>(m_log->size(), std::numeric_limits<int>::max()));
 }
 
 int TemperatureTableModel::columnCount(const QModelIndex &parent) const
@@ -35,22 +35,22 @@ int TemperatureTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!isCell(index) || index.row() >= m_log.size())
+    if (!isCell(index) || index.row() >= m_log->size())
         return {};
 
     const qsizetype row = index.row();
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == TimeColumn)
-            return log::generalDateText(m_log.localTimeAt(row), QLocale());
-        return log::temperatureText(m_log.celsiusAt(row), QLocale());
+            return log::generalDateText(m_log->localTimeAt(row), QLocale());
+        return log::temperatureText(m_log->celsiusAt(row), QLocale());
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         // With its UTC offset, the hour that repeats when clocks go back can
         // be told apart, by the pointer and by a screen reader alike.
         if (index.column() == TimeColumn) {
             // A local time writes no offset in ISO form; a fixed-offset one does.
-            const QDateTime local = m_log.localTimeAt(row);
+            const QDateTime local = m_log->localTimeAt(row);
             return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
         }
         return {};
@@ -84,7 +84,7 @@ Qt::ItemFlags TemperatureTableModel::flags(const QModelIndex &index) const
 void TemperatureTableModel::setLog(log::TemperatureLog log)
 {
     beginResetModel();
-    m_log = std::move(log);
+    m_log = std::make_shared<const log::TemperatureLog>(std::move(log));
     endResetModel();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
 namespace orvandel::app {
 
 // The temperature table: one row per sample, its local time and its
@@ -27,7 +29,10 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const log::TemperatureLog &log() const { return m_log; }
+    const log::TemperatureLog &log() const { return *m_log; }
+    // The log shown, for work that outlives a change of it (an export): it
+    // is never changed, only replaced.
+    std::shared_ptr<const log::TemperatureLog> sharedLog() const { return m_log; }
     // Shows `log` in place of what was shown.
     void setLog(log::TemperatureLog log);
 
@@ -37,7 +42,7 @@ public:
 private:
     bool isCell(const QModelIndex &index) const;
 
-    log::TemperatureLog m_log;
+    std::shared_ptr<const log::TemperatureLog> m_log;
 };
 
 } // namespace orvandel::app

@@ -1,5 +1,6 @@
-// How fast the export writes a long log as machine CSV, against writing the
-// same number of bytes to the same file system, and what it holds in memory
+// How fast the export writes a long log as machine and spreadsheet CSV,
+// against writing the same number of bytes to the same file system; how long
+// the text of Ctrl+C on every row takes; and what the export holds in memory
 // meanwhile. See README.md.
 //
 //   orvandel_bench_export [benchmark options]   the speed cases
@@ -83,14 +84,32 @@ void exportCsv(benchmark::State &state, exporting::Format format)
     countBytes(state, samples, QFileInfo(path).size());
 }
 
-// The floor: the same number of bytes, already made, through the same kind
-// of file in chunks of the same size.
-void writeBytes(benchmark::State &state)
+// What Ctrl+C of every row makes before the clipboard takes it: the whole
+// log as the TSV text, on the window's thread.
+void clipboardText(benchmark::State &state)
+{
+    const qint64 samples = state.range(0);
+    useZone(1);
+    const log::TemperatureLog log = benchLog(samples);
+    const exporting::LogWriter writer(exporting::Format::Tsv, QLocale(QLocale::German, QLocale::Germany));
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const QString text = writer.text(log, {{0, samples - 1}});
+        characters = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    countBytes(state, samples, characters);
+}
+
+// The floor: the same number of bytes as the export in `format` writes,
+// already made, through the same kind of file in chunks of the same size.
+void writeBytes(benchmark::State &state, exporting::Format format)
 {
     const qint64 samples = state.range(0);
     useZone(1);
     const QString sized = scratch().filePath(QStringLiteral("sized.csv"));
-    if (!exporting::writeLogFile(sized, benchLog(samples), exporting::LogWriter(exporting::Format::MachineCsv))
+    if (!exporting::writeLogFile(sized, benchLog(samples),
+                                 exporting::LogWriter(format, QLocale(QLocale::German, QLocale::Germany)))
                  .isEmpty()) {
         state.SkipWithError("could not size the file");
         return;
@@ -151,12 +170,20 @@ int main(int argc, char *argv[])
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
         }
-        benchmark::RegisterBenchmark("WriteBytes", writeBytes)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("WriteBytesOfMachineCsv", writeBytes, exporting::Format::MachineCsv)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark("ExportSpreadsheetCsv", exportCsv, exporting::Format::SpreadsheetCsv)
                 ->Args({n, 1})
                 ->ArgNames({"", "tz"})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+        benchmark::RegisterBenchmark("WriteBytesOfSpreadsheetCsv", writeBytes, exporting::Format::SpreadsheetCsv)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        benchmark::RegisterBenchmark("ClipboardText", clipboardText)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

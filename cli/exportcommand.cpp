@@ -4,7 +4,6 @@
 #include "interruptwatcher.h"
 #include "progressline.h"
 #include "stoppableoutput.h"
-#include "tableview.h"
 
 #include "export/logfile.h"
 #include "export/logwriter.h"
@@ -35,8 +34,9 @@ exporting::Format writerFormat(OutputFormat format)
         return exporting::Format::SpreadsheetCsv;
     case OutputFormat::Tsv:
         return exporting::Format::Tsv;
-    case OutputFormat::Csv:
     case OutputFormat::Table:
+        return exporting::Format::TableView;
+    case OutputFormat::Csv:
         break;
     }
     return exporting::Format::MachineCsv;
@@ -205,12 +205,8 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
     // the output fails at the next chunk once one has come.
     const auto write = [&](QIODevice &device) {
         StoppableOutput output(device, [this] { return stopRequested(); });
-        bool written = false;
-        if (m_options.format == OutputFormat::Table)
-            written = writeTableView(log, locale, output);
-        else
-            written = exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output);
-        return written && !stopRequested();
+        return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output)
+                && !stopRequested();
     };
     if (!m_options.outputPath.isEmpty())
         return exporting::writeFileWhole(m_options.outputPath, write);

@@ -25,9 +25,14 @@ QString writeFileWhole(const QString &path, const std::function<bool(QIODevice &
     return {};
 }
 
-QString writeLogFile(const QString &path, const log::TemperatureLog &log, const LogWriter &writer)
+QString writeLogFile(const QString &path, const log::TemperatureLog &log, const LogWriter &writer,
+                     WriteControl *control)
 {
-    return writeFileWhole(path, [&](QIODevice &file) { return writer.write(log, file); });
+    const QString error =
+            writeFileWhole(path, [&](QIODevice &file) { return writer.write(log, file, control); });
+    if (control && control->stoppedByCancel())
+        return {};
+    return error;
 }
 
 } // namespace orvandel::exporting

@@ -17,7 +17,10 @@ namespace orvandel::exporting {
 // the system's reason.
 QString writeFileWhole(const QString &path, const std::function<bool(QIODevice &)> &write);
 
-// The whole log, as `writer` writes it, to the file at `path` (as writeFileWhole).
-QString writeLogFile(const QString &path, const log::TemperatureLog &log, const LogWriter &writer);
+// The whole log, as `writer` writes it, to the file at `path` (as
+// writeFileWhole). A write stopped for a cancel request in `control` leaves
+// nothing and gives an empty text too: control->stoppedByCancel() tells.
+QString writeLogFile(const QString &path, const log::TemperatureLog &log, const LogWriter &writer,
+                     WriteControl *control = nullptr);
 
 } // namespace orvandel::exporting

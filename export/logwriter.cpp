@@ -1,11 +1,13 @@
 #include "logwriter.h"
 
 #include "chunkedoutput.h"
+#include "tabletexts.h"
 
 #include "log/displaytexts.h"
 #include "log/localoffsets.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 
 #include <charconv>
 #include <cstdlib>
@@ -166,19 +168,55 @@ private:
 
 // --- The table's texts.
 
+bool needsQuotes(QByteArrayView text, char separator)
+{
+    for (const char c : text) {
+        if (c == separator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// QChars in a UTF-8 text: one per character, two for one beyond the BMP.
+qsizetype utf16Length(QByteArrayView text)
+{
+    qsizetype length = 0;
+    for (const char c : text) {
+        const auto byte = uchar(c);
+        length += (byte & 0xC0) != 0x80 ? 1 : 0;
+        length += byte >= 0xF0 ? 1 : 0;
+    }
+    return length;
+}
+
+char *copied(char *out, QByteArrayView text)
+{
+    std::memcpy(out, text.data(), size_t(text.size()));
+    return out + text.size();
+}
+
+char *blanks(char *out, qsizetype count)
+{
+    if (count > 0) {
+        std::memset(out, ' ', size_t(count));
+        out += count;
+    }
+    return out;
+}
+
+// The spreadsheet CSV's and the TSV's lines.
 class TableLines final
 {
 public:
-    TableLines(const TemperatureLog &log, Format format, const QLocale &locale)
-        : m_log(log), m_locale(locale)
+    TableLines(const TemperatureLog &log, Format format, const QLocale &locale) : m_texts(log, locale)
     {
         if (format == Format::Tsv) {
-            m_separator = u'\t';
-            m_lineEnd = QStringLiteral("\n");
+            m_separator = '\t';
+            m_lineEnd = "\n";
         } else {
             m_quoted = true;
-            m_separator = locale.decimalPoint() == u"," ? u';' : u',';
-            m_lineEnd = QStringLiteral("\r\n");
+            m_separator = locale.decimalPoint() == u"," ? ';' : ',';
+            m_lineEnd = "\r\n";
         }
     }
 
@@ -187,25 +225,176 @@ public:
         return joined(log::timeColumnTitle(), log::celsiusColumnName());
     }
 
-    QString line(qsizetype index) const
+    void write(qsizetype index, ChunkedOutput &output)
     {
-        return joined(log::generalDateText(m_log.localTimeAt(index), m_locale),
-                      log::temperatureText(m_log.celsiusAt(index), m_locale));
+        const QByteArrayView date = m_texts.date(index);
+        const QByteArrayView time = m_texts.timeOfDay(index);
+        const QByteArrayView celsius = m_texts.celsius(index);
+        const qsizetype length = date.size() + 1 + time.size() + 1 + celsius.size() + m_lineEnd.size();
+        if (length > ChunkedOutput::maxPiece
+            || (m_quoted
+                && (needsQuotes(date, m_separator) || needsQuotes(time, m_separator)
+                    || needsQuotes(celsius, m_separator)))) {
+            output.append(joined(m_texts.timeText(index), QString::fromUtf8(celsius)));
+            return;
+        }
+        char *out = output.space(length);
+        out = copied(out, date);
+        if (!time.isEmpty()) {
+            *out++ = ' ';
+            out = copied(out, time);
+        }
+        *out++ = m_separator;
+        out = copied(out, celsius);
+        output.done(copied(out, m_lineEnd));
     }
 
 private:
     QString joined(const QString &time, const QString &celsius) const
     {
+        const QChar separator = QLatin1Char(m_separator);
+        const QString lineEnd = QString::fromLatin1(m_lineEnd);
         if (!m_quoted)
-            return time + m_separator + celsius + m_lineEnd;
-        return csvField(time, m_separator) + m_separator + csvField(celsius, m_separator) + m_lineEnd;
+            return time + separator + celsius + lineEnd;
+        return csvField(time, separator) + separator + csvField(celsius, separator) + lineEnd;
+    }
+
+    TableTexts m_texts;
+    char m_separator = ',';
+    QByteArrayView m_lineEnd;
+    bool m_quoted = false;
+};
+
+// The table for reading in a terminal: the times left-aligned and the
+// temperatures right-aligned in columns as wide as their longest text.
+class TableViewLines final
+{
+public:
+    TableViewLines(const TemperatureLog &log, const QLocale &locale)
+        : m_texts(log, locale),
+          m_locale(locale),
+          m_timeTitle(log::timeColumnTitle()),
+          m_celsiusTitle(log::celsiusColumnName()),
+          m_timeWidth(m_timeTitle.size()),
+          m_celsiusWidth(m_celsiusTitle.size())
+    {
+    }
+
+    // The first pass: the texts are made twice rather than kept, so a long
+    // log needs no more memory than a short one.
+    void measure(qsizetype index)
+    {
+        const QByteArrayView time = m_texts.timeOfDay(index);
+        m_timeWidth = qMax(m_timeWidth, utf16Length(m_texts.date(index))
+                                                + (time.isEmpty() ? 0 : 1 + utf16Length(time)));
+        m_celsiusWidth = qMax(m_celsiusWidth, utf16Length(m_texts.celsius(index)));
+    }
+
+    QString header() const
+    {
+        return m_timeTitle.leftJustified(m_timeWidth) + gap() + m_celsiusTitle.rightJustified(m_celsiusWidth)
+               + u'\n' + QString(m_timeWidth, u'-') + gap() + QString(m_celsiusWidth, u'-') + u'\n';
+    }
+
+    void write(qsizetype index, ChunkedOutput &output)
+    {
+        const QByteArrayView date = m_texts.date(index);
+        const QByteArrayView time = m_texts.timeOfDay(index);
+        const QByteArrayView celsius = m_texts.celsius(index);
+        const qsizetype timeLength = utf16Length(date) + (time.isEmpty() ? 0 : 1 + utf16Length(time));
+        const qsizetype celsiusLength = utf16Length(celsius);
+        const qsizetype length = date.size() + 1 + time.size() + (m_timeWidth - timeLength) + 2
+                                 + (m_celsiusWidth - celsiusLength) + celsius.size() + 1;
+        if (length > ChunkedOutput::maxPiece) {
+            output.append(m_texts.timeText(index).leftJustified(m_timeWidth) + gap()
+                          + QString::fromUtf8(celsius).rightJustified(m_celsiusWidth) + u'\n');
+            return;
+        }
+        char *out = output.space(length);
+        out = copied(out, date);
+        if (!time.isEmpty()) {
+            *out++ = ' ';
+            out = copied(out, time);
+        }
+        out = blanks(out, m_timeWidth - timeLength + 2);
+        out = blanks(out, m_celsiusWidth - celsiusLength);
+        out = copied(out, celsius);
+        *out++ = '\n';
+        output.done(out);
+    }
+
+    QString footer(qsizetype rows) const
+    {
+        if (rows == 1)
+            return QCoreApplication::translate("TableView", "1 sample") + u'\n';
+        return QCoreApplication::translate("TableView", "%1 samples").arg(m_locale.toString(qint64(rows)))
+               + u'\n';
+    }
+
+private:
+    static QString gap() { return QStringLiteral("  "); }
+
+    TableTexts m_texts;
+    QLocale m_locale;
+    QString m_timeTitle;
+    QString m_celsiusTitle;
+    qsizetype m_timeWidth;
+    qsizetype m_celsiusWidth;
+};
+
+// Visits the rows of `ranges` in order, publishing the progress to `control`
+// and looking there for a cancel request every few thousand rows. False when
+// the output failed or the visit stopped for a cancel request.
+class RowVisit final
+{
+public:
+    RowVisit(const TemperatureLog &log, const std::vector<RowRange> &ranges, WriteControl *control,
+             int passes)
+        : m_log(log), m_ranges(ranges), m_control(control)
+    {
+        for (const RowRange &range : ranges)
+            m_rows += qMax<qsizetype>(0, qMin(range.last, log.size() - 1) - qMax<qsizetype>(range.first, 0) + 1);
+        if (m_control)
+            m_control->setRowCount(m_rows * passes);
+    }
+
+    qsizetype rows() const { return m_rows; }
+
+    template<typename Visit>
+    bool visit(const ChunkedOutput &output, Visit &&visitRow)
+    {
+        for (const RowRange &range : m_ranges) {
+            const qsizetype last = qMin(range.last, m_log.size() - 1);
+            for (qsizetype row = qMax<qsizetype>(range.first, 0); row <= last; ++row) {
+                visitRow(row);
+                if (output.failed())
+                    return false;
+                if ((++m_visited % kRowsBetweenChecks) == 0 && cancelled())
+                    return false;
+            }
+        }
+        return !cancelled();
+    }
+
+private:
+    static constexpr qint64 kRowsBetweenChecks = 4096;
+
+    bool cancelled()
+    {
+        if (!m_control)
+            return false;
+        m_control->setRowsWritten(m_visited);
+        if (!m_control->isCancelRequested())
+            return false;
+        m_control->stopForCancel();
+        return true;
     }
 
     const TemperatureLog &m_log;
-    QLocale m_locale;
-    QChar m_separator;
-    QString m_lineEnd;
-    bool m_quoted = false;
+    const std::vector<RowRange> &m_ranges;
+    WriteControl *m_control;
+    qsizetype m_rows = 0;
+    qint64 m_visited = 0;
 };
 
 } // namespace
@@ -225,46 +414,59 @@ LogWriter::LogWriter(Format format, const QLocale &locale) : m_format(format), m
 {
 }
 
-bool LogWriter::write(const TemperatureLog &log, QIODevice &device) const
+bool LogWriter::write(const TemperatureLog &log, QIODevice &device, WriteControl *control) const
 {
-    return write(log, {RowRange{0, log.size() - 1}}, device);
+    return write(log, {RowRange{0, log.size() - 1}}, device, control);
 }
 
 bool LogWriter::write(const TemperatureLog &log, const std::vector<RowRange> &rows,
-                      QIODevice &device) const
+                      QIODevice &device, WriteControl *control) const
 {
     ChunkedOutput output(device);
-    const auto eachRow = [&](auto &&writeRow) {
-        for (const RowRange &range : rows) {
-            const qsizetype last = qMin(range.last, log.size() - 1);
-            for (qsizetype row = qMax<qsizetype>(range.first, 0); row <= last; ++row) {
-                writeRow(row);
-                if (output.failed())
-                    return;
-            }
-        }
-    };
-
-    if (m_format == Format::MachineCsv) {
+    RowVisit visit(log, rows, control, m_format == Format::TableView ? 2 : 1);
+    bool complete = true;
+    switch (m_format) {
+    case Format::MachineCsv: {
         MachineLines lines(log);
         output.append(MachineLines::header());
-        eachRow([&](qsizetype row) { lines.write(row, output); });
-    } else {
-        const TableLines lines(log, m_format, m_locale);
+        complete = visit.visit(output, [&](qsizetype row) { lines.write(row, output); });
+        break;
+    }
+    case Format::SpreadsheetCsv:
+    case Format::Tsv: {
+        TableLines lines(log, m_format, m_locale);
         if (m_format == Format::SpreadsheetCsv)
             output.append(QByteArrayView("\xEF\xBB\xBF"));
         output.append(lines.header());
-        eachRow([&](qsizetype row) { output.append(lines.line(row)); });
+        complete = visit.visit(output, [&](qsizetype row) { lines.write(row, output); });
+        break;
     }
+    case Format::TableView: {
+        TableViewLines lines(log, m_locale);
+        complete = visit.visit(output, [&](qsizetype row) { lines.measure(row); });
+        if (!complete)
+            break;
+        output.append(lines.header());
+        complete = visit.visit(output, [&](qsizetype row) { lines.write(row, output); });
+        if (complete)
+            output.append(lines.footer(visit.rows()));
+        break;
+    }
+    }
+    // What a cancelled write collected is not handed over.
+    if (!complete)
+        return false;
     return output.flush();
 }
 
-QString LogWriter::text(const TemperatureLog &log, const std::vector<RowRange> &rows) const
+QString LogWriter::text(const TemperatureLog &log, const std::vector<RowRange> &rows,
+                        WriteControl *control) const
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    write(log, rows, buffer);
+    if (!write(log, rows, buffer, control))
+        return {};
     return QString::fromUtf8(bytes);
 }
 

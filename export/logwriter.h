@@ -1,5 +1,7 @@
 #pragma once
 
+#include "writecontrol.h"
+
 #include "log/temperaturelog.h"
 
 #include <QLocale>
@@ -23,6 +25,10 @@ enum class Format {
     // The table's texts separated by tabs, one line per row ending in a
     // newline: what a spreadsheet takes from the clipboard.
     Tsv,
+    // For reading in a terminal: the column titles over a rule, the times
+    // left-aligned and the temperatures right-aligned in columns as wide as
+    // their longest text, and last the number of samples.
+    TableView,
 };
 
 // Rows first to last, both included, counted from 0 as the log's samples.
@@ -37,21 +43,27 @@ struct RowRange final
 QString csvField(const QString &text, QChar separator);
 
 // The one writer of logs: a header line, then a line per sample. The table's
-// texts follow `locale`; the machine CSV ignores it.
+// texts follow `locale`, with the year in four digits (text that leaves the
+// program is read by programs that would guess a two-digit year's century);
+// the machine CSV ignores it.
 class LogWriter final
 {
 public:
     explicit LogWriter(Format format, const QLocale &locale = QLocale());
 
     // Writes the whole log, or only the rows in `rows` (ascending, not
-    // overlapping), to `device` in chunks. False when a write failed: the
-    // device's errorString() says why.
-    bool write(const log::TemperatureLog &log, QIODevice &device) const;
+    // overlapping), to `device` in chunks. False when a write failed (the
+    // device's errorString() says why) or when it stopped for a cancel
+    // request in `control` (which then says so), leaving the output unfinished.
+    bool write(const log::TemperatureLog &log, QIODevice &device,
+               WriteControl *control = nullptr) const;
     bool write(const log::TemperatureLog &log, const std::vector<RowRange> &rows,
-               QIODevice &device) const;
+               QIODevice &device, WriteControl *control = nullptr) const;
 
-    // As write(), into a text, for the clipboard.
-    QString text(const log::TemperatureLog &log, const std::vector<RowRange> &rows) const;
+    // As write(), into a text, for the clipboard; empty when stopped for a
+    // cancel request.
+    QString text(const log::TemperatureLog &log, const std::vector<RowRange> &rows,
+                 WriteControl *control = nullptr) const;
 
 private:
     Format m_format;

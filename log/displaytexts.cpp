@@ -39,6 +39,13 @@ QString withoutZoneName(const QString &format)
     return result.trimmed();
 }
 
+QString dateAndTimeText(const QString &dateText, const QTime &time, const QLocale &locale)
+{
+    if (time == QTime(0, 0))
+        return dateText;
+    return dateText + u' ' + timeOfDayText(time, locale);
+}
+
 } // namespace
 
 QString timeColumnTitle()
@@ -58,11 +65,8 @@ QString celsiusColumnName()
 
 QString generalDateText(const QDateTime &localTime, const QLocale &locale)
 {
-    const QString dateText = locale.toString(localTime.date(), QLocale::ShortFormat);
-    const QTime time = localTime.time();
-    if (time == QTime(0, 0))
-        return dateText;
-    return dateText + u' ' + timeOfDayText(time, locale);
+    return dateAndTimeText(locale.toString(localTime.date(), QLocale::ShortFormat), localTime.time(),
+                           locale);
 }
 
 QString timeOfDayText(const QTime &time, const QLocale &locale)

@@ -1,6 +1,7 @@
 // File > Export in the window, with the file dialog driven as a user would.
 
 #include "app/exportfilechooser.h"
+#include "app/exportrun.h"
 #include "app/mainwindow.h"
 
 #include "fakedeviceaccess.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -119,6 +122,19 @@ protected:
         return openedIn;
     }
 
+    // The export runs beside the window: to its end.
+    static void waitForExport(const MainWindow &window)
+    {
+        const auto *run = window.findChild<ExportRun *>(QStringLiteral("exportRun"));
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !run->isRunning(); }, 20000));
+    }
+
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
     static QByteArray contents(const QString &path)
     {
         QFile file(path);
@@ -166,15 +182,16 @@ TEST_F(ExportTest, EachFilterWritesItsFormatAndTheStatusBarSaysWhatWentWhere)
         const char *start;
         const char *kind;
     } cases[] = {
-        {0, "sheet.csv", "sheet.csv", "\xEF\xBB\xBFTime;Deg. Celsius\r\n01.07.26 12:01:00;20,5\r\n",
+        {0, "sheet.csv", "sheet.csv", "\xEF\xBB\xBFTime;Deg. Celsius\r\n01.07.2026 12:01:00;20,5\r\n",
          "spreadsheet CSV"},
         {1, "machine", "machine.csv", "time,utc,celsius\r\n2026-07-01T12:01:00+02:00,2026-07-01T10:01:00Z,20.5\r\n",
          "CSV"},
-        {2, "table", "table.tsv", "Time\tDeg. Celsius\n01.07.26 12:01:00\t20,5\n", "tab-separated text"},
+        {2, "table", "table.tsv", "Time\tDeg. Celsius\n01.07.2026 12:01:00\t20,5\n", "tab-separated text"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         exportAs(*window, c.filter, target.filePath(QLatin1String(c.typed)));
+        waitForExport(*window);
         const QString written = target.filePath(QLatin1String(c.written));
         EXPECT_TRUE(contents(written).startsWith(c.start)) << contents(written).toStdString();
         EXPECT_EQ(contents(written).count('\n'), 4);
@@ -191,7 +208,9 @@ TEST_F(ExportTest, TheDialogOpensInTheFolderOfTheLastExport)
     download(*window);
     QTemporaryDir first;
     exportAs(*window, 1, first.filePath(QStringLiteral("one.csv")));
+    waitForExport(*window);
     EXPECT_EQ(exportAs(*window, 1, first.filePath(QStringLiteral("two.csv"))), first.path());
+    waitForExport(*window);
     EXPECT_EQ(status(*window), QStringLiteral("Exported two.csv: 1 sample as CSV"));
 }
 
@@ -202,7 +221,6 @@ TEST_F(ExportTest, AFailedWriteIsShownAsPlainTextAndTheLogStays)
     m_bus->raw = std::vector<qint32>(5000, 328);
     const auto window = open();
     download(*window);
-    const QString before = status(*window);
     const QString path = m_dir.filePath(QStringLiteral("<b>log<i>.csv"));
 
     QString text;
@@ -221,17 +239,70 @@ TEST_F(ExportTest, AFailedWriteIsShownAsPlainTextAndTheLogStays)
     limited.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     exportAs(*window, 1, path);
+    waitForExport(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reader.seen(); }, 5000));
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_TRUE(reader.seen());
     EXPECT_EQ(text, QStringLiteral("Cannot write \"%1\": File too large").arg(path));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(status(*window), before);
+    EXPECT_EQ(status(*window), QStringLiteral("Export failed; nothing was written."));
     EXPECT_TRUE(exportAction(*window)->isEnabled());
     EXPECT_TRUE(window->isVisible());
+}
+
+// Cancelled at once, while a few chunks at most are written: the folder
+// holds neither the file nor its temporary, and the status says so. Esc and
+// the Cancel button both stop it.
+TEST_F(ExportTest, ACancelledExportWritesNothing)
+{
+    m_bus->raw = std::vector<qint32>(300000, 328);
+    const auto window = open();
+    download(*window);
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("log.csv"));
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Cancel");
+        exportAs(*window, 0, path);
+        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("cancelExport"));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->isVisible());
+        EXPECT_FALSE(exportAction(*window)->isEnabled());
+        if (byEscape) {
+            QApplication::setActiveWindow(window.get());
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        }
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        waitForExport(*window);
+        EXPECT_FALSE(cancel->isVisible());
+        EXPECT_EQ(entries(target.path()), QStringList());
+        EXPECT_EQ(status(*window), QStringLiteral("Export cancelled; nothing was written."));
+        EXPECT_TRUE(exportAction(*window)->isEnabled());
+    }
+}
+
+// The export writes the log the table showed when it was asked for, whatever
+// a download that ends meanwhile puts in the table.
+TEST_F(ExportTest, AnExportOutlivesANewDownload)
+{
+    m_bus->raw = std::vector<qint32>(300000, 328);
+    const auto window = open();
+    download(*window);
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("log.csv"));
+    exportAs(*window, 1, path);
+    m_bus->raw = {-52};
+    download(*window);
+    EXPECT_EQ(window->findChild<QTableView *>()->model()->rowCount(), 1);
+    waitForExport(*window);
+
+    const QByteArray written = contents(path);
+    EXPECT_EQ(written.count('\n'), 300001);
+    EXPECT_EQ(written.count(",20.5\r\n"), 300000);
+    EXPECT_EQ(status(*window), QStringLiteral("Exported log.csv: 300,000 samples as CSV"));
 }
 
 TEST(ExportFileChooser, EveryFilterStandsForItsOwnFormat)

@@ -5,6 +5,7 @@
 #include "app/twips.h"
 #include "app/windowplacement.h"
 #include "log/displaytexts.h"
+#include "log/fullyeardates.h"
 #include "fakedeviceaccess.h"
 #include "tests/support/scopeddefaultlocale.h"
 #include "modalwatcher.h"
@@ -128,6 +129,12 @@ protected:
     QString timeText(int hour, int minute) const
     {
         return log::generalDateText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
+    }
+
+    // The same time as it leaves the program: with the year in four digits.
+    QString copiedTimeText(int hour, int minute) const
+    {
+        return log::fullYearDateTimeText(QDateTime(QDate(2026, 7, 1), QTime(hour, minute)), QLocale());
     }
 
     QTemporaryDir m_dir;
@@ -604,9 +611,11 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
     table->setFocus();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
 
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 1) + QStringLiteral("\t20.5\n")
-                  + timeText(12, 11) + QStringLiteral("\t21\n"));
+    // The text is made beside the window.
+    const QString firstTwo = QStringLiteral("Time\tDeg. Celsius\n") + copiedTimeText(12, 1)
+                             + QStringLiteral("\t20.5\n") + copiedTimeText(12, 11) + QStringLiteral("\t21\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == firstTwo; }, 5000))
+            << QGuiApplication::clipboard()->text().toStdString();
 
     // The same from the table's context menu.
     EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -615,8 +624,30 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
     EXPECT_TRUE(table->actions().contains(copy));
     table->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect);
     copy->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Time\tDeg. Celsius\n") + timeText(12, 21) + QStringLiteral("\t-3.25\n"));
+    const QString third = QStringLiteral("Time\tDeg. Celsius\n") + copiedTimeText(12, 21) + QStringLiteral("\t-3.25\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == third; }, 5000))
+            << QGuiApplication::clipboard()->text().toStdString();
+}
+
+// Every row of a long log: the text is made beside the window, which goes on
+// at once, and the clipboard gets every row.
+TEST_F(MainWindowTest, CopyOfEveryRowOfALongLogIsMadeBesideTheWindow)
+{
+    const qsizetype samples = 1048576;
+    m_bus->raw = std::vector<qint32>(size_t(samples), 328);
+    const auto window = open();
+    clickAndWait(*window);
+    QTableView *table = grid(*window);
+    table->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 30000));
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(text.count(u'\n'), samples + 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Time\tDeg. Celsius\n") + copiedTimeText(12, 1)
+                                + QStringLiteral("\t20.5\n")));
 }
 
 TEST_F(MainWindowTest, TheTimeCellsTooltipAndAccessibleDescriptionCarryTheUtcOffset)

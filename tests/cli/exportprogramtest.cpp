@@ -112,19 +112,19 @@ TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
          ""},
         {"spreadsheet in German", {QStringLiteral("--format"), QStringLiteral("spreadsheet")},
          "three-samples.json", "de_DE.UTF-8", ExitCode::Written,
-         "\xEF\xBB\xBFTime;Deg. Celsius\r\n15.11.23 13:05:00;21,5\r\n15.11.23 13:15:00;-3\r\n"
-         "15.11.23 13:25:00;0,5\r\n",
+         "\xEF\xBB\xBFTime;Deg. Celsius\r\n15.11.2023 13:05:00;21,5\r\n15.11.2023 13:15:00;-3\r\n"
+         "15.11.2023 13:25:00;0,5\r\n",
          ""},
         {"tsv", {QStringLiteral("-f"), QStringLiteral("tsv")}, "three-samples.json", "en_US.UTF-8",
          ExitCode::Written,
-         "Time\tDeg. Celsius\n11/15/23 1:05:00 PM\t21.5\n11/15/23 1:15:00 PM\t-3\n11/15/23 1:25:00 PM\t0.5\n",
+         "Time\tDeg. Celsius\n11/15/2023 1:05:00 PM\t21.5\n11/15/2023 1:15:00 PM\t-3\n11/15/2023 1:25:00 PM\t0.5\n",
          ""},
         {"table", {QStringLiteral("--format=table")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
-         "Time                 Deg. Celsius\n"
-         "-------------------  ------------\n"
-         "11/15/23 1:05:00 PM          21.5\n"
-         "11/15/23 1:15:00 PM            -3\n"
-         "11/15/23 1:25:00 PM           0.5\n"
+         "Time                   Deg. Celsius\n"
+         "---------------------  ------------\n"
+         "11/15/2023 1:05:00 PM          21.5\n"
+         "11/15/2023 1:15:00 PM            -3\n"
+         "11/15/2023 1:25:00 PM           0.5\n"
          "3 samples\n",
          ""},
         {"an empty log: the header alone", {}, "empty-log.json", "en_US.UTF-8", ExitCode::Written,

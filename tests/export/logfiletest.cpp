@@ -122,5 +122,34 @@ TEST_F(LogFileTest, AWriteFailingHalfwayKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("log.csv")});
 }
 
+// The writer looks for a cancel request only every few thousand rows, so by
+// its first look it has already handed several chunks to the temporary file:
+// a cancel then is one half-way through the file.
+TEST_F(LogFileTest, ACancelledWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    for (const Format format : {Format::MachineCsv, Format::SpreadsheetCsv, Format::Tsv, Format::TableView}) {
+        SCOPED_TRACE(int(format));
+        const QString file = path("log.csv");
+        writeOld(file);
+        WriteControl control;
+        control.requestCancel();
+        EXPECT_EQ(writeLogFile(file, m_log, LogWriter(format), &control), QString());
+        EXPECT_TRUE(control.stoppedByCancel());
+        EXPECT_GT(control.rowsWritten(), 0);
+        EXPECT_LT(control.rowsWritten(), control.rowCount());
+        EXPECT_EQ(contents(file), m_oldContents);
+        EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("log.csv")});
+    }
+}
+
+TEST_F(LogFileTest, AWriteNotCancelledSaysAllItsRows)
+{
+    WriteControl control;
+    EXPECT_EQ(writeLogFile(path("log.csv"), m_log, m_writer, &control), QString());
+    EXPECT_FALSE(control.stoppedByCancel());
+    EXPECT_EQ(control.rowsWritten(), m_log.size());
+    EXPECT_EQ(control.rowCount(), m_log.size());
+}
+
 } // namespace
 } // namespace orvandel::exporting

@@ -66,27 +66,27 @@ TEST(LogWriterTest, EachFormatWritesTheExpectedLines)
          "2026-10-25T03:30:00+01:00,2026-10-25T02:30:00Z,0.30000000000000004\r\n"},
         {"spreadsheet, en_US: commas, decimal points", autumn, Format::SpreadsheetCsv, enUS,
          "\xEF\xBB\xBFTime,Deg. Celsius\r\n"
-         "10/25/26 2:30:00 AM,21.5\r\n"
-         "10/25/26 2:30:00 AM,-3\r\n"
-         "10/25/26 3:30:00 AM,0.3\r\n"},
+         "10/25/2026 2:30:00 AM,21.5\r\n"
+         "10/25/2026 2:30:00 AM,-3\r\n"
+         "10/25/2026 3:30:00 AM,0.3\r\n"},
         {"spreadsheet, de_DE: semicolons, decimal commas", autumn, Format::SpreadsheetCsv, deDE,
          "\xEF\xBB\xBFTime;Deg. Celsius\r\n"
-         "25.10.26 02:30:00;21,5\r\n"
-         "25.10.26 02:30:00;-3\r\n"
-         "25.10.26 03:30:00;0,3\r\n"},
+         "25.10.2026 02:30:00;21,5\r\n"
+         "25.10.2026 02:30:00;-3\r\n"
+         "25.10.2026 03:30:00;0,3\r\n"},
         {"spreadsheet, de_DE: large and negative", spring, Format::SpreadsheetCsv, deDE,
          "\xEF\xBB\xBFTime;Deg. Celsius\r\n"
-         "29.03.26 01:30:00;-40,0625\r\n"
-         "29.03.26 03:30:00;1E+300\r\n"},
+         "29.03.2026 01:30:00;-40,0625\r\n"
+         "29.03.2026 03:30:00;1E+300\r\n"},
         {"TSV, en_US, as the table shows it", autumn, Format::Tsv, enUS,
          "Time\tDeg. Celsius\n"
-         "10/25/26 2:30:00 AM\t21.5\n"
-         "10/25/26 2:30:00 AM\t-3\n"
-         "10/25/26 3:30:00 AM\t0.3\n"},
+         "10/25/2026 2:30:00 AM\t21.5\n"
+         "10/25/2026 2:30:00 AM\t-3\n"
+         "10/25/2026 3:30:00 AM\t0.3\n"},
         {"TSV, de_DE", spring, Format::Tsv, deDE,
          "Time\tDeg. Celsius\n"
-         "29.03.26 01:30:00\t-40,0625\n"
-         "29.03.26 03:30:00\t1E+300\n"},
+         "29.03.2026 01:30:00\t-40,0625\n"
+         "29.03.2026 03:30:00\t1E+300\n"},
         {"an empty log: the header alone", TemperatureLog(), Format::MachineCsv, enUS,
          "time,utc,celsius\r\n"},
     };
@@ -95,6 +95,35 @@ TEST(LogWriterTest, EachFormatWritesTheExpectedLines)
         // The default locale must not leak into the writer's choice.
         const ScopedDefaultLocale other(c.locale == enUS ? deDE : enUS);
         EXPECT_EQ(written(LogWriter(c.format, c.locale), c.log), QByteArray(c.text));
+    }
+}
+
+// A log from 2031 on: a spreadsheet would read a two-digit year as 1931.
+TEST(LogWriterTest, EveryFormatWritesFourDigitYearsInTheUsersDateOrder)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    const TemperatureLog log(utcSecs(2031, 8, 23, 14, 5), 86400, {21.5, 22.5});
+    const struct
+    {
+        Format format;
+        QLocale locale;
+        const char *firstRow;
+    } cases[] = {
+        {Format::MachineCsv, enUS, "2031-08-23T16:05:00+02:00,2031-08-23T14:05:00Z,21.5\r"},
+        {Format::SpreadsheetCsv, enUS, "8/23/2031 4:05:00 PM,21.5\r"},
+        {Format::SpreadsheetCsv, deDE, "23.08.2031 16:05:00;21,5\r"},
+        {Format::Tsv, enUS, "8/23/2031 4:05:00 PM\t21.5"},
+        {Format::Tsv, deDE, "23.08.2031 16:05:00\t21,5"},
+        {Format::TableView, enUS, "8/23/2031 4:05:00 PM          21.5"},
+        {Format::TableView, deDE, "23.08.2031 16:05:00          21,5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " format " + std::to_string(int(c.format)));
+        const QList<QByteArray> lines = written(LogWriter(c.format, c.locale), log).split('\n');
+        // The table view's titles stand over a rule.
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(QString::fromUtf8(lines[c.format == Format::TableView ? 2 : 1]),
+                  QString::fromUtf8(c.firstRow));
     }
 }
 
@@ -166,10 +195,10 @@ TEST(LogWriterTest, OnlyTheGivenRowsAreWritten)
     const LogWriter writer(Format::Tsv, enUS);
     EXPECT_EQ(writer.text(log, {{1, 2}, {4, 9}}),
               QStringLiteral("Time\tDeg. Celsius\n"
-                             "1/1/70 12:01:00 AM\t1\n"
-                             "1/1/70 12:02:00 AM\t2\n"
-                             "1/1/70 12:04:00 AM\t4\n"
-                             "1/1/70 12:05:00 AM\t5\n"));
+                             "1/1/1970 12:01:00 AM\t1\n"
+                             "1/1/1970 12:02:00 AM\t2\n"
+                             "1/1/1970 12:04:00 AM\t4\n"
+                             "1/1/1970 12:05:00 AM\t5\n"));
 }
 
 TEST(LogWriterTest, FieldsAreQuotedOnlyWhenTheyNeedIt)
@@ -192,6 +221,35 @@ TEST(LogWriterTest, FieldsAreQuotedOnlyWhenTheyNeedIt)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(csvField(c.text, c.separator), c.field);
     }
+}
+
+// A device that asks the write to stop as soon as it is first written to,
+// as a user's Cancel arriving half-way.
+class CancellingDevice final : public QBuffer
+{
+public:
+    explicit CancellingDevice(WriteControl &control) : m_control(control) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        m_control.requestCancel();
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    WriteControl &m_control;
+};
+
+TEST(LogWriterTest, ACancelRequestStopsTheWriteWithinAFewThousandRows)
+{
+    const TemperatureLog log(0, 60, std::vector<double>(100000, 2.5));
+    WriteControl control;
+    CancellingDevice device(control);
+    EXPECT_FALSE(LogWriter(Format::Tsv, enUS).write(log, device, &control));
+    EXPECT_TRUE(control.stoppedByCancel());
+    EXPECT_GT(device.data().size(), 0);
+    EXPECT_LT(device.data().count('\n'), 10000);
 }
 
 TEST(LogWriterTest, AFailingDeviceIsReported)

@@ -1,4 +1,4 @@
-#include "cli/tableview.h"
+#include "export/logwriter.h"
 
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopedtimezone.h"
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvandel::cli {
+namespace orvandel::exporting {
 namespace {
 
 QByteArray tableOf(const log::TemperatureLog &log, const QLocale &locale)
@@ -15,7 +15,7 @@ QByteArray tableOf(const log::TemperatureLog &log, const QLocale &locale)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(writeTableView(log, locale, buffer));
+    EXPECT_TRUE(LogWriter(Format::TableView, locale).write(log, buffer));
     return bytes;
 }
 
@@ -30,24 +30,38 @@ TEST(TableView, ColumnsAlignedUnderTheTablesTitlesAndTheCountLast)
         const char *text;
     } cases[] = {
         {QLocale(QLocale::English, QLocale::UnitedStates),
-         "Time                Deg. Celsius\n"
-         "------------------  ------------\n"
-         "1/1/70 9:59:00 AM           21.5\n"
-         "1/1/70 10:09:00 AM         -3.25\n"
-         "1/1/70 10:19:00 AM        1234.5\n"
+         "Time                  Deg. Celsius\n"
+         "--------------------  ------------\n"
+         "1/1/1970 9:59:00 AM           21.5\n"
+         "1/1/1970 10:09:00 AM         -3.25\n"
+         "1/1/1970 10:19:00 AM        1234.5\n"
          "3 samples\n"},
         {QLocale(QLocale::German, QLocale::Germany),
-         "Time               Deg. Celsius\n"
-         "-----------------  ------------\n"
-         "01.01.70 09:59:00          21,5\n"
-         "01.01.70 10:09:00         -3,25\n"
-         "01.01.70 10:19:00        1234,5\n"
+         "Time                 Deg. Celsius\n"
+         "-------------------  ------------\n"
+         "01.01.1970 09:59:00          21,5\n"
+         "01.01.1970 10:09:00         -3,25\n"
+         "01.01.1970 10:19:00        1234,5\n"
          "3 samples\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         EXPECT_EQ(QString::fromUtf8(tableOf(log, c.locale)), QString::fromUtf8(c.text));
     }
+}
+
+// Columns are aligned by characters, not bytes: a date in a script of
+// several bytes per character lines up with the title above it.
+TEST(TableView, ColumnsAlignByCharacters)
+{
+    const testsupport::ScopedTimeZone utc("UTC");
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QList<QByteArray> lines =
+            tableOf(log::TemperatureLog(0, 90, {1, 22.25}), arabic).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    const qsizetype width = QString::fromUtf8(lines[0]).size();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(QString::fromUtf8(lines[i]).size(), width) << lines[i].toStdString();
 }
 
 TEST(TableView, AnEmptyLogAndOneSample)
@@ -60,4 +74,4 @@ TEST(TableView, AnEmptyLogAndOneSample)
 }
 
 } // namespace
-} // namespace orvandel::cli
+} // namespace orvandel::exporting

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "log/localoffsets.h"
+
+#include "log/temperaturelog.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLocale>
+#include <QString>
+
+#include <vector>
+
+namespace orvandel::exporting {
+
+// The texts a log's samples leave the program with, in UTF-8: the time as
+// log::fullYearDateText writes it and the temperature as
+// log::temperatureText does, the same texts, made fast enough for millions of
+// rows. Samples come mostly in time order, so each day's date text is made
+// once, times of day come from a cache, and a temperature is written by the
+// C++ library and given the locale's signs, with Qt's formatter left for what
+// that cannot match.
+class TableTexts final
+{
+public:
+    TableTexts(const log::TemperatureLog &log, const QLocale &locale);
+
+    // Each view holds until the next call of the same function.
+    QByteArrayView date(qsizetype index);
+    // Empty at midnight, which the date stands for alone.
+    QByteArrayView timeOfDay(qsizetype index);
+    QByteArrayView celsius(qsizetype index);
+
+    // The time's whole text: the date, and the time of day after a blank.
+    QString timeText(qsizetype index);
+
+private:
+    void findLocalTime(qsizetype index);
+
+    const log::TemperatureLog &m_log;
+    QLocale m_locale;
+    QString m_dateFormat;
+    log::LocalOffsets m_offsets;
+
+    // The sample whose local day and second of that day are known.
+    qsizetype m_index = -1;
+    qint64 m_localDay = 0;
+    int m_secondOfDay = 0;
+
+    bool m_dateKnown = false;
+    qint64 m_dateDay = 0;
+    QByteArray m_dateText;
+
+    // Each time of day's text once made, by the second of the day: where
+    // in m_timeTexts it is, or -1.
+    std::vector<qint32> m_timeSlots;
+    std::vector<QByteArray> m_timeTexts;
+
+    // The locale's signs, when its digits are ASCII ones; else Qt writes all.
+    bool m_fastNumbers = false;
+    QByteArray m_decimalPoint;
+    QByteArray m_minusSign;
+    QByteArray m_celsiusText;
+    char m_celsiusBuffer[64];
+};
+
+} // namespace orvandel::exporting
