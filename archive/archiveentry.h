@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace orvandel::archive {
+
+// One kept download as the listing shows it: everything but the samples.
+struct ArchiveEntry final
+{
+    qint64 id = 0;
+    QString deviceAddress;
+    qint64 firstSampleMsecsSinceEpoch = 0;
+    qint64 intervalSecs = 0;
+    qint64 sampleCount = 0;
+    // The first download of this recording, UTC.
+    qint64 downloadedMsecsSinceEpoch = 0;
+    // The latest download of it; the same as the first unless downloaded again.
+    qint64 lastDownloadedMsecsSinceEpoch = 0;
+    QString programVersion;
+    QByteArray hash;
+};
+
+} // namespace orvandel::archive
