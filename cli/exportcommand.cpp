@@ -1,15 +1,19 @@
 #include "exportcommand.h"
 
+#include "archivelisting.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
 #include "tableview.h"
 
+#include "archive/archive.h"
+#include "archive/archivelocation.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "platform/deviceaccesserror.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
@@ -121,6 +125,12 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
 
 int ExportCommand::run()
 {
+    // What is in the archive needs no device: the component is not loaded.
+    if (m_options.listArchive)
+        return listArchive();
+    if (m_options.fromArchive)
+        return writeFromArchive(*m_options.fromArchive);
+
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
         provider = m_createProvider();
@@ -154,6 +164,9 @@ int ExportCommand::finish(const download::DownloadResult &result)
     // An empty log is written too: its header alone tells a script that the
     // logger holds nothing yet.
     const QString writeError = writeLog(result.log ? *result.log : log::TemperatureLog());
+    // Kept even when the output failed: the logger may be cleared next.
+    if (result.log && m_options.keepInArchive)
+        keepInArchive(*result.log);
     if (!writeError.isEmpty()) {
         say(writeError);
         return ExitCode::Failed;
@@ -170,16 +183,68 @@ int ExportCommand::finish(const download::DownloadResult &result)
 QString ExportCommand::writeLog(const log::TemperatureLog &log)
 {
     const QLocale locale;
-    const auto write = [&](QIODevice &device) {
+    return writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Table)
             return writeTableView(log, locale, device);
         return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, device);
-    };
+    });
+}
+
+QString ExportCommand::writeWhole(const std::function<bool(QIODevice &)> &write)
+{
     if (!m_options.outputPath.isEmpty())
         return exporting::writeFileWhole(m_options.outputPath, write);
     if (!write(m_streams.output))
         return tr("Cannot write to standard output: %1").arg(m_streams.output.errorString());
     return {};
+}
+
+// A download that cannot be kept is still written: the reason is said, and
+// the exit code stays that of the output.
+void ExportCommand::keepInArchive(const log::TemperatureLog &log)
+{
+    archive::Archive archive(archive::archiveLocation());
+    const archive::Archive::Saved saved =
+            archive.save(log, QCoreApplication::applicationVersion(), QDateTime::currentMSecsSinceEpoch());
+    if (!saved.error.isEmpty())
+        say(saved.error);
+}
+
+int ExportCommand::listArchive()
+{
+    archive::Archive archive(archive::archiveLocation());
+    const archive::Archive::Listing listing = archive.list();
+    if (!listing.error.isEmpty()) {
+        say(listing.error);
+        return ExitCode::Failed;
+    }
+    const QLocale locale;
+    const QString writeError = writeWhole([&](QIODevice &device) {
+        if (m_options.format == OutputFormat::Table)
+            return writeArchiveTable(listing.entries, locale, device);
+        return writeArchiveCsv(listing.entries, device);
+    });
+    if (!writeError.isEmpty()) {
+        say(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+int ExportCommand::writeFromArchive(qint64 id)
+{
+    archive::Archive archive(archive::archiveLocation());
+    const archive::Archive::Opened opened = archive.open(id);
+    if (!opened.log) {
+        say(opened.error);
+        return ExitCode::Failed;
+    }
+    const QString writeError = writeLog(*opened.log);
+    if (!writeError.isEmpty()) {
+        say(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
 }
 
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,

@@ -51,8 +51,12 @@ public:
 
 private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
+    int listArchive();
+    int writeFromArchive(qint64 id);
+    void keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
     QString writeLog(const log::TemperatureLog &log);
+    QString writeWhole(const std::function<bool(QIODevice &)> &write);
     void say(const QString &text);
     void showProgress(const QString &text);
 

@@ -44,8 +44,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
     parser.setApplicationDescription(
             tr("Downloads the temperature log of the first Quillometer logger on the default bus "
                "adapter and writes it to standard output or a file.\n\n"
-               "Exit codes: 0 written; 1 the device, the component or the output failed; 2 no "
-               "Quillometer devices found; 64 wrong usage; 130 interrupted (SIGINT, SIGTERM), "
+               "Exit codes: 0 written; 1 the device, the component, the archive or the output "
+               "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted (SIGINT, SIGTERM), "
                "nothing written."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -60,8 +60,21 @@ ParsedArguments parseArguments(const QStringList &arguments)
             tr("Write to <file> instead of standard output. It is replaced only once the whole log "
                "is written."),
             tr("file"));
+    const QCommandLineOption noArchiveOption(
+            QStringLiteral("no-archive"), tr("Do not keep the download in the archive."));
+    const QCommandLineOption listOption(
+            QStringLiteral("list"),
+            tr("Write the archive's downloads, newest first, instead of downloading (format csv "
+               "or table)."));
+    const QCommandLineOption fromOption(
+            QStringLiteral("from"),
+            tr("Write the archived download <id> instead of downloading; no device is used."),
+            tr("id"));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
+    parser.addOption(noArchiveOption);
+    parser.addOption(listOption);
+    parser.addOption(fromOption);
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -86,7 +99,24 @@ ParsedArguments parseArguments(const QStringList &arguments)
     if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
         return usageError(tr("The output file's name is empty."));
 
-    parsed.options = ExportOptions{*format, parser.value(outputOption)};
+    ExportOptions options;
+    options.format = *format;
+    options.outputPath = parser.value(outputOption);
+    options.keepInArchive = !parser.isSet(noArchiveOption);
+    options.listArchive = parser.isSet(listOption);
+    if (parser.isSet(fromOption)) {
+        bool isNumber = false;
+        const qint64 id = parser.value(fromOption).toLongLong(&isNumber);
+        if (!isNumber || id <= 0)
+            return usageError(tr("Not the number of an archived download: %1").arg(parser.value(fromOption)));
+        options.fromArchive = id;
+    }
+    if (options.listArchive && options.fromArchive)
+        return usageError(tr("--list and --from cannot be given together."));
+    if (options.listArchive && *format != OutputFormat::Csv && *format != OutputFormat::Table)
+        return usageError(tr("--list writes csv or table, not %1.").arg(formatName));
+
+    parsed.options = std::move(options);
     return parsed;
 }
 
