@@ -2,9 +2,8 @@
 
 #include "entryhash.h"
 #include "samplebytes.h"
-#include "sqlitestore.h"
+#include "store.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -26,7 +25,8 @@ QString notNull(const QString &text)
 
 } // namespace
 
-Archive::Archive(const QString &path) : m_store(std::make_unique<SqliteStore>(path))
+Archive::Archive(const QString &location, Downloader downloader)
+    : m_store(makeStore(location)), m_downloader(std::move(downloader))
 {
     QString reason;
     const int version = m_store->open(reason);
@@ -37,7 +37,7 @@ Archive::Archive(const QString &path) : m_store(std::make_unique<SqliteStore>(pa
     if (version > kSchemaVersion) {
         m_error = tr("The archive %1 was written by a newer version of Orvandel (format %2; this "
                      "one reads format %3 and older). It was left as it is.")
-                          .arg(QDir::toNativeSeparators(path))
+                          .arg(m_store->location())
                           .arg(version)
                           .arg(kSchemaVersion);
         return;
@@ -46,37 +46,52 @@ Archive::Archive(const QString &path) : m_store(std::make_unique<SqliteStore>(pa
         m_error = failure(reason);
         return;
     }
-    if (version == kSchemaVersion)
-        return;
-    // Made inside the write lock, so two programs making it at once agree.
-    if (!m_store->beginWrite(reason)) {
-        m_error = failure(reason);
-        return;
+    if (version < kSchemaVersion)
+        m_error = upgrade();
+}
+
+// Made or brought up to date inside the write lock, so two programs starting
+// at once agree; the version is read again there, as the other may have won.
+QString Archive::upgrade()
+{
+    QString reason;
+    if (!m_store->beginWrite(reason))
+        return failure(reason);
+    const int version = m_store->schemaVersion(reason);
+    if (version < 0 || version > kSchemaVersion) {
+        m_store->rollback();
+        return version < 0 ? failure(reason)
+                           : tr("The archive %1 was written by a newer version of Orvandel.")
+                                     .arg(m_store->location());
     }
-    for (const QString &statement : SqliteStore::schemaStatements()) {
-        QSqlQuery query(m_store->database());
-        if (!query.exec(statement)) {
-            m_store->rollback();
-            m_error = failure(queryError(query));
-            return;
+    const std::vector<QStringList> steps = m_store->schemaSteps();
+    for (int step = version; step < kSchemaVersion; ++step) {
+        for (const QString &statement : steps.at(size_t(step))) {
+            QSqlQuery query(m_store->database());
+            if (!query.exec(statement)) {
+                const QString why = queryError(query);
+                m_store->rollback();
+                return failure(why);
+            }
         }
     }
     if (!m_store->setSchemaVersion(kSchemaVersion, reason) || !m_store->commit(reason)) {
         m_store->rollback();
-        m_error = failure(reason);
+        return failure(reason);
     }
+    return {};
 }
 
 Archive::~Archive() = default;
 
 QString Archive::path() const
 {
-    return m_store->path();
+    return m_store->location();
 }
 
 QString Archive::failure(const QString &reason) const
 {
-    return tr("Cannot use the archive %1: %2").arg(QDir::toNativeSeparators(m_store->path()), reason);
+    return tr("Cannot use the archive %1: %2").arg(m_store->location(), reason);
 }
 
 Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &programVersion,
@@ -95,6 +110,8 @@ Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &prog
     entry.downloadedMsecsSinceEpoch = downloadedMsecsSinceEpoch;
     entry.lastDownloadedMsecsSinceEpoch = downloadedMsecsSinceEpoch;
     entry.programVersion = notNull(programVersion);
+    entry.workstation = notNull(m_downloader.workstation);
+    entry.user = notNull(m_downloader.user);
     const QByteArray samples = sampleBytes(log.celsius());
     entry.hash = entryHash(entry, samples);
 
@@ -130,18 +147,19 @@ Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &prog
 
     if (saved.alreadyKept) {
         QSqlQuery update(m_store->database());
-        update.prepare(QStringLiteral("UPDATE entries SET last_downloaded_ms = "
-                                      "MAX(last_downloaded_ms, ?) WHERE id = ?"));
+        update.prepare(QStringLiteral("UPDATE entries SET last_downloaded_ms = ? "
+                                      "WHERE id = ? AND last_downloaded_ms < ?"));
         update.addBindValue(downloadedMsecsSinceEpoch);
         update.addBindValue(saved.id);
+        update.addBindValue(downloadedMsecsSinceEpoch);
         if (!update.exec())
             return fail(queryError(update));
     } else {
         QSqlQuery insert(m_store->database());
         insert.prepare(QStringLiteral(
                 "INSERT INTO entries (device, first_sample_ms, interval_secs, sample_count, "
-                "samples, downloaded_ms, last_downloaded_ms, program_version, hash) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "samples, downloaded_ms, last_downloaded_ms, program_version, workstation, "
+                "user_name, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
         insert.addBindValue(entry.deviceAddress);
         insert.addBindValue(entry.firstSampleMsecsSinceEpoch);
         insert.addBindValue(entry.intervalSecs);
@@ -150,18 +168,25 @@ Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &prog
         insert.addBindValue(entry.downloadedMsecsSinceEpoch);
         insert.addBindValue(entry.lastDownloadedMsecsSinceEpoch);
         insert.addBindValue(entry.programVersion);
+        insert.addBindValue(entry.workstation);
+        insert.addBindValue(entry.user);
         insert.addBindValue(entry.hash);
-        if (!insert.exec())
+        // RETURNING: the one way to learn the new id that every store shares.
+        if (!insert.exec() || !insert.next())
             return fail(queryError(insert));
-        saved.id = insert.lastInsertId().toLongLong();
+        saved.id = insert.value(0).toLongLong();
+        insert.finish();
     }
 
     QSqlQuery download(m_store->database());
     download.prepare(QStringLiteral(
-            "INSERT INTO downloads (entry_id, downloaded_ms, program_version) VALUES (?, ?, ?)"));
+            "INSERT INTO downloads (entry_id, downloaded_ms, program_version, workstation, "
+            "user_name) VALUES (?, ?, ?, ?, ?)"));
     download.addBindValue(saved.id);
     download.addBindValue(downloadedMsecsSinceEpoch);
     download.addBindValue(entry.programVersion);
+    download.addBindValue(entry.workstation);
+    download.addBindValue(entry.user);
     if (!download.exec())
         return fail(queryError(download));
     if (!m_store->commit(reason))
@@ -180,7 +205,7 @@ Archive::Listing Archive::list()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
                 "SELECT id, device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, hash FROM entries "
+                "last_downloaded_ms, program_version, workstation, user_name, hash FROM entries "
                 "ORDER BY last_downloaded_ms DESC, id DESC"))) {
         listing.error = failure(queryError(query));
         return listing;
@@ -195,7 +220,9 @@ Archive::Listing Archive::list()
         entry.downloadedMsecsSinceEpoch = query.value(5).toLongLong();
         entry.lastDownloadedMsecsSinceEpoch = query.value(6).toLongLong();
         entry.programVersion = query.value(7).toString();
-        entry.hash = query.value(8).toByteArray();
+        entry.workstation = query.value(8).toString();
+        entry.user = query.value(9).toString();
+        entry.hash = query.value(10).toByteArray();
         listing.entries.push_back(std::move(entry));
     }
     return listing;
@@ -212,7 +239,8 @@ Archive::Opened Archive::open(qint64 id)
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
             "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-            "last_downloaded_ms, program_version, hash, samples FROM entries WHERE id = ?"));
+            "last_downloaded_ms, program_version, workstation, user_name, hash, samples "
+            "FROM entries WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
         opened.error = failure(queryError(query));
@@ -231,8 +259,10 @@ Archive::Opened Archive::open(qint64 id)
     entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
     entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
     entry.programVersion = query.value(6).toString();
-    entry.hash = query.value(7).toByteArray();
-    const QByteArray bytes = query.value(8).toByteArray();
+    entry.workstation = query.value(7).toString();
+    entry.user = query.value(8).toString();
+    entry.hash = query.value(9).toByteArray();
+    const QByteArray bytes = query.value(10).toByteArray();
 
     std::optional<std::vector<double>> samples = samplesFromBytes(bytes);
     if (entryHash(entry, bytes) != entry.hash || !samples

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archiveentry.h"
+#include "archive/downloader.h"
 #include "log/temperaturelog.h"
 
 #include <QCoreApplication>
@@ -12,19 +13,20 @@
 
 namespace orvandel::archive {
 
-class SqliteStore;
+class Store;
 
-// The archive of downloads at one path: each completed download kept as one
-// entry, written in one durable transaction, with a digest that shows any
-// later damage. An object serves the thread that made it; other threads and
-// other programs open the same path through objects of their own.
+// The archive of downloads at one location (a local file or a database
+// server): each completed download kept as one entry, written in one durable
+// transaction, with a digest that shows any later damage. An object serves
+// the thread that made it; other threads and other programs open the same
+// location through objects of their own.
 class Archive final
 {
     Q_DECLARE_TR_FUNCTIONS(Archive)
 
 public:
-    // The version of the tables this program writes, kept in the file.
-    static constexpr int kSchemaVersion = 1;
+    // The version of the tables this program writes, kept in the database.
+    static constexpr int kSchemaVersion = 2;
 
     struct Saved final
     {
@@ -51,16 +53,19 @@ public:
         QString error;
     };
 
-    // Opens the archive at `path`, making it when missing. An archive made by
-    // a newer program is left untouched; error() then says so.
-    explicit Archive(const QString &path);
+    // Opens the archive at `location` (a path, or a postgresql:// URI), making
+    // its tables when missing and bringing older ones up to date. An archive
+    // made by a newer program is left untouched; error() then says so.
+    explicit Archive(const QString &location,
+                     Downloader downloader = Downloader::current());
     ~Archive();
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
 
     bool isOpen() const { return m_error.isEmpty(); }
-    // Why the archive could not be opened, naming its path.
+    // Why the archive could not be opened, naming its location.
     const QString &error() const { return m_error; }
+    // The location as shown to the user: a server's address without password.
     QString path() const;
 
     Saved save(const log::TemperatureLog &log, const QString &programVersion,
@@ -73,8 +78,10 @@ public:
 
 private:
     QString failure(const QString &reason) const;
+    QString upgrade();
 
-    std::unique_ptr<SqliteStore> m_store;
+    std::unique_ptr<Store> m_store;
+    Downloader m_downloader;
     QString m_error;
 };
 

@@ -19,6 +19,9 @@ struct ArchiveEntry final
     // The latest download of it; the same as the first unless downloaded again.
     qint64 lastDownloadedMsecsSinceEpoch = 0;
     QString programVersion;
+    // Who made the first download; empty for entries kept before this was noted.
+    QString workstation;
+    QString user;
     QByteArray hash;
 };
 

@@ -1,6 +1,7 @@
 #include "archivelocation.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace orvandel::archive {
@@ -10,9 +11,15 @@ QString archiveLocation()
     const QString chosen = qEnvironmentVariable("ORVANDEL_ARCHIVE");
     if (!chosen.isEmpty())
         return chosen;
+    // The window's settings file, named in full: orvandel-export has another
+    // application name and would otherwise read a file of its own.
+    const QString set = QSettings(QStringLiteral("Orvandel"), QStringLiteral("Orvandel"))
+                                .value(QStringLiteral("Settings/ArchiveLocation"))
+                                .toString();
+    if (!set.isEmpty())
+        return set;
     // The generic data folder with the window's organization and name, which
-    // is the window's own application data folder; orvandel-export has another
-    // application name and would otherwise keep an archive of its own.
+    // is the window's own application data folder, for the same reason.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
             .filePath(QStringLiteral("Orvandel/Orvandel/archive.sqlite"));
 }

@@ -4,9 +4,11 @@
 
 namespace orvandel::archive {
 
-// Where the archive lives: the path in ORVANDEL_ARCHIVE when set, otherwise
-// archive.sqlite in Orvandel's data folder. The window and orvandel-export
-// find the same file, whatever their application names.
+// Where the archive lives: ORVANDEL_ARCHIVE when set, otherwise the setting
+// Settings/ArchiveLocation of the window, otherwise archive.sqlite in
+// Orvandel's data folder. Either of the first two may be a path or a
+// postgresql:// URI. The window and orvandel-export find the same archive,
+// whatever their application names.
 QString archiveLocation();
 
 } // namespace orvandel::archive

@@ -38,6 +38,11 @@ QByteArray entryHash(const ArchiveEntry &entry, const QByteArray &sampleBytes)
     addNumber(hash, entry.sampleCount);
     addNumber(hash, entry.downloadedMsecsSinceEpoch);
     addText(hash, entry.programVersion);
+    // Only when known, so entries kept before they were noted keep their digest.
+    if (!entry.workstation.isEmpty() || !entry.user.isEmpty()) {
+        addText(hash, entry.workstation);
+        addText(hash, entry.user);
+    }
     addNumber(hash, sampleBytes.size());
     hash.addData(sampleBytes);
     return hash.result();

@@ -72,13 +72,25 @@ int SqliteStore::open(QString &error)
         return -1;
     }
     // Reading the version is the first read: a file that is not SQLite fails here.
+    const int version = schemaVersion(error);
+    if (version < 0)
+        m_database.close();
+    return version;
+}
+
+int SqliteStore::schemaVersion(QString &error)
+{
     QSqlQuery query(m_database);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         error = errorText(query.lastError());
-        m_database.close();
         return -1;
     }
     return query.value(0).toInt();
+}
+
+QString SqliteStore::location() const
+{
+    return QDir::toNativeSeparators(m_path);
 }
 
 bool SqliteStore::makeDurable(QString &error)
@@ -95,9 +107,9 @@ bool SqliteStore::setSchemaVersion(int version, QString &error)
     return exec(QStringLiteral("PRAGMA user_version=%1").arg(version), error);
 }
 
-QStringList SqliteStore::schemaStatements()
+std::vector<QStringList> SqliteStore::schemaSteps() const
 {
-    return {
+    return {{
         QStringLiteral("CREATE TABLE IF NOT EXISTS entries ("
                        " id INTEGER PRIMARY KEY,"
                        " device TEXT NOT NULL,"
@@ -118,7 +130,13 @@ QStringList SqliteStore::schemaStatements()
                        " downloaded_ms INTEGER NOT NULL,"
                        " program_version TEXT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS downloads_by_entry ON downloads (entry_id)"),
-    };
+    }, {
+        // Who downloaded; entries kept before are known to no desk.
+        QStringLiteral("ALTER TABLE entries ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE entries ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE downloads ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE downloads ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+    }};
 }
 
 bool SqliteStore::beginWrite(QString &error)

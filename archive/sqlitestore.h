@@ -1,16 +1,16 @@
 #pragma once
 
+#include "archive/store.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 
 namespace orvandel::archive {
 
-// Everything the archive does differently because its database is an
-// SQLite file: opening the connection, the durability settings, the schema's
-// version number, the column types and how a writing transaction begins.
-// A server's driver would bring a class of the same shape.
-class SqliteStore final
+// The archive in an SQLite file: WAL and full sync for durability, the
+// schema's version in PRAGMA user_version.
+class SqliteStore final : public Store
 {
     Q_DECLARE_TR_FUNCTIONS(SqliteStore)
 
@@ -18,28 +18,24 @@ public:
     // A connection of its own, named uniquely: Qt SQL's connections serve
     // the thread that made them.
     explicit SqliteStore(const QString &path);
-    ~SqliteStore();
+    ~SqliteStore() override;
     SqliteStore(const SqliteStore &) = delete;
     SqliteStore &operator=(const SqliteStore &) = delete;
 
-    // Opens the file (and its folder) when missing and gives the schema
-    // version found, or -1 with `error` set. Writes nothing.
-    int open(QString &error);
-    // The durability settings; they change the file, so only once it is
-    // known to be one this program may write.
-    bool makeDurable(QString &error);
-    bool setSchemaVersion(int version, QString &error);
-    // The statements that make the tables of a new archive.
-    static QStringList schemaStatements();
+    int open(QString &error) override;
+    int schemaVersion(QString &error) override;
+    bool makeDurable(QString &error) override;
+    bool setSchemaVersion(int version, QString &error) override;
+    std::vector<QStringList> schemaSteps() const override;
 
-    // A transaction that takes the write lock at once, so two writers queue
-    // (up to the busy timeout) rather than one failing on its upgrade.
-    bool beginWrite(QString &error);
-    bool commit(QString &error);
-    void rollback();
+    // BEGIN IMMEDIATE takes the write lock at once, so two writers queue (up
+    // to the busy timeout) rather than one failing on its upgrade.
+    bool beginWrite(QString &error) override;
+    bool commit(QString &error) override;
+    void rollback() override;
 
-    QSqlDatabase &database() { return m_database; }
-    const QString &path() const { return m_path; }
+    QSqlDatabase &database() override { return m_database; }
+    QString location() const override;
 
 private:
     bool exec(const QString &statement, QString &error);

@@ -32,12 +32,15 @@ QString minutes(qint64 intervalSecs)
 bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries, QIODevice &device)
 {
     exporting::ChunkedOutput output(device);
-    output.append(QStringLiteral("id,device,first_sample,samples,interval_minutes,downloaded_at\r\n"));
+    output.append(QStringLiteral("id,device,first_sample,samples,interval_minutes,downloaded_at,"
+                                 "workstation,user\r\n"));
     for (const archive::ArchiveEntry &entry : entries) {
         output.append(QString::number(entry.id) + u',' + exporting::csvField(entry.deviceAddress, u',')
                       + u',' + isoWithOffset(entry.firstSampleMsecsSinceEpoch) + u','
                       + QString::number(entry.sampleCount) + u',' + minutes(entry.intervalSecs) + u','
-                      + isoWithOffset(entry.lastDownloadedMsecsSinceEpoch) + QStringLiteral("\r\n"));
+                      + isoWithOffset(entry.lastDownloadedMsecsSinceEpoch) + u','
+                      + exporting::csvField(entry.workstation, u',') + u','
+                      + exporting::csvField(entry.user, u',') + QStringLiteral("\r\n"));
     }
     return output.flush();
 }
@@ -45,10 +48,11 @@ bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries, QIODevic
 bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const QLocale &locale,
                        QIODevice &device)
 {
-    const QStringList titles{tr("ID"),           tr("Device"),      tr("First sample"),
-                             tr("Samples"),      tr("Interval (min)"), tr("Downloaded at")};
+    const QStringList titles{tr("ID"),           tr("Device"),        tr("First sample"),
+                             tr("Samples"),      tr("Interval (min)"), tr("Downloaded at"),
+                             tr("Workstation"),  tr("User")};
     // Numbers right-aligned, texts left-aligned.
-    const bool rightAligned[] = {true, false, false, true, true, false};
+    const bool rightAligned[] = {true, false, false, true, true, false, false, false};
     std::vector<QStringList> rows;
     rows.reserve(entries.size());
     for (const archive::ArchiveEntry &entry : entries) {
@@ -56,7 +60,8 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const 
                         isoWithOffset(entry.firstSampleMsecsSinceEpoch),
                         locale.toString(entry.sampleCount),
                         locale.toString(double(entry.intervalSecs) / 60.0, 'g', 17),
-                        isoWithOffset(entry.lastDownloadedMsecsSinceEpoch)});
+                        isoWithOffset(entry.lastDownloadedMsecsSinceEpoch), entry.workstation,
+                        entry.user});
     }
     std::vector<qsizetype> widths;
     for (const QString &title : titles)

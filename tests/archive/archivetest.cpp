@@ -1,11 +1,14 @@
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
+#include "archive/entryhash.h"
+#include "archive/samplebytes.h"
 #include "rawdatabase.h"
 #include "tests/support/scopedenvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -247,16 +250,73 @@ TEST_F(ArchiveTest, MissingFolderIsMade)
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 }
 
-TEST_F(ArchiveTest, LocationFollowsTheEnvironmentElseTheDataFolder)
+TEST_F(ArchiveTest, LocationFollowsTheEnvironmentThenTheSettingElseTheDataFolder)
 {
+    QSettings settings(QStringLiteral("Orvandel"), QStringLiteral("Orvandel"));
+    // The tests run in the standard paths' test mode, never the user's files.
+    ASSERT_TRUE(settings.fileName().contains(QStringLiteral(".qttest"))) << settings.fileName().toStdString();
+    settings.setValue(QStringLiteral("Settings/ArchiveLocation"),
+                      QStringLiteral("postgresql://lab@db.example:5432/archive"));
+    settings.sync();
     {
         testsupport::ScopedEnvironment chosen("ORVANDEL_ARCHIVE", "/somewhere/else.sqlite");
         EXPECT_EQ(archiveLocation(), QStringLiteral("/somewhere/else.sqlite"));
     }
     testsupport::ScopedEnvironment unset("ORVANDEL_ARCHIVE", QByteArray());
+    EXPECT_EQ(archiveLocation(), QStringLiteral("postgresql://lab@db.example:5432/archive"));
+    settings.remove(QStringLiteral("Settings/ArchiveLocation"));
+    settings.sync();
     EXPECT_TRUE(archiveLocation().endsWith(QStringLiteral("/Orvandel/Orvandel/archive.sqlite")));
-    // The tests run in the standard paths' test mode, never the user's folder.
     EXPECT_TRUE(archiveLocation().contains(QStringLiteral(".qttest"))) << archiveLocation().toStdString();
+}
+
+// An archive of the first format, as the program kept it before it noted
+// who downloaded: brought up to date, every entry kept and still whole.
+TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
+{
+    const std::vector<double> celsius{4.5, -0.0, 8.25};
+    ArchiveEntry old;
+    old.deviceAddress = QStringLiteral("6A00000012345621");
+    old.firstSampleMsecsSinceEpoch = 1'760'000'000'000;
+    old.intervalSecs = 600;
+    old.sampleCount = 3;
+    old.downloadedMsecsSinceEpoch = 1'765'000'000'000;
+    old.programVersion = QStringLiteral("0.9");
+    const QByteArray samples = sampleBytes(celsius);
+    {
+        RawDatabase raw(path());
+        for (const char *statement :
+             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
+              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
+              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
+              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
+              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
+              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
+              "PRAGMA user_version = 1"})
+            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+        ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO entries VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {old.deviceAddress, old.firstSampleMsecsSinceEpoch, old.intervalSecs,
+                              old.sampleCount, samples, old.downloadedMsecsSinceEpoch,
+                              old.downloadedMsecsSinceEpoch, old.programVersion,
+                              entryHash(old, samples)}));
+        ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO downloads VALUES (7, ?, ?)"),
+                             {old.downloadedMsecsSinceEpoch, old.programVersion}));
+    }
+
+    Archive archive(path(), {QStringLiteral("front-desk"), QStringLiteral("anna")});
+    ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+    const Archive::Opened opened = archive.open(7);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
+    EXPECT_TRUE(opened.entry.workstation.isEmpty());
+    // The same recording again is noted on the old entry, with its desk.
+    const Archive::Saved again = archive.save(*opened.log, QStringLiteral("1.0"), 1'766'000'000'000);
+    EXPECT_TRUE(again.alreadyKept);
+    EXPECT_EQ(again.id, 7);
+    RawDatabase raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), Archive::kSchemaVersion);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE workstation = 'front-desk'"))
+                      .toInt(), 1);
 }
 
 TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -14,11 +15,22 @@ namespace orvandel::testsupport {
 class RawDatabase final
 {
 public:
-    explicit RawDatabase(const QString &path)
+    // An SQLite file at `location`, or a server at a postgresql:// URI
+    // (whose password, as the archive's, comes from libpq's environment).
+    explicit RawDatabase(const QString &location)
         : m_name(QStringLiteral("raw-%1").arg(s_next.fetch_add(1)))
     {
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_database.setDatabaseName(path);
+        const QUrl url(location);
+        if (url.scheme() == QLatin1String("postgresql")) {
+            m_database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            m_database.setHostName(url.host());
+            m_database.setPort(url.port(5432));
+            m_database.setUserName(url.userName());
+            m_database.setDatabaseName(url.path().mid(1));
+        } else {
+            m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            m_database.setDatabaseName(location);
+        }
         m_database.open();
     }
     ~RawDatabase()
@@ -44,6 +56,9 @@ public:
     bool exec(const QString &statement, const QVariantList &bound = {})
     {
         QSqlQuery query(m_database);
+        // A server cannot prepare every statement (DROP, ...); those take no values.
+        if (bound.isEmpty())
+            return query.exec(statement);
         query.prepare(statement);
         for (const QVariant &value : bound)
             query.addBindValue(value);

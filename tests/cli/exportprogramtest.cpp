@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPluginLoader>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -172,8 +173,12 @@ TEST_F(ExportProgramTest, DownloadsAreKeptListedAndWrittenBackFromTheArchive)
     ASSERT_EQ(listing.exitCode, ExitCode::Written) << listing.errors.toStdString();
     const QList<QByteArray> lines = listing.output.split('\n');
     ASSERT_EQ(lines.size(), 3) << listing.output.toStdString();
-    EXPECT_EQ(lines.at(0), QByteArray("id,device,first_sample,samples,interval_minutes,downloaded_at\r"));
+    EXPECT_EQ(lines.at(0), QByteArray("id,device,first_sample,samples,interval_minutes,downloaded_at,"
+                                      "workstation,user\r"));
     EXPECT_TRUE(lines.at(1).startsWith("1,")) << lines.at(1).toStdString();
+    // Which desk downloaded it.
+    EXPECT_TRUE(lines.at(1).contains("," + QSysInfo::machineHostName().toUtf8() + ","))
+            << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).contains(",2023-11-15T13:05:00+01:00,3,10,")) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(2).isEmpty());
 
