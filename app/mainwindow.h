@@ -23,6 +23,7 @@ class QTableView;
 
 namespace orvandel::app {
 
+class ArchiveShelf;
 class BackgroundDownload;
 class ChartWindow;
 class TemperatureTableModel;
@@ -85,6 +86,7 @@ private:
     void copySelection();
     void exportLog();
     void showSample(qsizetype index);
+    void showLog(log::TemperatureLog log);
     void shadeSelection();
 
     QSettings &m_settings;
@@ -114,6 +116,8 @@ private:
     bool m_messageShown = false;
     bool m_closeRequested = false;
     bool m_runLeftBehind = false;
+
+    ArchiveShelf *m_archive = nullptr;
 
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
