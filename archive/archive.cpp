@@ -97,6 +97,58 @@ QString Archive::failure(const QString &reason) const
 Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &programVersion,
                              qint64 downloadedMsecsSinceEpoch)
 {
+    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, false);
+}
+
+Archive::Saved Archive::saveToSend(const log::TemperatureLog &log, const QString &programVersion,
+                                   qint64 downloadedMsecsSinceEpoch)
+{
+    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, true);
+}
+
+Archive::Saved Archive::saveSent(const Waiting &waiting, const log::TemperatureLog &log)
+{
+    return saveEntry(log, waiting.programVersion, waiting.downloadedMsecsSinceEpoch,
+                     waiting.downloader, false);
+}
+
+std::vector<Archive::Waiting> Archive::waiting(QString &error)
+{
+    std::vector<Waiting> found;
+    if (!isOpen()) {
+        error = m_error;
+        return found;
+    }
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT entry_id, downloaded_ms, program_version, workstation, "
+                                   "user_name FROM outbox ORDER BY downloaded_ms, entry_id"))) {
+        error = failure(queryError(query));
+        return found;
+    }
+    while (query.next()) {
+        found.push_back({query.value(0).toLongLong(), query.value(1).toLongLong(),
+                         query.value(2).toString(),
+                         {query.value(3).toString(), query.value(4).toString()}});
+    }
+    return found;
+}
+
+QString Archive::markSent(const Waiting &waiting)
+{
+    if (!isOpen())
+        return m_error;
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("DELETE FROM outbox WHERE entry_id = ? AND downloaded_ms = ?"));
+    query.addBindValue(waiting.entryId);
+    query.addBindValue(waiting.downloadedMsecsSinceEpoch);
+    return query.exec() ? QString() : failure(queryError(query));
+}
+
+Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString &programVersion,
+                                  qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
+                                  bool toSend)
+{
     Saved saved;
     if (!isOpen()) {
         saved.error = m_error;
@@ -110,8 +162,8 @@ Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &prog
     entry.downloadedMsecsSinceEpoch = downloadedMsecsSinceEpoch;
     entry.lastDownloadedMsecsSinceEpoch = downloadedMsecsSinceEpoch;
     entry.programVersion = notNull(programVersion);
-    entry.workstation = notNull(m_downloader.workstation);
-    entry.user = notNull(m_downloader.user);
+    entry.workstation = notNull(downloader.workstation);
+    entry.user = notNull(downloader.user);
     const QByteArray samples = sampleBytes(log.celsius());
     entry.hash = entryHash(entry, samples);
 
@@ -146,6 +198,24 @@ Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &prog
     same.finish();
 
     if (saved.alreadyKept) {
+        // This very download recorded before: it was sent, and the sender
+        // did not live to note it.
+        QSqlQuery recorded(m_store->database());
+        recorded.prepare(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE entry_id = ? AND "
+                                        "downloaded_ms = ? AND workstation = ? AND user_name = ?"));
+        recorded.addBindValue(saved.id);
+        recorded.addBindValue(downloadedMsecsSinceEpoch);
+        recorded.addBindValue(entry.workstation);
+        recorded.addBindValue(entry.user);
+        if (!recorded.exec() || !recorded.next())
+            return fail(queryError(recorded));
+        const bool already = recorded.value(0).toLongLong() > 0;
+        recorded.finish();
+        if (already) {
+            if (!m_store->commit(reason))
+                return fail(reason);
+            return saved;
+        }
         QSqlQuery update(m_store->database());
         update.prepare(QStringLiteral("UPDATE entries SET last_downloaded_ms = ? "
                                       "WHERE id = ? AND last_downloaded_ms < ?"));
@@ -189,6 +259,19 @@ Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &prog
     download.addBindValue(entry.user);
     if (!download.exec())
         return fail(queryError(download));
+    if (toSend) {
+        QSqlQuery outbox(m_store->database());
+        outbox.prepare(QStringLiteral(
+                "INSERT INTO outbox (entry_id, downloaded_ms, program_version, workstation, "
+                "user_name) VALUES (?, ?, ?, ?, ?)"));
+        outbox.addBindValue(saved.id);
+        outbox.addBindValue(downloadedMsecsSinceEpoch);
+        outbox.addBindValue(entry.programVersion);
+        outbox.addBindValue(entry.workstation);
+        outbox.addBindValue(entry.user);
+        if (!outbox.exec())
+            return fail(queryError(outbox));
+    }
     if (!m_store->commit(reason))
         return fail(reason);
     return saved;
@@ -284,7 +367,8 @@ QString Archive::remove(const std::vector<qint64> &ids)
     if (!m_store->beginWrite(reason))
         return failure(reason);
     for (const qint64 id : ids) {
-        for (const QString &statement : {QStringLiteral("DELETE FROM downloads WHERE entry_id = ?"),
+        for (const QString &statement : {QStringLiteral("DELETE FROM outbox WHERE entry_id = ?"),
+                                         QStringLiteral("DELETE FROM downloads WHERE entry_id = ?"),
                                          QStringLiteral("DELETE FROM entries WHERE id = ?")}) {
             QSqlQuery query(m_store->database());
             query.prepare(statement);

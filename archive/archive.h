@@ -26,13 +26,18 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     struct Saved final
     {
         qint64 id = 0;
         // The same recording was kept before; only the new download was noted.
         bool alreadyKept = false;
+        // Kept in the shared archive on a server.
+        bool shared = false;
+        // The server could not take it: kept in the local archive instead,
+        // waiting to be sent; `error` says why the server did not.
+        bool waitingToSend = false;
         // Empty when kept.
         QString error;
     };
@@ -42,6 +47,15 @@ public:
         // Newest download first.
         std::vector<ArchiveEntry> entries;
         QString error;
+    };
+
+    // A download kept locally while the server could not be reached.
+    struct Waiting final
+    {
+        qint64 entryId = 0;
+        qint64 downloadedMsecsSinceEpoch = 0;
+        QString programVersion;
+        Downloader downloader;
     };
 
     struct Opened final
@@ -70,6 +84,17 @@ public:
 
     Saved save(const log::TemperatureLog &log, const QString &programVersion,
                qint64 downloadedMsecsSinceEpoch);
+    // Saves, and notes in the same transaction that the download waits to be
+    // sent to the server.
+    Saved saveToSend(const log::TemperatureLog &log, const QString &programVersion,
+                     qint64 downloadedMsecsSinceEpoch);
+    // Saves a download that waited elsewhere, as made by whoever made it. A
+    // download already recorded here is left as it is: sending twice is sending once.
+    Saved saveSent(const Waiting &waiting, const log::TemperatureLog &log);
+    // The downloads waiting to be sent, oldest first.
+    std::vector<Waiting> waiting(QString &error);
+    // Empty on success.
+    QString markSent(const Waiting &waiting);
     // Reads no samples.
     Listing list();
     Opened open(qint64 id);
@@ -79,6 +104,8 @@ public:
 private:
     QString failure(const QString &reason) const;
     QString upgrade();
+    Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
+                    qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
 
     std::unique_ptr<Store> m_store;
     Downloader m_downloader;

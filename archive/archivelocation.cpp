@@ -16,8 +16,11 @@ QString archiveLocation()
     const QString set = QSettings(QStringLiteral("Orvandel"), QStringLiteral("Orvandel"))
                                 .value(QStringLiteral("Settings/ArchiveLocation"))
                                 .toString();
-    if (!set.isEmpty())
-        return set;
+    return set.isEmpty() ? localArchivePath() : set;
+}
+
+QString localArchivePath()
+{
     // The generic data folder with the window's organization and name, which
     // is the window's own application data folder, for the same reason.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))

@@ -11,4 +11,8 @@ namespace orvandel::archive {
 // whatever their application names.
 QString archiveLocation();
 
+// archive.sqlite in Orvandel's data folder: the archive when no other is
+// chosen, and where downloads wait while a chosen server cannot be reached.
+QString localArchivePath();
+
 } // namespace orvandel::archive

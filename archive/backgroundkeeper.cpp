@@ -1,5 +1,8 @@
 #include "backgroundkeeper.h"
 
+#include "archivelocation.h"
+#include "keeping.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -59,11 +62,14 @@ bool BackgroundKeeper::isBusy() const
 
 QString BackgroundKeeper::outcomeText(const Archive::Saved &saved)
 {
-    return saved.error.isEmpty() ? tr("Kept in the archive") : saved.error;
+    return Keeping::outcomeText(saved);
 }
 
 void BackgroundKeeper::work()
 {
+    // What waited for a server since the last run goes at the start, beside
+    // the window; it stays waiting when the server is still away.
+    Keeping(m_path, localArchivePath()).sendWaiting();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
@@ -76,9 +82,9 @@ void BackgroundKeeper::work()
 
         Archive::Saved saved;
         {
-            // A connection of its own, on this thread, for this save.
-            Archive archive(m_path);
-            saved = archive.save(*job.log, m_programVersion, job.downloadedMsecs);
+            // Connections of its own, on this thread, for this save.
+            saved = Keeping(m_path, localArchivePath())
+                            .keep(*job.log, m_programVersion, job.downloadedMsecs);
         }
         job.log.reset();
 

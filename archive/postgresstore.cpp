@@ -112,7 +112,11 @@ int PostgresStore::open(QString &error)
 int PostgresStore::schemaVersion(QString &error)
 {
     QSqlQuery query(m_database);
-    if (!query.exec(QStringLiteral("SELECT to_regclass('orvandel_schema_version') IS NOT NULL"))
+    // A plain read of the catalog, not to_regclass(): that may answer from a
+    // cache older than the write lock, missing a table another desk just made.
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) > 0 FROM pg_catalog.pg_tables WHERE "
+                                   "schemaname = current_schema() AND "
+                                   "tablename = 'orvandel_schema_version'"))
         || !query.next()) {
         error = errorText(query.lastError());
         return -1;
@@ -178,6 +182,14 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
         QStringLiteral("ALTER TABLE entries ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
         QStringLiteral("ALTER TABLE downloads ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
         QStringLiteral("ALTER TABLE downloads ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+    }, {
+        // Downloads kept here while the server could not be reached.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS outbox ("
+                       " entry_id BIGINT NOT NULL REFERENCES entries (id),"
+                       " downloaded_ms BIGINT NOT NULL,"
+                       " program_version TEXT NOT NULL,"
+                       " workstation TEXT NOT NULL,"
+                       " user_name TEXT NOT NULL)"),
     }};
 }
 

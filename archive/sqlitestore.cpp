@@ -136,6 +136,14 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
         QStringLiteral("ALTER TABLE entries ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
         QStringLiteral("ALTER TABLE downloads ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
         QStringLiteral("ALTER TABLE downloads ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+    }, {
+        // Downloads kept here while the server could not be reached.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS outbox ("
+                       " entry_id INTEGER NOT NULL REFERENCES entries (id),"
+                       " downloaded_ms INTEGER NOT NULL,"
+                       " program_version TEXT NOT NULL,"
+                       " workstation TEXT NOT NULL,"
+                       " user_name TEXT NOT NULL)"),
     }};
 }
 

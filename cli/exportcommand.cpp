@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
+#include "archive/keeping.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "platform/deviceaccesserror.h"
@@ -130,6 +131,8 @@ int ExportCommand::run()
         return listArchive();
     if (m_options.fromArchive)
         return writeFromArchive(*m_options.fromArchive);
+    if (m_options.sendWaiting)
+        return sendWaiting();
 
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
@@ -203,11 +206,24 @@ QString ExportCommand::writeWhole(const std::function<bool(QIODevice &)> &write)
 // the exit code stays that of the output.
 void ExportCommand::keepInArchive(const log::TemperatureLog &log)
 {
-    archive::Archive archive(archive::archiveLocation());
+    archive::Keeping keeping(archive::archiveLocation(), archive::localArchivePath());
     const archive::Archive::Saved saved =
-            archive.save(log, QCoreApplication::applicationVersion(), QDateTime::currentMSecsSinceEpoch());
+            keeping.keep(log, QCoreApplication::applicationVersion(), QDateTime::currentMSecsSinceEpoch());
     if (!saved.error.isEmpty())
         say(saved.error);
+    if (saved.waitingToSend)
+        say(archive::Keeping::outcomeText(saved));
+}
+
+int ExportCommand::sendWaiting()
+{
+    archive::Keeping keeping(archive::archiveLocation(), archive::localArchivePath());
+    const archive::Keeping::Sending sending = keeping.sendWaiting();
+    if (sending.left == 0 && sending.error.isEmpty())
+        return ExitCode::Written;
+    say(sending.error);
+    say(tr("%n download(s) still wait to be sent to the server", nullptr, sending.left));
+    return ExitCode::Failed;
 }
 
 int ExportCommand::listArchive()

@@ -53,6 +53,7 @@ private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
     int listArchive();
     int writeFromArchive(qint64 id);
+    int sendWaiting();
     void keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
     QString writeLog(const log::TemperatureLog &log);

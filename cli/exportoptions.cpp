@@ -70,11 +70,16 @@ ParsedArguments parseArguments(const QStringList &arguments)
             QStringLiteral("from"),
             tr("Write the archived download <id> instead of downloading; no device is used."),
             tr("id"));
+    const QCommandLineOption syncOption(
+            QStringLiteral("sync"),
+            tr("Send the downloads kept on this computer while the archive's server could not be "
+               "reached, instead of downloading; exit code 0 when none is left."));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(noArchiveOption);
     parser.addOption(listOption);
     parser.addOption(fromOption);
+    parser.addOption(syncOption);
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -111,8 +116,11 @@ ParsedArguments parseArguments(const QStringList &arguments)
             return usageError(tr("Not the number of an archived download: %1").arg(parser.value(fromOption)));
         options.fromArchive = id;
     }
+    options.sendWaiting = parser.isSet(syncOption);
     if (options.listArchive && options.fromArchive)
         return usageError(tr("--list and --from cannot be given together."));
+    if (options.sendWaiting && (options.listArchive || options.fromArchive))
+        return usageError(tr("--sync cannot be given with --list or --from."));
     if (options.listArchive && *format != OutputFormat::Csv && *format != OutputFormat::Table)
         return usageError(tr("--list writes csv or table, not %1.").arg(formatName));
 

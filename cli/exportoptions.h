@@ -20,6 +20,8 @@ struct ExportOptions final
     bool listArchive = false;
     // This archived entry is written instead of a download.
     std::optional<qint64> fromArchive;
+    // Downloads waiting for the archive's server are sent instead of a download.
+    bool sendWaiting = false;
 };
 
 // The command line read, or what to say and the exit code when there is

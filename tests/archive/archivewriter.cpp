@@ -1,7 +1,11 @@
 // archive_writer PATH COUNT SAMPLES SEED: saves COUNT different logs of
-// SAMPLES samples each into the archive at PATH, printing each id as it is
-// kept. Exits 1 with the reason on standard error when a save fails.
+// SAMPLES samples each into the archive at PATH (a file or a server's URI),
+// printing each id as it is kept. Exits 1 with the reason on standard error
+// when a save fails.
+// archive_writer --sync SERVER LOCAL: sends what waits in the archive file
+// LOCAL to SERVER; exits 1 when something is left.
 #include "archive/archive.h"
+#include "archive/keeping.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,8 +16,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--sync")) {
+        const auto sending = orvandel::archive::Keeping(arguments.at(2), arguments.at(3)).sendWaiting();
+        if (sending.left > 0 || !sending.error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(sending.error));
+            return 1;
+        }
+        return 0;
+    }
     if (arguments.size() != 5) {
-        std::fprintf(stderr, "usage: archive_writer PATH COUNT SAMPLES SEED\n");
+        std::fprintf(stderr, "usage: archive_writer PATH COUNT SAMPLES SEED\n"
+                             "       archive_writer --sync SERVER LOCAL\n");
         return 64;
     }
     const qint64 count = arguments.at(2).toLongLong();
