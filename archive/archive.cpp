@@ -180,7 +180,7 @@ Archive::Listing Archive::list()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
                 "SELECT id, device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, hash FROM entries "
+                "last_downloaded_ms, program_version FROM entries "
                 "ORDER BY last_downloaded_ms DESC, id DESC"))) {
         listing.error = failure(queryError(query));
         return listing;
@@ -195,7 +195,6 @@ Archive::Listing Archive::list()
         entry.downloadedMsecsSinceEpoch = query.value(5).toLongLong();
         entry.lastDownloadedMsecsSinceEpoch = query.value(6).toLongLong();
         entry.programVersion = query.value(7).toString();
-        entry.hash = query.value(8).toByteArray();
         listing.entries.push_back(std::move(entry));
     }
     return listing;

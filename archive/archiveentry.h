@@ -19,6 +19,7 @@ struct ArchiveEntry final
     // The latest download of it; the same as the first unless downloaded again.
     qint64 lastDownloadedMsecsSinceEpoch = 0;
     QString programVersion;
+    // Only when the entry is opened: the listing reads what it shows.
     QByteArray hash;
 };
 
