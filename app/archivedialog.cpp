@@ -37,9 +37,10 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     setWindowTitle(tr("Open from Archive"));
 
     const QLocale locale;
-    m_entries = new QStandardItemModel(0, 5, this);
+    m_entries = new QStandardItemModel(0, 7, this);
     m_entries->setHorizontalHeaderLabels({tr("Device"), tr("First sample"), tr("Samples"),
-                                          tr("Interval"), tr("Downloaded at")});
+                                          tr("Interval"), tr("Downloaded at"), tr("Workstation"),
+                                          tr("User")});
     for (const archive::ArchiveEntry &entry : entries) {
         const auto local = [&](qint64 ms) {
             return log::generalDateText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
@@ -51,6 +52,8 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
             cell(tr("%1 min").arg(locale.toString(double(entry.intervalSecs) / 60.0, 'g', 6)),
                  Qt::AlignRight),
             cell(local(entry.lastDownloadedMsecsSinceEpoch)),
+            cell(entry.workstation),
+            cell(entry.user),
         };
         // Device addresses are outside input: shown as plain text only.
         row.front()->setData(entry.id, kIdRole);
@@ -102,7 +105,7 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     m_filter->setFocus();
-    resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 24);
+    resize(fontMetrics().averageCharWidth() * 140, fontMetrics().height() * 24);
 }
 
 void ArchiveDialog::choose()

@@ -288,7 +288,7 @@ Archive::Listing Archive::list()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
                 "SELECT id, device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, workstation, user_name, hash FROM entries "
+                "last_downloaded_ms, program_version, workstation, user_name FROM entries "
                 "ORDER BY last_downloaded_ms DESC, id DESC"))) {
         listing.error = failure(queryError(query));
         return listing;
@@ -305,7 +305,6 @@ Archive::Listing Archive::list()
         entry.programVersion = query.value(7).toString();
         entry.workstation = query.value(8).toString();
         entry.user = query.value(9).toString();
-        entry.hash = query.value(10).toByteArray();
         listing.entries.push_back(std::move(entry));
     }
     return listing;

@@ -22,6 +22,7 @@ struct ArchiveEntry final
     // Who made the first download; empty for entries kept before this was noted.
     QString workstation;
     QString user;
+    // Only when the entry is opened: the listing reads what it shows.
     QByteArray hash;
 };
 

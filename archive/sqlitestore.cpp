@@ -95,9 +95,12 @@ QString SqliteStore::location() const
 
 bool SqliteStore::makeDurable(QString &error)
 {
-    // WAL: readers never block the writer; FULL: a commit is on the disk
-    // before it returns, so no power loss undoes a kept download.
-    return exec(QStringLiteral("PRAGMA journal_mode=WAL"), error)
+    // Large pages: a long log's samples span few of them. It takes effect
+    // only on a new file, before WAL. WAL: readers never block the writer;
+    // FULL: a commit is on the disk before it returns, so no power loss
+    // undoes a kept download.
+    return exec(QStringLiteral("PRAGMA page_size=65536"), error)
+            && exec(QStringLiteral("PRAGMA journal_mode=WAL"), error)
             && exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
 }
 

@@ -10,11 +10,6 @@ namespace orvandel::cli {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ArchiveListing", text);
-}
-
 // The local time of the instant with the offset it had then.
 QString isoWithOffset(qint64 msecsSinceEpoch)
 {
@@ -48,9 +43,16 @@ bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries, QIODevic
 bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const QLocale &locale,
                        QIODevice &device)
 {
-    const QStringList titles{tr("ID"),           tr("Device"),        tr("First sample"),
-                             tr("Samples"),      tr("Interval (min)"), tr("Downloaded at"),
-                             tr("Workstation"),  tr("User")};
+    static const char *const kTitles[] = {
+        QT_TRANSLATE_NOOP("ArchiveListing", "ID"),      QT_TRANSLATE_NOOP("ArchiveListing", "Device"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "First sample"), QT_TRANSLATE_NOOP("ArchiveListing", "Samples"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Interval (min)"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Downloaded at"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Workstation"), QT_TRANSLATE_NOOP("ArchiveListing", "User"),
+    };
+    QStringList titles;
+    for (const char *title : kTitles)
+        titles << QCoreApplication::translate("ArchiveListing", title);
     // Numbers right-aligned, texts left-aligned.
     const bool rightAligned[] = {true, false, false, true, true, false, false, false};
     std::vector<QStringList> rows;
@@ -86,8 +88,10 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const 
     output.append(rules.join(QStringLiteral("  ")) + u'\n');
     for (const QStringList &row : rows)
         output.append(line(row));
-    output.append(entries.size() == 1 ? tr("1 download")
-                                      : tr("%1 downloads").arg(locale.toString(qint64(entries.size()))));
+    output.append(entries.size() == 1
+                          ? QCoreApplication::translate("ArchiveListing", "1 download")
+                          : QCoreApplication::translate("ArchiveListing", "%1 downloads")
+                                    .arg(locale.toString(qint64(entries.size()))));
     output.append(QStringLiteral("\n"));
     return output.flush();
 }

@@ -80,7 +80,7 @@ TEST_F(ArchiveTest, EntryReadsBackBitForBitWithEveryField)
     EXPECT_EQ(entry.sampleCount, qint64(celsius.size()));
     EXPECT_EQ(entry.downloadedMsecsSinceEpoch, 1'765'000'000'123);
     EXPECT_EQ(entry.programVersion, QStringLiteral("1.0"));
-    EXPECT_EQ(entry.hash.size(), 32);
+    EXPECT_EQ(opened.entry.hash.size(), 32);
 }
 
 TEST_F(ArchiveTest, EmptyLogIsKeptAsARecordOfNothing)

@@ -90,7 +90,6 @@ TEST_P(ArchiveBackendTest, EntryReadsBackBitForBitWithWhoDownloadedIt)
     EXPECT_EQ(entry.downloadedMsecsSinceEpoch, 1'765'000'000'123);
     EXPECT_EQ(entry.workstation, kFrontDesk.workstation);
     EXPECT_EQ(entry.user, kFrontDesk.user);
-    EXPECT_EQ(entry.hash, opened.entry.hash);
 }
 
 TEST_P(ArchiveBackendTest, EmptyLogIsKept)
