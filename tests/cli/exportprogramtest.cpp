@@ -228,6 +228,33 @@ TEST_F(ExportProgramTest, AnArchiveThatCannotBeUsedStillLetsTheLogBeWritten)
             << finished.errors.toStdString();
 }
 
+// The archive's server away: the download is written and kept on this
+// computer, and --sync says it is still waiting, naming the server.
+TEST_F(ExportProgramTest, AServerAwayKeepsTheDownloadHereUntilSynced)
+{
+    const QString away = QStringLiteral("postgresql://lab@127.0.0.1:9/archive");
+    QProcessEnvironment env = environment(example("three-samples.json"));
+    env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), away);
+    QProcess download;
+    start(download, {}, env);
+    const Finished downloaded = finish(download);
+    EXPECT_EQ(downloaded.exitCode, ExitCode::Written);
+    EXPECT_TRUE(downloaded.output.startsWith("time,utc,celsius\r\n"));
+    EXPECT_TRUE(downloaded.errors.contains(away.toUtf8())) << downloaded.errors.toStdString();
+    EXPECT_TRUE(downloaded.errors.endsWith("Kept on this computer; will be sent to the server\n"))
+            << downloaded.errors.toStdString();
+
+    QProcess sync;
+    start(sync, {QStringLiteral("--sync")}, env);
+    const Finished waiting = finish(sync);
+    EXPECT_EQ(waiting.exitCode, ExitCode::Failed);
+    EXPECT_TRUE(waiting.errors.contains(away.toUtf8())) << waiting.errors.toStdString();
+    EXPECT_TRUE(waiting.errors.contains("1 download(s) still wait")) << waiting.errors.toStdString();
+
+    // The local archive has nothing to send: done at once.
+    EXPECT_EQ(run({QStringLiteral("--sync")}, QString()).exitCode, ExitCode::Written);
+}
+
 TEST_F(ExportProgramTest, AnOutputFileIsReplacedWholeOrNotAtAll)
 {
     QTemporaryDir folder;
