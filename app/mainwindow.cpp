@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "app/archiveshelf.h"
 #include "app/backgroundcopy.h"
 #include "app/backgrounddownload.h"
 #include "app/celsiuscelldelegate.h"
@@ -98,6 +99,17 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_export->setEnabled(false);
     connect(m_export, &QAction::triggered, this, &MainWindow::exportLog);
+    m_archive = new ArchiveShelf(this);
+    mnuFile->addAction(m_archive->openArchiveAction());
+    mnuFile->addAction(m_archive->openFileAction());
+    connect(m_archive, &ArchiveShelf::logOpened, this, [this](const log::TemperatureLog &log, const QString &text) {
+        showLog(log);
+        setStatusText(text);
+    });
+    connect(m_archive, &ArchiveShelf::keepingEnded, this, [this](const QString &text, const QString &shown) {
+        if (!isDownloading() && m_statusPanel->text() == shown)
+            setStatusText(text);
+    });
     mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -421,20 +433,30 @@ void MainWindow::finishDownload()
     m_getTemperatureLog->setEnabled(true);
     setStatusText(RunStatus::outcomeText(result, !m_model->log().isEmpty()));
 
-    if (result.log && !result.log->isEmpty()) {
-        m_model->setLog(std::move(*result.log));
-        m_chart->setLog(&m_model->log());
-        const QModelIndex last = m_model->index(m_model->rowCount() - 1,
-                                                TemperatureTableModel::CelsiusColumn);
-        m_grid->setCurrentIndex(last);
-        m_grid->scrollTo(last);
-    }
+    const bool shown = result.log && !result.log->isEmpty();
+    if (shown)
+        showLog(std::move(*result.log));
+    // Kept once shown; an empty log too, as a record that the logger held nothing.
+    if (result.log && !result.cancelled)
+        m_archive->keep(shown ? m_model->log() : *result.log, m_statusPanel->text());
     if (m_closeRequested) {
         close();
         return;
     }
     if (!result.error.isEmpty())
         showPlainMessage(this, QMessageBox::Critical, title(), result.error);
+}
+
+// A log that is empty leaves the table as it was, whichever way it came.
+void MainWindow::showLog(log::TemperatureLog log)
+{
+    if (log.isEmpty())
+        return;
+    m_model->setLog(std::move(log));
+    m_chart->setLog(&m_model->log());
+    const QModelIndex last = m_model->index(m_model->rowCount() - 1, TemperatureTableModel::CelsiusColumn);
+    m_grid->setCurrentIndex(last);
+    m_grid->scrollTo(last);
 }
 
 void MainWindow::abandonDownload()

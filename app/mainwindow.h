@@ -27,6 +27,7 @@ class QTableView;
 namespace orvandel::app {
 
 class BackgroundCopy;
+class ArchiveShelf;
 class BackgroundDownload;
 class ChartWindow;
 class ExportRun;
@@ -102,6 +103,7 @@ private:
     void copySelection();
     void exportLog();
     void showSample(qsizetype index);
+    void showLog(log::TemperatureLog log);
     void shadeSelection();
 
     QSettings &m_settings;
@@ -135,6 +137,8 @@ private:
     QPointer<QMessageBox> m_runMessage;
     bool m_closeRequested = false;
     bool m_runLeftBehind = false;
+
+    ArchiveShelf *m_archive = nullptr;
 
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;

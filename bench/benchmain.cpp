@@ -1,6 +1,7 @@
 // How long the program takes to show a downloaded log, against a grid that
 // holds a text per cell and is written one cell at a time. See README.md.
 
+#include "tests/support/scopedarchive.h"
 #include "benchprovider.h"
 #include "referencegrid.h"
 #include "shownwindow.h"
@@ -287,6 +288,8 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication application(argc, argv);
+    // The window keeps each download; never in the user's archive.
+    const orvandel::testsupport::ScopedArchive archive;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

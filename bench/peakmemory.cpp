@@ -6,6 +6,7 @@
 //                                         loads it, reads the bus FILE and is asked
 //                                         for its log's size
 
+#include "tests/support/scopedarchive.h"
 #include "processstatus.h"
 #include "shownwindow.h"
 
@@ -38,6 +39,8 @@ int shown(int argc, char **argv, long long samples)
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication application(argc, argv);
+    // The window keeps each download; never in the user's archive.
+    const testsupport::ScopedArchive archive;
     bench::ShownWindow window;
     window.paint();
     if (samples > 0) {

@@ -3,6 +3,7 @@
 // keeps a posted event waiting during a slow download, and how soon Esc gets
 // the adapter back. See README.md.
 
+#include "tests/support/scopedarchive.h"
 #include "benchprovider.h"
 #include "shownwindow.h"
 
@@ -266,6 +267,8 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication application(argc, argv);
+    // The window keeps each download; never in the user's archive.
+    const orvandel::testsupport::ScopedArchive archive;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

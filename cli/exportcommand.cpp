@@ -1,15 +1,20 @@
 #include "exportcommand.h"
 
+#include "archivelisting.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
 #include "stoppableoutput.h"
 
+#include "archive/archive.h"
+#include "archive/archivelocation.h"
+#include "archive/keeping.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "platform/deviceaccesserror.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
@@ -130,6 +135,14 @@ download::DownloadResult ExportCommand::downloadOnWorker(platform::DeviceAccessP
 
 int ExportCommand::run()
 {
+    // What is in the archive needs no device: the component is not loaded.
+    if (m_options.listArchive)
+        return listArchive();
+    if (m_options.fromArchive)
+        return writeFromArchive(*m_options.fromArchive);
+    if (m_options.sendWaiting)
+        return sendWaiting();
+
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
         provider = m_createProvider();
@@ -169,6 +182,9 @@ int ExportCommand::finish(const download::DownloadResult &result)
     // An empty log is written too: its header alone tells a script that the
     // logger holds nothing yet.
     const QString writeError = writeLog(result.log ? *result.log : log::TemperatureLog());
+    // Kept even when the output failed: the logger may be cleared next.
+    if (result.log && m_options.keepInArchive)
+        keepInArchive(*result.log);
     if (!writeError.isEmpty()) {
         // Stopped while writing: the write failed on purpose, and nothing is
         // kept. An interruption that comes once the file is in place is too
@@ -203,16 +219,81 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
     const QLocale locale;
     // The writer runs on this thread, so no event tells it of an interruption:
     // the output fails at the next chunk once one has come.
-    const auto write = [&](QIODevice &device) {
+    return writeWhole([&](QIODevice &device) {
         StoppableOutput output(device, [this] { return stopRequested(); });
         return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output)
                 && !stopRequested();
-    };
+    });
+}
+
+QString ExportCommand::writeWhole(const std::function<bool(QIODevice &)> &write)
+{
     if (!m_options.outputPath.isEmpty())
         return exporting::writeFileWhole(m_options.outputPath, write);
     if (!write(m_streams.output))
         return tr("Cannot write to standard output: %1").arg(m_streams.output.errorString());
     return {};
+}
+
+// A download that cannot be kept is still written: the reason is said, and
+// the exit code stays that of the output.
+void ExportCommand::keepInArchive(const log::TemperatureLog &log)
+{
+    archive::Keeping keeping(archive::archiveLocation(), archive::localArchivePath());
+    const archive::Archive::Saved saved =
+            keeping.keep(log, QCoreApplication::applicationVersion(), QDateTime::currentMSecsSinceEpoch());
+    if (!saved.error.isEmpty())
+        printToStandardError(saved.error);
+    if (saved.waitingToSend)
+        printToStandardError(archive::Keeping::outcomeText(saved));
+}
+
+int ExportCommand::sendWaiting()
+{
+    archive::Keeping keeping(archive::archiveLocation(), archive::localArchivePath());
+    const archive::Keeping::Sending sending = keeping.sendWaiting();
+    if (sending.left == 0 && sending.error.isEmpty())
+        return ExitCode::Written;
+    printToStandardError(sending.error);
+    printToStandardError(tr("%n download(s) still wait to be sent to the server", nullptr, sending.left));
+    return ExitCode::Failed;
+}
+
+int ExportCommand::listArchive()
+{
+    archive::Archive archive(archive::archiveLocation());
+    const archive::Archive::Listing listing = archive.list();
+    if (!listing.error.isEmpty()) {
+        printToStandardError(listing.error);
+        return ExitCode::Failed;
+    }
+    const QLocale locale;
+    const QString writeError = writeWhole([&](QIODevice &device) {
+        if (m_options.format == OutputFormat::Table)
+            return writeArchiveTable(listing.entries, locale, device);
+        return writeArchiveCsv(listing.entries, device);
+    });
+    if (!writeError.isEmpty()) {
+        printToStandardError(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+int ExportCommand::writeFromArchive(qint64 id)
+{
+    archive::Archive archive(archive::archiveLocation());
+    const archive::Archive::Opened opened = archive.open(id);
+    if (!opened.log) {
+        printToStandardError(opened.error);
+        return ExitCode::Failed;
+    }
+    const QString writeError = writeLog(*opened.log);
+    if (!writeError.isEmpty()) {
+        printToStandardError(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
 }
 
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,

@@ -51,6 +51,10 @@ public:
 
 private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
+    int listArchive();
+    int writeFromArchive(qint64 id);
+    int sendWaiting();
+    void keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
     // A cancel request or an interruption, also one the event loop has not seen yet.
     bool stopRequested() const;
@@ -58,6 +62,7 @@ private:
     QString writeLog(const log::TemperatureLog &log);
     // A line on standard error, after clearing the progress line.
     void printToStandardError(const QString &text);
+    QString writeWhole(const std::function<bool(QIODevice &)> &write);
     void showProgress(const QString &text);
 
     ExportOptions m_options;

@@ -48,9 +48,9 @@ ParsedArguments parseArguments(const QStringList &arguments)
     parser.setApplicationDescription(
             Text::tr("Downloads the temperature log of the first Quillometer logger on the default bus "
                      "adapter and writes it to standard output or a file.\n\n"
-                     "Exit codes: 0 written; 1 the device, the component or the output failed; 2 no "
-                     "Quillometer devices found; 64 wrong usage; 130 interrupted by SIGINT, 143 by "
-                     "SIGTERM, nothing written."));
+                     "Exit codes: 0 written; 1 the device, the component, the archive or the output "
+                     "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
+                     "SIGINT, 143 by SIGTERM, nothing written."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(
@@ -62,10 +62,28 @@ ParsedArguments parseArguments(const QStringList &arguments)
     const QCommandLineOption outputOption(
             {QStringLiteral("o"), QStringLiteral("output")},
             Text::tr("Write to <file> instead of standard output. It is replaced only once the whole log "
-                     "is written."),
+               "is written."),
             Text::tr("file"));
+    const QCommandLineOption noArchiveOption(
+            QStringLiteral("no-archive"), Text::tr("Do not keep the download in the archive."));
+    const QCommandLineOption listOption(
+            QStringLiteral("list"),
+            Text::tr("Write the archive's downloads, newest first, instead of downloading (format csv "
+               "or table)."));
+    const QCommandLineOption fromOption(
+            QStringLiteral("from"),
+            Text::tr("Write the archived download <id> instead of downloading; no device is used."),
+            Text::tr("id"));
+    const QCommandLineOption syncOption(
+            QStringLiteral("sync"),
+            Text::tr("Send the downloads kept on this computer while the archive's server could not be "
+               "reached, instead of downloading; exit code 0 when none is left."));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
+    parser.addOption(noArchiveOption);
+    parser.addOption(listOption);
+    parser.addOption(fromOption);
+    parser.addOption(syncOption);
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -93,7 +111,27 @@ ParsedArguments parseArguments(const QStringList &arguments)
     if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
         return usageError(Text::tr("The output file's name is empty."));
 
-    parsed.options = ExportOptions{*format, parser.value(outputOption)};
+    ExportOptions options;
+    options.format = *format;
+    options.outputPath = parser.value(outputOption);
+    options.keepInArchive = !parser.isSet(noArchiveOption);
+    options.listArchive = parser.isSet(listOption);
+    if (parser.isSet(fromOption)) {
+        bool isNumber = false;
+        const qint64 id = parser.value(fromOption).toLongLong(&isNumber);
+        if (!isNumber || id <= 0)
+            return usageError(Text::tr("Not the number of an archived download: %1").arg(parser.value(fromOption)));
+        options.fromArchive = id;
+    }
+    options.sendWaiting = parser.isSet(syncOption);
+    if (options.listArchive && options.fromArchive)
+        return usageError(Text::tr("--list and --from cannot be given together."));
+    if (options.sendWaiting && (options.listArchive || options.fromArchive))
+        return usageError(Text::tr("--sync cannot be given with --list or --from."));
+    if (options.listArchive && *format != OutputFormat::Csv && *format != OutputFormat::Table)
+        return usageError(Text::tr("--list writes csv or table, not %1.").arg(formatName));
+
+    parsed.options = std::move(options);
     return parsed;
 }
 

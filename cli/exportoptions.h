@@ -14,6 +14,14 @@ struct ExportOptions final
     OutputFormat format = OutputFormat::Csv;
     // Empty: standard output.
     QString outputPath;
+    // What was downloaded is also kept in the archive.
+    bool keepInArchive = true;
+    // The archive's entries are written instead of a download.
+    bool listArchive = false;
+    // This archived entry is written instead of a download.
+    std::optional<qint64> fromArchive;
+    // Downloads waiting for the archive's server are sent instead of a download.
+    bool sendWaiting = false;
 };
 
 // The command line read, or what to say and the exit code when there is

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libqt6sql6-sqlite libqt6sql6-psql
+  postgresql postgresql-common
   libgtest-dev libgmock-dev libbenchmark-dev
   libqcustomplot-dev libqcustomplot2.1-qt6 qt6-l10n-tools
   xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils libqt6svg6 appstream lintian

@@ -1,5 +1,6 @@
 // File > Export in the window, with the file dialog driven as a user would.
 
+#include "app/archiveshelf.h"
 #include "app/exportfilechooser.h"
 #include "app/exportrun.h"
 #include "app/mainwindow.h"
@@ -90,6 +91,9 @@ protected:
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
                           Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
+        // Kept in the archive before the test goes on to limit what may be written.
+        auto *archive = window.findChild<ArchiveShelf *>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !archive->isKeeping(); }, 10000));
     }
 
     static QString status(const MainWindow &window)

@@ -60,7 +60,7 @@ wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' 
   || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # The program's own settings folder, and its built-in simulated bus.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DEVICESIM_BUS QT_QPA_PLATFORM WAYLAND_DISPLAY

@@ -41,6 +41,28 @@ TEST(ExportOptions, FormatsAndOutput)
     }
 }
 
+TEST(ExportOptions, ArchiveOptions)
+{
+    const ParsedArguments plain = parse({});
+    ASSERT_TRUE(plain.options);
+    EXPECT_TRUE(plain.options->keepInArchive);
+    EXPECT_FALSE(plain.options->listArchive);
+    EXPECT_FALSE(plain.options->fromArchive);
+
+    const ParsedArguments skip = parse({"--no-archive"});
+    ASSERT_TRUE(skip.options);
+    EXPECT_FALSE(skip.options->keepInArchive);
+
+    const ParsedArguments listing = parse({"--list", "--format", "table"});
+    ASSERT_TRUE(listing.options);
+    EXPECT_TRUE(listing.options->listArchive);
+
+    const ParsedArguments from = parse({"--from", "42", "-f", "tsv"});
+    ASSERT_TRUE(from.options);
+    EXPECT_EQ(from.options->fromArchive, std::optional<qint64>(42));
+    EXPECT_EQ(from.options->format, OutputFormat::Tsv);
+}
+
 TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
 {
     const struct
@@ -53,6 +75,10 @@ TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
         {{"--colour"}, "Unknown option 'colour'."},
         {{"log.csv"}, "Unexpected argument: log.csv"},
         {{"-o", ""}, "The output file's name is empty."},
+        {{"--from", "x1"}, "Not the number of an archived download: x1"},
+        {{"--from", "0"}, "Not the number of an archived download: 0"},
+        {{"--list", "--from", "3"}, "--list and --from cannot be given together."},
+        {{"--list", "-f", "tsv"}, "--list writes csv or table, not tsv."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.problem);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPluginLoader>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -162,6 +163,102 @@ TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
         EXPECT_TRUE(matches(finished.output, c.output)) << finished.output.toStdString();
         EXPECT_TRUE(matches(finished.errors, c.errors)) << finished.errors.toStdString();
     }
+}
+
+TEST_F(ExportProgramTest, DownloadsAreKeptListedAndWrittenBackFromTheArchive)
+{
+    const QString bus = example("three-samples.json");
+    const Finished first = run({}, bus);
+    ASSERT_EQ(first.exitCode, ExitCode::Written) << first.errors.toStdString();
+    EXPECT_TRUE(first.errors.isEmpty()) << first.errors.toStdString();
+    // The same recording again: no second entry.
+    ASSERT_EQ(run({}, bus).exitCode, ExitCode::Written);
+    ASSERT_EQ(run({QStringLiteral("--no-archive")}, example("empty-log.json")).exitCode, ExitCode::Written);
+
+    const Finished listing = run({QStringLiteral("--list")}, QString());
+    ASSERT_EQ(listing.exitCode, ExitCode::Written) << listing.errors.toStdString();
+    const QList<QByteArray> lines = listing.output.split('\n');
+    ASSERT_EQ(lines.size(), 3) << listing.output.toStdString();
+    EXPECT_EQ(lines.at(0), QByteArray("id,device,first_sample,samples,interval_minutes,downloaded_at,"
+                                      "workstation,user\r"));
+    EXPECT_TRUE(lines.at(1).startsWith("1,")) << lines.at(1).toStdString();
+    // Which desk downloaded it.
+    EXPECT_TRUE(lines.at(1).contains("," + QSysInfo::machineHostName().toUtf8() + ","))
+            << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(",2023-11-15T13:05:00+01:00,3,10,")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).isEmpty());
+
+    const Finished table = run({QStringLiteral("--list"), QStringLiteral("-f"), QStringLiteral("table")}, QString());
+    EXPECT_TRUE(table.output.startsWith("ID  Device")) << table.output.toStdString();
+    EXPECT_TRUE(table.output.endsWith("1 download\n")) << table.output.toStdString();
+
+    // Written back exactly as downloaded, without the device component.
+    const Finished back = run({QStringLiteral("--from"), QStringLiteral("1")}, QStringLiteral("/nonexistent/bus.json"));
+    EXPECT_EQ(back.exitCode, ExitCode::Written) << back.errors.toStdString();
+    EXPECT_EQ(back.output, first.output);
+
+    const Finished missing = run({QStringLiteral("--from"), QStringLiteral("9")}, QString());
+    EXPECT_EQ(missing.exitCode, ExitCode::Failed);
+    EXPECT_EQ(missing.errors, QByteArray("There is no archived download 9\n"));
+    EXPECT_TRUE(missing.output.isEmpty());
+}
+
+TEST_F(ExportProgramTest, ADamagedEntryIsRefusedAndNothingWritten)
+{
+    ASSERT_EQ(run({}, example("three-samples.json")).exitCode, ExitCode::Written);
+    const QString archivePath = m_home.filePath(QStringLiteral(".local/share/Orvandel/Orvandel/archive.sqlite"));
+    ASSERT_TRUE(QFile::exists(archivePath));
+    QProcess damage;
+    damage.start(QStringLiteral("sqlite3"),
+                 {archivePath, QStringLiteral("UPDATE entries SET samples = zeroblob(24);")});
+    if (!damage.waitForFinished() || damage.exitCode() != 0)
+        GTEST_SKIP() << "the sqlite3 program is needed to damage the archive";
+    const QString output = m_home.filePath(QStringLiteral("log.csv"));
+    const Finished refused = run({QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("-o"), output}, QString());
+    EXPECT_EQ(refused.exitCode, ExitCode::Failed);
+    EXPECT_EQ(refused.errors, QByteArray("The archived download 1 is damaged\n"));
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(ExportProgramTest, AnArchiveThatCannotBeUsedStillLetsTheLogBeWritten)
+{
+    QProcessEnvironment env = environment(example("three-samples.json"));
+    // A folder where the archive's file should be.
+    env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), m_home.path());
+    QProcess process;
+    start(process, {}, env);
+    const Finished finished = finish(process);
+    EXPECT_EQ(finished.exitCode, ExitCode::Written);
+    EXPECT_TRUE(finished.output.startsWith("time,utc,celsius\r\n"));
+    EXPECT_TRUE(finished.errors.startsWith(QStringLiteral("Cannot use the archive %1: ").arg(m_home.path()).toUtf8()))
+            << finished.errors.toStdString();
+}
+
+// The archive's server away: the download is written and kept on this
+// computer, and --sync says it is still waiting, naming the server.
+TEST_F(ExportProgramTest, AServerAwayKeepsTheDownloadHereUntilSynced)
+{
+    const QString away = QStringLiteral("postgresql://lab@127.0.0.1:9/archive");
+    QProcessEnvironment env = environment(example("three-samples.json"));
+    env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), away);
+    QProcess download;
+    start(download, {}, env);
+    const Finished downloaded = finish(download);
+    EXPECT_EQ(downloaded.exitCode, ExitCode::Written);
+    EXPECT_TRUE(downloaded.output.startsWith("time,utc,celsius\r\n"));
+    EXPECT_TRUE(downloaded.errors.contains(away.toUtf8())) << downloaded.errors.toStdString();
+    EXPECT_TRUE(downloaded.errors.endsWith("Kept on this computer; will be sent to the server\n"))
+            << downloaded.errors.toStdString();
+
+    QProcess sync;
+    start(sync, {QStringLiteral("--sync")}, env);
+    const Finished waiting = finish(sync);
+    EXPECT_EQ(waiting.exitCode, ExitCode::Failed);
+    EXPECT_TRUE(waiting.errors.contains(away.toUtf8())) << waiting.errors.toStdString();
+    EXPECT_TRUE(waiting.errors.contains("1 download(s) still wait")) << waiting.errors.toStdString();
+
+    // The local archive has nothing to send: done at once.
+    EXPECT_EQ(run({QStringLiteral("--sync")}, QString()).exitCode, ExitCode::Written);
 }
 
 TEST_F(ExportProgramTest, AnOutputFileIsReplacedWholeOrNotAtAll)

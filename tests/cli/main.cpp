@@ -1,3 +1,5 @@
+#include "tests/support/scopedarchive.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -15,6 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvandel-export"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    const orvandel::testsupport::ScopedArchive archive;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -66,7 +66,7 @@ appstreamcli validate --no-net "$root/$metainfo" >"$work/appstream.log" 2>&1 \
   || fail "the metainfo is not valid: $(cat "$work/appstream.log")"
 
 # The unpacked program, with its own settings folder and the component's built-in bus.
-export QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+export QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DEVICESIM_BUS

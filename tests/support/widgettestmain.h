@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/scopedarchive.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
@@ -23,6 +25,7 @@ inline int runWidgetTests(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QApplication application(argc, argv);
+    const ScopedArchive archive;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,155 @@
+#include "archivedialog.h"
+
+#include "log/displaytexts.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvandel::app {
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole + 1;
+
+QStandardItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgArchive"));
+    setWindowTitle(tr("Open from Archive"));
+
+    const QLocale locale;
+    m_entries = new QStandardItemModel(0, 7, this);
+    m_entries->setHorizontalHeaderLabels({tr("Device"), tr("First sample"), tr("Samples"),
+                                          tr("Interval"), tr("Downloaded at"), tr("Workstation"),
+                                          tr("User")});
+    for (const archive::ArchiveEntry &entry : entries) {
+        const auto local = [&](qint64 ms) {
+            return log::generalDateText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
+        };
+        QList<QStandardItem *> row{
+            cell(entry.deviceAddress),
+            cell(local(entry.firstSampleMsecsSinceEpoch)),
+            cell(locale.toString(entry.sampleCount), Qt::AlignRight),
+            cell(tr("%1 min").arg(locale.toString(double(entry.intervalSecs) / 60.0, 'g', 6)),
+                 Qt::AlignRight),
+            cell(local(entry.lastDownloadedMsecsSinceEpoch)),
+            cell(entry.workstation),
+            cell(entry.user),
+        };
+        // Device addresses are outside input: shown as plain text only.
+        row.front()->setData(entry.id, kIdRole);
+        m_entries->appendRow(row);
+    }
+    m_shown = new QSortFilterProxyModel(this);
+    m_shown->setSourceModel(m_entries);
+    m_shown->setFilterKeyColumn(0);
+    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("txtFilter"));
+    m_filter->setPlaceholderText(tr("Device address"));
+    m_filter->setClearButtonEnabled(true);
+    auto *filterLabel = new QLabel(tr("&Filter:"), this);
+    filterLabel->setBuddy(m_filter);
+    connect(m_filter, &QLineEdit::textChanged, m_shown, &QSortFilterProxyModel::setFilterFixedString);
+
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("lstArchive"));
+    m_list->setModel(m_shown);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->setWordWrap(false);
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    if (m_shown->rowCount() > 0)
+        m_list->setCurrentIndex(m_shown->index(0, 0));
+    connect(m_list, &QAbstractItemView::doubleClicked, this, &ArchiveDialog::choose);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *open = buttons->addButton(tr("&Open"), QDialogButtonBox::AcceptRole);
+    open->setObjectName(QStringLiteral("cmdOpen"));
+    open->setDefault(true);
+    QPushButton *remove = buttons->addButton(tr("&Delete…"), QDialogButtonBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("cmdDelete"));
+    buttons->addButton(QDialogButtonBox::Close);
+    connect(open, &QPushButton::clicked, this, &ArchiveDialog::choose);
+    connect(remove, &QPushButton::clicked, this, &ArchiveDialog::askToDelete);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_filter);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_list);
+    layout->addWidget(buttons);
+    m_filter->setFocus();
+    resize(fontMetrics().averageCharWidth() * 140, fontMetrics().height() * 24);
+}
+
+void ArchiveDialog::choose()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return;
+    m_chosen = m_shown->index(current.row(), 0).data(kIdRole).toLongLong();
+    accept();
+}
+
+std::vector<qint64> ArchiveDialog::selectedIds() const
+{
+    std::vector<qint64> ids;
+    for (const QModelIndex &row : m_list->selectionModel()->selectedRows(0))
+        ids.push_back(row.data(kIdRole).toLongLong());
+    if (ids.empty() && m_list->currentIndex().isValid())
+        ids.push_back(m_shown->index(m_list->currentIndex().row(), 0).data(kIdRole).toLongLong());
+    return ids;
+}
+
+void ArchiveDialog::askToDelete()
+{
+    const std::vector<qint64> ids = selectedIds();
+    if (ids.empty())
+        return;
+    QMessageBox confirm(QMessageBox::Question, windowTitle(),
+                        tr("Delete %n archived download(s)? This cannot be undone.", nullptr,
+                           int(ids.size())),
+                        QMessageBox::Yes | QMessageBox::Cancel, this);
+    confirm.setObjectName(QStringLiteral("msgConfirmDelete"));
+    confirm.setTextFormat(Qt::PlainText);
+    confirm.setDefaultButton(QMessageBox::Cancel);
+    if (confirm.exec() == QMessageBox::Yes)
+        emit deleteRequested(ids);
+}
+
+void ArchiveDialog::removeRows(const std::vector<qint64> &ids)
+{
+    for (int row = m_entries->rowCount() - 1; row >= 0; --row) {
+        const qint64 id = m_entries->item(row, 0)->data(kIdRole).toLongLong();
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            m_entries->removeRow(row);
+    }
+}
+
+} // namespace orvandel::app

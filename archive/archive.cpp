@@ -1,0 +1,389 @@
+#include "archive.h"
+
+#include "entryhash.h"
+#include "samplebytes.h"
+#include "store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace orvandel::archive {
+
+namespace {
+
+QString queryError(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// A null text would be bound as SQL's NULL; an unknown address is an empty one.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+Archive::Archive(const QString &location, Downloader downloader)
+    : m_store(makeStore(location)), m_downloader(std::move(downloader))
+{
+    QString reason;
+    const int version = m_store->open(reason);
+    if (version < 0) {
+        m_error = failure(reason);
+        return;
+    }
+    if (version > kSchemaVersion) {
+        m_error = tr("The archive %1 was written by a newer version of Orvandel (format %2; this "
+                     "one reads format %3 and older). It was left as it is.")
+                          .arg(m_store->location())
+                          .arg(version)
+                          .arg(kSchemaVersion);
+        return;
+    }
+    if (!m_store->makeDurable(reason)) {
+        m_error = failure(reason);
+        return;
+    }
+    if (version < kSchemaVersion)
+        m_error = upgrade();
+}
+
+// Made or brought up to date inside the write lock, so two programs starting
+// at once agree; the version is read again there, as the other may have won.
+QString Archive::upgrade()
+{
+    QString reason;
+    if (!m_store->beginWrite(reason))
+        return failure(reason);
+    const int version = m_store->schemaVersion(reason);
+    if (version < 0 || version > kSchemaVersion) {
+        m_store->rollback();
+        return version < 0 ? failure(reason)
+                           : tr("The archive %1 was written by a newer version of Orvandel.")
+                                     .arg(m_store->location());
+    }
+    const std::vector<QStringList> steps = m_store->schemaSteps();
+    for (int step = version; step < kSchemaVersion; ++step) {
+        for (const QString &statement : steps.at(size_t(step))) {
+            QSqlQuery query(m_store->database());
+            if (!query.exec(statement)) {
+                const QString why = queryError(query);
+                m_store->rollback();
+                return failure(why);
+            }
+        }
+    }
+    if (!m_store->setSchemaVersion(kSchemaVersion, reason) || !m_store->commit(reason)) {
+        m_store->rollback();
+        return failure(reason);
+    }
+    return {};
+}
+
+Archive::~Archive() = default;
+
+QString Archive::path() const
+{
+    return m_store->location();
+}
+
+QString Archive::failure(const QString &reason) const
+{
+    return tr("Cannot use the archive %1: %2").arg(m_store->location(), reason);
+}
+
+Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &programVersion,
+                             qint64 downloadedMsecsSinceEpoch)
+{
+    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, false);
+}
+
+Archive::Saved Archive::saveToSend(const log::TemperatureLog &log, const QString &programVersion,
+                                   qint64 downloadedMsecsSinceEpoch)
+{
+    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, true);
+}
+
+Archive::Saved Archive::saveSent(const Waiting &waiting, const log::TemperatureLog &log)
+{
+    return saveEntry(log, waiting.programVersion, waiting.downloadedMsecsSinceEpoch,
+                     waiting.downloader, false);
+}
+
+std::vector<Archive::Waiting> Archive::waiting(QString &error)
+{
+    std::vector<Waiting> found;
+    if (!isOpen()) {
+        error = m_error;
+        return found;
+    }
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT entry_id, downloaded_ms, program_version, workstation, "
+                                   "user_name FROM outbox ORDER BY downloaded_ms, entry_id"))) {
+        error = failure(queryError(query));
+        return found;
+    }
+    while (query.next()) {
+        found.push_back({query.value(0).toLongLong(), query.value(1).toLongLong(),
+                         query.value(2).toString(),
+                         {query.value(3).toString(), query.value(4).toString()}});
+    }
+    return found;
+}
+
+QString Archive::markSent(const Waiting &waiting)
+{
+    if (!isOpen())
+        return m_error;
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("DELETE FROM outbox WHERE entry_id = ? AND downloaded_ms = ?"));
+    query.addBindValue(waiting.entryId);
+    query.addBindValue(waiting.downloadedMsecsSinceEpoch);
+    return query.exec() ? QString() : failure(queryError(query));
+}
+
+Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString &programVersion,
+                                  qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
+                                  bool toSend)
+{
+    Saved saved;
+    if (!isOpen()) {
+        saved.error = m_error;
+        return saved;
+    }
+    ArchiveEntry entry;
+    entry.deviceAddress = notNull(log.deviceAddress());
+    entry.firstSampleMsecsSinceEpoch = log.firstSampleSecsSinceEpoch() * 1000;
+    entry.intervalSecs = log.intervalSecs();
+    entry.sampleCount = log.size();
+    entry.downloadedMsecsSinceEpoch = downloadedMsecsSinceEpoch;
+    entry.lastDownloadedMsecsSinceEpoch = downloadedMsecsSinceEpoch;
+    entry.programVersion = notNull(programVersion);
+    entry.workstation = notNull(downloader.workstation);
+    entry.user = notNull(downloader.user);
+    const QByteArray samples = sampleBytes(log.celsius());
+    entry.hash = entryHash(entry, samples);
+
+    QString reason;
+    if (!m_store->beginWrite(reason)) {
+        saved.error = failure(reason);
+        return saved;
+    }
+    const auto fail = [&](const QString &why) {
+        m_store->rollback();
+        saved.error = failure(why);
+        saved.id = 0;
+        return saved;
+    };
+
+    QSqlQuery same(m_store->database());
+    same.prepare(QStringLiteral("SELECT id, samples FROM entries WHERE device = ? AND "
+                                "first_sample_ms = ? AND interval_secs = ? AND sample_count = ?"));
+    same.addBindValue(entry.deviceAddress);
+    same.addBindValue(entry.firstSampleMsecsSinceEpoch);
+    same.addBindValue(entry.intervalSecs);
+    same.addBindValue(entry.sampleCount);
+    if (!same.exec())
+        return fail(queryError(same));
+    while (same.next()) {
+        if (same.value(1).toByteArray() == samples) {
+            saved.id = same.value(0).toLongLong();
+            saved.alreadyKept = true;
+            break;
+        }
+    }
+    same.finish();
+
+    if (saved.alreadyKept) {
+        // This very download recorded before: it was sent, and the sender
+        // did not live to note it.
+        QSqlQuery recorded(m_store->database());
+        recorded.prepare(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE entry_id = ? AND "
+                                        "downloaded_ms = ? AND workstation = ? AND user_name = ?"));
+        recorded.addBindValue(saved.id);
+        recorded.addBindValue(downloadedMsecsSinceEpoch);
+        recorded.addBindValue(entry.workstation);
+        recorded.addBindValue(entry.user);
+        if (!recorded.exec() || !recorded.next())
+            return fail(queryError(recorded));
+        const bool already = recorded.value(0).toLongLong() > 0;
+        recorded.finish();
+        if (already) {
+            if (!m_store->commit(reason))
+                return fail(reason);
+            return saved;
+        }
+        QSqlQuery update(m_store->database());
+        update.prepare(QStringLiteral("UPDATE entries SET last_downloaded_ms = ? "
+                                      "WHERE id = ? AND last_downloaded_ms < ?"));
+        update.addBindValue(downloadedMsecsSinceEpoch);
+        update.addBindValue(saved.id);
+        update.addBindValue(downloadedMsecsSinceEpoch);
+        if (!update.exec())
+            return fail(queryError(update));
+    } else {
+        QSqlQuery insert(m_store->database());
+        insert.prepare(QStringLiteral(
+                "INSERT INTO entries (device, first_sample_ms, interval_secs, sample_count, "
+                "samples, downloaded_ms, last_downloaded_ms, program_version, workstation, "
+                "user_name, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+        insert.addBindValue(entry.deviceAddress);
+        insert.addBindValue(entry.firstSampleMsecsSinceEpoch);
+        insert.addBindValue(entry.intervalSecs);
+        insert.addBindValue(entry.sampleCount);
+        insert.addBindValue(samples);
+        insert.addBindValue(entry.downloadedMsecsSinceEpoch);
+        insert.addBindValue(entry.lastDownloadedMsecsSinceEpoch);
+        insert.addBindValue(entry.programVersion);
+        insert.addBindValue(entry.workstation);
+        insert.addBindValue(entry.user);
+        insert.addBindValue(entry.hash);
+        // RETURNING: the one way to learn the new id that every store shares.
+        if (!insert.exec() || !insert.next())
+            return fail(queryError(insert));
+        saved.id = insert.value(0).toLongLong();
+        insert.finish();
+    }
+
+    QSqlQuery download(m_store->database());
+    download.prepare(QStringLiteral(
+            "INSERT INTO downloads (entry_id, downloaded_ms, program_version, workstation, "
+            "user_name) VALUES (?, ?, ?, ?, ?)"));
+    download.addBindValue(saved.id);
+    download.addBindValue(downloadedMsecsSinceEpoch);
+    download.addBindValue(entry.programVersion);
+    download.addBindValue(entry.workstation);
+    download.addBindValue(entry.user);
+    if (!download.exec())
+        return fail(queryError(download));
+    if (toSend) {
+        QSqlQuery outbox(m_store->database());
+        outbox.prepare(QStringLiteral(
+                "INSERT INTO outbox (entry_id, downloaded_ms, program_version, workstation, "
+                "user_name) VALUES (?, ?, ?, ?, ?)"));
+        outbox.addBindValue(saved.id);
+        outbox.addBindValue(downloadedMsecsSinceEpoch);
+        outbox.addBindValue(entry.programVersion);
+        outbox.addBindValue(entry.workstation);
+        outbox.addBindValue(entry.user);
+        if (!outbox.exec())
+            return fail(queryError(outbox));
+    }
+    if (!m_store->commit(reason))
+        return fail(reason);
+    return saved;
+}
+
+Archive::Listing Archive::list()
+{
+    Listing listing;
+    if (!isOpen()) {
+        listing.error = m_error;
+        return listing;
+    }
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+                "SELECT id, device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+                "last_downloaded_ms, program_version, workstation, user_name FROM entries "
+                "ORDER BY last_downloaded_ms DESC, id DESC"))) {
+        listing.error = failure(queryError(query));
+        return listing;
+    }
+    while (query.next()) {
+        ArchiveEntry entry;
+        entry.id = query.value(0).toLongLong();
+        entry.deviceAddress = query.value(1).toString();
+        entry.firstSampleMsecsSinceEpoch = query.value(2).toLongLong();
+        entry.intervalSecs = query.value(3).toLongLong();
+        entry.sampleCount = query.value(4).toLongLong();
+        entry.downloadedMsecsSinceEpoch = query.value(5).toLongLong();
+        entry.lastDownloadedMsecsSinceEpoch = query.value(6).toLongLong();
+        entry.programVersion = query.value(7).toString();
+        entry.workstation = query.value(8).toString();
+        entry.user = query.value(9).toString();
+        listing.entries.push_back(std::move(entry));
+    }
+    return listing;
+}
+
+Archive::Opened Archive::open(qint64 id)
+{
+    Opened opened;
+    if (!isOpen()) {
+        opened.error = m_error;
+        return opened;
+    }
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+            "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+            "last_downloaded_ms, program_version, workstation, user_name, hash, samples "
+            "FROM entries WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        opened.error = failure(queryError(query));
+        return opened;
+    }
+    if (!query.next()) {
+        opened.error = tr("There is no archived download %1").arg(id);
+        return opened;
+    }
+    ArchiveEntry &entry = opened.entry;
+    entry.id = id;
+    entry.deviceAddress = query.value(0).toString();
+    entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
+    entry.intervalSecs = query.value(2).toLongLong();
+    entry.sampleCount = query.value(3).toLongLong();
+    entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
+    entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
+    entry.programVersion = query.value(6).toString();
+    entry.workstation = query.value(7).toString();
+    entry.user = query.value(8).toString();
+    entry.hash = query.value(9).toByteArray();
+    const QByteArray bytes = query.value(10).toByteArray();
+
+    std::optional<std::vector<double>> samples = samplesFromBytes(bytes);
+    if (entryHash(entry, bytes) != entry.hash || !samples
+        || qint64(samples->size()) != entry.sampleCount) {
+        opened.damaged = true;
+        opened.error = tr("The archived download %1 is damaged").arg(id);
+        return opened;
+    }
+    opened.log.emplace(entry.firstSampleMsecsSinceEpoch / 1000, entry.intervalSecs,
+                       std::move(*samples), entry.deviceAddress);
+    return opened;
+}
+
+QString Archive::remove(const std::vector<qint64> &ids)
+{
+    if (!isOpen())
+        return m_error;
+    QString reason;
+    if (!m_store->beginWrite(reason))
+        return failure(reason);
+    for (const qint64 id : ids) {
+        for (const QString &statement : {QStringLiteral("DELETE FROM outbox WHERE entry_id = ?"),
+                                         QStringLiteral("DELETE FROM downloads WHERE entry_id = ?"),
+                                         QStringLiteral("DELETE FROM entries WHERE id = ?")}) {
+            QSqlQuery query(m_store->database());
+            query.prepare(statement);
+            query.addBindValue(id);
+            if (!query.exec()) {
+                const QString why = queryError(query);
+                m_store->rollback();
+                return failure(why);
+            }
+        }
+    }
+    if (!m_store->commit(reason)) {
+        m_store->rollback();
+        return failure(reason);
+    }
+    return {};
+}
+
+} // namespace orvandel::archive

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "archive/archiveentry.h"
+#include "archive/downloader.h"
+#include "log/temperaturelog.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvandel::archive {
+
+class Store;
+
+// The archive of downloads at one location (a local file or a database
+// server): each completed download kept as one entry, written in one durable
+// transaction, with a digest that shows any later damage. An object serves
+// the thread that made it; other threads and other programs open the same
+// location through objects of their own.
+class Archive final
+{
+    Q_DECLARE_TR_FUNCTIONS(Archive)
+
+public:
+    // The version of the tables this program writes, kept in the database.
+    static constexpr int kSchemaVersion = 3;
+
+    struct Saved final
+    {
+        qint64 id = 0;
+        // The same recording was kept before; only the new download was noted.
+        bool alreadyKept = false;
+        // Kept in the shared archive on a server.
+        bool shared = false;
+        // The server could not take it: kept in the local archive instead,
+        // waiting to be sent; `error` says why the server did not.
+        bool waitingToSend = false;
+        // Empty when kept.
+        QString error;
+    };
+
+    struct Listing final
+    {
+        // Newest download first.
+        std::vector<ArchiveEntry> entries;
+        QString error;
+    };
+
+    // A download kept locally while the server could not be reached.
+    struct Waiting final
+    {
+        qint64 entryId = 0;
+        qint64 downloadedMsecsSinceEpoch = 0;
+        QString programVersion;
+        Downloader downloader;
+    };
+
+    struct Opened final
+    {
+        std::optional<log::TemperatureLog> log;
+        ArchiveEntry entry;
+        // The entry's digest does not match what is stored.
+        bool damaged = false;
+        QString error;
+    };
+
+    // Opens the archive at `location` (a path, or a postgresql:// URI), making
+    // its tables when missing and bringing older ones up to date. An archive
+    // made by a newer program is left untouched; error() then says so.
+    explicit Archive(const QString &location,
+                     Downloader downloader = Downloader::current());
+    ~Archive();
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    bool isOpen() const { return m_error.isEmpty(); }
+    // Why the archive could not be opened, naming its location.
+    const QString &error() const { return m_error; }
+    // The location as shown to the user: a server's address without password.
+    QString path() const;
+
+    Saved save(const log::TemperatureLog &log, const QString &programVersion,
+               qint64 downloadedMsecsSinceEpoch);
+    // Saves, and notes in the same transaction that the download waits to be
+    // sent to the server.
+    Saved saveToSend(const log::TemperatureLog &log, const QString &programVersion,
+                     qint64 downloadedMsecsSinceEpoch);
+    // Saves a download that waited elsewhere, as made by whoever made it. A
+    // download already recorded here is left as it is: sending twice is sending once.
+    Saved saveSent(const Waiting &waiting, const log::TemperatureLog &log);
+    // The downloads waiting to be sent, oldest first.
+    std::vector<Waiting> waiting(QString &error);
+    // Empty on success.
+    QString markSent(const Waiting &waiting);
+    // Reads no samples.
+    Listing list();
+    Opened open(qint64 id);
+    // Empty on success.
+    QString remove(const std::vector<qint64> &ids);
+
+private:
+    QString failure(const QString &reason) const;
+    QString upgrade();
+    Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
+                    qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
+
+    std::unique_ptr<Store> m_store;
+    Downloader m_downloader;
+    QString m_error;
+};
+
+} // namespace orvandel::archive

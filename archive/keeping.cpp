@@ -1,0 +1,92 @@
+#include "keeping.h"
+
+#include "store.h"
+
+namespace orvandel::archive {
+
+Keeping::Keeping(QString location, QString localPath, Downloader downloader)
+    : m_location(std::move(location)), m_localPath(std::move(localPath)),
+      m_downloader(std::move(downloader))
+{
+}
+
+Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &programVersion,
+                             qint64 downloadedMsecsSinceEpoch)
+{
+    if (!isServerLocation(m_location))
+        return Archive(m_location, m_downloader).save(log, programVersion, downloadedMsecsSinceEpoch);
+
+    Archive::Saved saved;
+    {
+        Archive server(m_location, m_downloader);
+        saved = server.save(log, programVersion, downloadedMsecsSinceEpoch);
+    }
+    if (saved.error.isEmpty()) {
+        saved.shared = true;
+        // The server is back: what waited goes now. What cannot go waits on.
+        sendWaiting();
+        return saved;
+    }
+    const QString serverError = saved.error;
+    saved = Archive(m_localPath, m_downloader)
+                    .saveToSend(log, programVersion, downloadedMsecsSinceEpoch);
+    if (!saved.error.isEmpty()) {
+        // Neither took it: both reasons, the server's first.
+        saved.error = serverError + QLatin1Char('\n') + saved.error;
+        return saved;
+    }
+    saved.waitingToSend = true;
+    saved.error = serverError;
+    return saved;
+}
+
+Keeping::Sending Keeping::sendWaiting()
+{
+    Sending sending;
+    if (!isServerLocation(m_location))
+        return sending;
+    Archive local(m_localPath, m_downloader);
+    QString error;
+    const std::vector<Archive::Waiting> waiting = local.waiting(error);
+    if (!error.isEmpty()) {
+        sending.error = error;
+        return sending;
+    }
+    if (waiting.empty())
+        return sending;
+    Archive server(m_location, m_downloader);
+    for (const Archive::Waiting &download : waiting) {
+        const Archive::Opened opened = local.open(download.entryId);
+        if (!opened.log) {
+            ++sending.left;
+            sending.error = opened.error;
+            continue;
+        }
+        const Archive::Saved saved = server.saveSent(download, *opened.log);
+        if (!saved.error.isEmpty()) {
+            ++sending.left;
+            sending.error = saved.error;
+            continue;
+        }
+        // Only now: a program ended before this line sends it again, to no effect.
+        const QString unmarked = local.markSent(download);
+        if (!unmarked.isEmpty()) {
+            ++sending.left;
+            sending.error = unmarked;
+            continue;
+        }
+        ++sending.sent;
+    }
+    return sending;
+}
+
+QString Keeping::outcomeText(const Archive::Saved &saved)
+{
+    if (saved.waitingToSend)
+        return tr("Kept on this computer; will be sent to the server");
+    if (!saved.error.isEmpty())
+        return saved.error;
+    return saved.shared ? tr("Kept in the shared archive") : tr("Kept in the archive");
+}
+
+} // namespace orvandel::archive

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "archive/archive.h"
+#include "archive/downloader.h"
+#include "log/temperaturelog.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace orvandel::archive {
+
+// Keeps downloads where the archive's location says. For a server, nothing
+// is lost while it cannot be reached: the download is kept in the local
+// archive, marked for sending, and sent with the next save that reaches the
+// server or by sendWaiting(). Sending is safe to repeat: the server records
+// each download once, and the local mark goes only once the server has it.
+class Keeping final
+{
+    Q_DECLARE_TR_FUNCTIONS(Keeping)
+
+public:
+    struct Sending final
+    {
+        int sent = 0;
+        // Still waiting, the reason in `error`.
+        int left = 0;
+        QString error;
+    };
+
+    Keeping(QString location, QString localPath, Downloader downloader = Downloader::current());
+
+    Archive::Saved keep(const log::TemperatureLog &log, const QString &programVersion,
+                        qint64 downloadedMsecsSinceEpoch);
+    // Sends what waits in the local archive; nothing to do for a local location.
+    Sending sendWaiting();
+
+    // What the first status panel says of a save.
+    static QString outcomeText(const Archive::Saved &saved);
+
+private:
+    QString m_location;
+    QString m_localPath;
+    Downloader m_downloader;
+};
+
+} // namespace orvandel::archive

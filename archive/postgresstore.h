@@ -1,0 +1,49 @@
+#pragma once
+
+#include "archive/store.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QString>
+#include <QUrl>
+
+namespace orvandel::archive {
+
+// The archive on a PostgreSQL server, reached through Qt SQL's QPSQL driver
+// from a URI postgresql://user@host:port/database. The password comes from
+// libpq alone (PGPASSWORD, ~/.pgpass), never from the URI: one carrying it is
+// refused, so no password is kept in the settings or shown in a message.
+// The schema's version lives in a table of its own; writers queue on one
+// advisory lock, so no two of them ever judge "already kept" at once.
+class PostgresStore final : public Store
+{
+    Q_DECLARE_TR_FUNCTIONS(PostgresStore)
+
+public:
+    explicit PostgresStore(const QString &uri);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore &) = delete;
+    PostgresStore &operator=(const PostgresStore &) = delete;
+
+    int open(QString &error) override;
+    int schemaVersion(QString &error) override;
+    bool makeDurable(QString &error) override;
+    bool setSchemaVersion(int version, QString &error) override;
+    std::vector<QStringList> schemaSteps() const override;
+
+    bool beginWrite(QString &error) override;
+    bool commit(QString &error) override;
+    void rollback() override;
+
+    QSqlDatabase &database() override { return m_database; }
+    QString location() const override;
+
+private:
+    bool exec(const QString &statement, QString &error);
+
+    QUrl m_url;
+    QString m_connectionName;
+    QSqlDatabase m_database;
+};
+
+} // namespace orvandel::archive

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "archive/store.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace orvandel::archive {
+
+// The archive in an SQLite file: WAL and full sync for durability, the
+// schema's version in PRAGMA user_version.
+class SqliteStore final : public Store
+{
+    Q_DECLARE_TR_FUNCTIONS(SqliteStore)
+
+public:
+    // A connection of its own, named uniquely: Qt SQL's connections serve
+    // the thread that made them.
+    explicit SqliteStore(const QString &path);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore &) = delete;
+    SqliteStore &operator=(const SqliteStore &) = delete;
+
+    int open(QString &error) override;
+    int schemaVersion(QString &error) override;
+    bool makeDurable(QString &error) override;
+    bool setSchemaVersion(int version, QString &error) override;
+    std::vector<QStringList> schemaSteps() const override;
+
+    // BEGIN IMMEDIATE takes the write lock at once, so two writers queue (up
+    // to the busy timeout) rather than one failing on its upgrade.
+    bool beginWrite(QString &error) override;
+    bool commit(QString &error) override;
+    void rollback() override;
+
+    QSqlDatabase &database() override { return m_database; }
+    QString location() const override;
+
+private:
+    bool exec(const QString &statement, QString &error);
+
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_database;
+};
+
+} // namespace orvandel::archive

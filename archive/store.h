@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace orvandel::archive {
+
+// Everything the archive does differently for one kind of database: opening
+// the connection, the durability settings, where the schema's version lives,
+// the column types and how a writing transaction begins. The archive's own
+// statements are written so that every store runs them alike.
+class Store
+{
+public:
+    virtual ~Store() = default;
+
+    // Connects (making a local file and its folder when missing) and gives the
+    // schema version found, or -1 with `error` set. Writes nothing.
+    virtual int open(QString &error) = 0;
+    // The version as seen inside a write, where no other program can change it.
+    virtual int schemaVersion(QString &error) = 0;
+    // Settings that change the database, so only once it is known to be one
+    // this program may write.
+    virtual bool makeDurable(QString &error) = 0;
+    virtual bool setSchemaVersion(int version, QString &error) = 0;
+    // The statements that take the tables from version k to k + 1, for each k
+    // from 0: a new archive runs them all, an older one those it lacks.
+    virtual std::vector<QStringList> schemaSteps() const = 0;
+
+    // A transaction that holds the archive's write lock from its start, so
+    // writers queue rather than one of them failing part way.
+    virtual bool beginWrite(QString &error) = 0;
+    virtual bool commit(QString &error) = 0;
+    virtual void rollback() = 0;
+
+    virtual QSqlDatabase &database() = 0;
+    // The location as the user may see it: never a password.
+    virtual QString location() const = 0;
+};
+
+// The store for a location: a PostgreSQL URI ("postgresql://...") or a path
+// to a local SQLite file.
+std::unique_ptr<Store> makeStore(const QString &location);
+
+// Whether the location names a database server rather than a local file.
+bool isServerLocation(const QString &location);
+
+} // namespace orvandel::archive

@@ -1,0 +1,146 @@
+// The archive: saving a long log durably against writing the same bytes
+// durably to a file, opening it back with its digest checked, listing many
+// entries, and the bytes a sample takes on disk. See README.md.
+
+#include "archive/archive.h"
+#include "archive/samplebytes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace orvandel;
+
+constexpr qint64 kLongLog = 1'048'576;
+constexpr int kListed = 10'000;
+
+log::TemperatureLog benchLog(qint64 samples, qint64 first = 1767225600)
+{
+    std::vector<double> celsius;
+    celsius.reserve(size_t(samples));
+    for (qint64 i = 0; i < samples; ++i)
+        celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
+    return log::TemperatureLog(first, 60, std::move(celsius), QStringLiteral("6A00000012345621"));
+}
+
+// In the folder the benchmark runs in, so every case meets one file system.
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/orvandel-bench-XXXXXX"));
+    return folder;
+}
+
+// The yardstick: the samples' bytes through QSaveFile, which syncs the file
+// to the disk before renaming it into place.
+void BM_SaveFileSynced(benchmark::State &state)
+{
+    const QByteArray bytes = archive::sampleBytes(benchLog(kLongLog).celsius());
+    const QString path = scratch().filePath(QStringLiteral("samples.bin"));
+    for (auto _ : state) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            state.SkipWithError("the file could not be written");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SaveFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One entry a save, each a new recording, into one archive: the digest, the
+// duplicate check and the synced commit included.
+void BM_SaveArchive(benchmark::State &state)
+{
+    const QString path = scratch().filePath(QStringLiteral("save.sqlite"));
+    archive::Archive archive(path);
+    const log::TemperatureLog base = benchLog(kLongLog);
+    qint64 k = 0;
+    for (auto _ : state) {
+        // A new recording each time: only the first instant differs.
+        state.PauseTiming();
+        const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
+                                      base.deviceAddress());
+        state.ResumeTiming();
+        const archive::Archive::Saved saved = archive.save(log, QStringLiteral("bench"), k);
+        if (!saved.error.isEmpty())
+            state.SkipWithError(qPrintable(saved.error));
+    }
+    state.SetBytesProcessed(state.iterations() * kLongLog * qint64(sizeof(double)));
+    const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
+    state.counters["bytes_per_sample"] = bytes / double(k * kLongLog);
+}
+BENCHMARK(BM_SaveArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the entry's id to the log the table shows, its digest checked.
+void BM_OpenArchived(benchmark::State &state)
+{
+    const QString path = scratch().filePath(QStringLiteral("open.sqlite"));
+    qint64 id = 0;
+    {
+        archive::Archive archive(path);
+        id = archive.save(benchLog(kLongLog), QStringLiteral("bench"), 1).id;
+    }
+    for (auto _ : state) {
+        archive::Archive archive(path);
+        const archive::Archive::Opened opened = archive.open(id);
+        if (!opened.log || opened.log->size() != kLongLog)
+            state.SkipWithError("the entry did not open");
+        benchmark::DoNotOptimize(opened.log);
+    }
+}
+BENCHMARK(BM_OpenArchived)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten thousand entries of 1,000 samples each: the listing reads no samples.
+void BM_List(benchmark::State &state)
+{
+    const QString path = scratch().filePath(QStringLiteral("list.sqlite"));
+    {
+        archive::Archive archive(path);
+        const log::TemperatureLog log = benchLog(1000);
+        for (int k = 0; k < kListed; ++k) {
+            archive.save(log::TemperatureLog(1767225600 + 60 * k, 60, log.celsius(), log.deviceAddress()),
+                         QStringLiteral("bench"), k);
+        }
+    }
+    for (auto _ : state) {
+        archive::Archive archive(path);
+        const archive::Archive::Listing listing = archive.list();
+        if (listing.entries.size() != size_t(kListed))
+            state.SkipWithError("the listing is short");
+    }
+}
+BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The file's size after one entry of a long log, checkpointed into the main file.
+void BM_SizeOnDisk(benchmark::State &state)
+{
+    const QString path = scratch().filePath(QStringLiteral("size.sqlite"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        state.ResumeTiming();
+        archive::Archive archive(path);
+        archive.save(benchLog(kLongLog), QStringLiteral("bench"), 1);
+    }
+    // Closed: the last connection folds the log into the main file.
+    const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
+    state.counters["bytes_per_sample"] = bytes / double(kLongLog);
+}
+BENCHMARK(BM_SizeOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

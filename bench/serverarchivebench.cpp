@@ -1,0 +1,131 @@
+// The archive on a PostgreSQL server against the local one, in one run:
+// saving a long log to each, and listing many entries from the server. The
+// server is the one ORVANDEL_BENCH_SERVER names (a postgresql:// URI); see
+// README.md for running it under pg_virtualenv.
+
+#include "archive/archive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace orvandel;
+
+constexpr qint64 kLongLog = 1'048'576;
+constexpr int kListed = 10'000;
+
+QString server()
+{
+    return qEnvironmentVariable("ORVANDEL_BENCH_SERVER");
+}
+
+log::TemperatureLog benchLog(qint64 first)
+{
+    std::vector<double> celsius;
+    celsius.reserve(size_t(kLongLog));
+    for (qint64 i = 0; i < kLongLog; ++i)
+        celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
+    return log::TemperatureLog(first, 60, std::move(celsius), QStringLiteral("6A00000012345621"));
+}
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/orvandel-bench-XXXXXX"));
+    return folder;
+}
+
+// One entry of a long log a save, a new recording each time.
+void saveInto(benchmark::State &state, const QString &location)
+{
+    if (location.isEmpty()) {
+        state.SkipWithError("ORVANDEL_BENCH_SERVER is not set");
+        return;
+    }
+    archive::Archive archive(location);
+    const log::TemperatureLog base = benchLog(1767225600);
+    qint64 k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
+                                      base.deviceAddress());
+        state.ResumeTiming();
+        const archive::Archive::Saved saved = archive.save(log, QStringLiteral("bench"), k);
+        if (!saved.error.isEmpty())
+            state.SkipWithError(qPrintable(saved.error));
+    }
+}
+
+void BM_SaveLocal(benchmark::State &state)
+{
+    saveInto(state, scratch().filePath(QStringLiteral("save.sqlite")));
+}
+BENCHMARK(BM_SaveLocal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveServer(benchmark::State &state)
+{
+    saveInto(state, server());
+}
+BENCHMARK(BM_SaveServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten thousand short entries made on the server in one statement (the
+// listing reads neither samples nor digests), then listed as the dialog does.
+void BM_ListServer(benchmark::State &state)
+{
+    if (server().isEmpty()) {
+        state.SkipWithError("ORVANDEL_BENCH_SERVER is not set");
+        return;
+    }
+    { archive::Archive made(server()); }
+    {
+        const QUrl url(server());
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("fill"));
+        database.setHostName(url.host());
+        database.setPort(url.port(5432));
+        database.setUserName(url.userName());
+        database.setDatabaseName(url.path().mid(1));
+        QSqlQuery query(database.open() ? database : QSqlDatabase());
+        const bool filled =
+                query.exec(QStringLiteral("DELETE FROM downloads"))
+                && query.exec(QStringLiteral("DELETE FROM outbox"))
+                && query.exec(QStringLiteral("DELETE FROM entries"))
+                && query.exec(QStringLiteral(
+                        "INSERT INTO entries (device, first_sample_ms, interval_secs, sample_count, "
+                        "samples, downloaded_ms, last_downloaded_ms, program_version, workstation, "
+                        "user_name, hash) SELECT '6A00000012345621', 1767225600000 + k * 60000, 60, "
+                        "1000, '\\x00', k, k, 'bench', 'desk', 'user', '\\x00' "
+                        "FROM generate_series(1, %1) AS k").arg(kListed));
+        query = QSqlQuery();
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        if (!filled) {
+            state.SkipWithError("the server could not be filled");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        archive::Archive archive(server());
+        const archive::Archive::Listing listing = archive.list();
+        if (listing.entries.size() != size_t(kListed))
+            state.SkipWithError("the listing is short");
+    }
+}
+BENCHMARK(BM_ListServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include "archivelisting.h"
+
+#include "export/chunkedoutput.h"
+#include "export/logwriter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace orvandel::cli {
+
+namespace {
+
+// The local time of the instant with the offset it had then.
+QString isoWithOffset(qint64 msecsSinceEpoch)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QString minutes(qint64 intervalSecs)
+{
+    return QString::number(double(intervalSecs) / 60.0, 'g', 17);
+}
+
+} // namespace
+
+bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries, QIODevice &device)
+{
+    exporting::ChunkedOutput output(device);
+    output.append(QStringLiteral("id,device,first_sample,samples,interval_minutes,downloaded_at,"
+                                 "workstation,user\r\n"));
+    for (const archive::ArchiveEntry &entry : entries) {
+        output.append(QString::number(entry.id) + u',' + exporting::csvField(entry.deviceAddress, u',')
+                      + u',' + isoWithOffset(entry.firstSampleMsecsSinceEpoch) + u','
+                      + QString::number(entry.sampleCount) + u',' + minutes(entry.intervalSecs) + u','
+                      + isoWithOffset(entry.lastDownloadedMsecsSinceEpoch) + u','
+                      + exporting::csvField(entry.workstation, u',') + u','
+                      + exporting::csvField(entry.user, u',') + QStringLiteral("\r\n"));
+    }
+    return output.flush();
+}
+
+bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const QLocale &locale,
+                       QIODevice &device)
+{
+    static const char *const kTitles[] = {
+        QT_TRANSLATE_NOOP("ArchiveListing", "ID"),      QT_TRANSLATE_NOOP("ArchiveListing", "Device"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "First sample"), QT_TRANSLATE_NOOP("ArchiveListing", "Samples"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Interval (min)"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Downloaded at"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Workstation"), QT_TRANSLATE_NOOP("ArchiveListing", "User"),
+    };
+    QStringList titles;
+    for (const char *title : kTitles)
+        titles << QCoreApplication::translate("ArchiveListing", title);
+    // Numbers right-aligned, texts left-aligned.
+    const bool rightAligned[] = {true, false, false, true, true, false, false, false};
+    std::vector<QStringList> rows;
+    rows.reserve(entries.size());
+    for (const archive::ArchiveEntry &entry : entries) {
+        rows.push_back({locale.toString(entry.id), entry.deviceAddress,
+                        isoWithOffset(entry.firstSampleMsecsSinceEpoch),
+                        locale.toString(entry.sampleCount),
+                        locale.toString(double(entry.intervalSecs) / 60.0, 'g', 17),
+                        isoWithOffset(entry.lastDownloadedMsecsSinceEpoch), entry.workstation,
+                        entry.user});
+    }
+    std::vector<qsizetype> widths;
+    for (const QString &title : titles)
+        widths.push_back(title.size());
+    for (const QStringList &row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c)
+            widths[size_t(c)] = qMax(widths[size_t(c)], row.at(c).size());
+
+    const auto line = [&](const QStringList &cells) {
+        QStringList padded;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const qsizetype width = widths[size_t(c)];
+            padded << (rightAligned[c] ? cells.at(c).rightJustified(width) : cells.at(c).leftJustified(width));
+        }
+        return padded.join(QStringLiteral("  ")).trimmed() + u'\n';
+    };
+    exporting::ChunkedOutput output(device);
+    output.append(line(titles));
+    QStringList rules;
+    for (const qsizetype width : widths)
+        rules << QString(width, u'-');
+    output.append(rules.join(QStringLiteral("  ")) + u'\n');
+    for (const QStringList &row : rows)
+        output.append(line(row));
+    output.append(entries.size() == 1
+                          ? QCoreApplication::translate("ArchiveListing", "1 download")
+                          : QCoreApplication::translate("ArchiveListing", "%1 downloads")
+                                    .arg(locale.toString(qint64(entries.size()))));
+    output.append(QStringLiteral("\n"));
+    return output.flush();
+}
+
+} // namespace orvandel::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "archive/archiveentry.h"
+
+#include <QLocale>
+
+#include <vector>
+
+class QIODevice;
+
+namespace orvandel::cli {
+
+// The archive's entries for a program: RFC 4180 CSV with the header
+// `id,device,first_sample,samples,interval_minutes,downloaded_at`, the
+// instants in ISO 8601 with their local UTC offset. False when a write failed.
+bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries, QIODevice &device);
+
+// The same for reading in a terminal: aligned columns under translated
+// titles, the numbers in `locale`, the number of entries last.
+bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const QLocale &locale,
+                       QIODevice &device);
+
+} // namespace orvandel::cli

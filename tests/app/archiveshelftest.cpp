@@ -1,0 +1,238 @@
+// The archive in the window: every download kept beside it, File > Open from
+// Archive… and File > Open File…, driven as a user would.
+
+#include "app/archivedialog.h"
+#include "app/archiveshelf.h"
+#include "app/mainwindow.h"
+#include "app/temperaturetablemodel.h"
+#include "archive/archive.h"
+#include "export/logwriter.h"
+#include "log/displaytexts.h"
+
+#include "fakedeviceaccess.h"
+#include "modalwatcher.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/scopedenvironment.h"
+#include "tests/support/standarderrorcapture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace orvandel::app {
+namespace {
+
+using test::FakeBus;
+using test::FakeProvider;
+
+// Runs `act` once on the first visible modal widget of type Dialog.
+template<typename Dialog>
+class WhenModal final
+{
+public:
+    explicit WhenModal(std::function<void(Dialog &)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_timer.stop();
+            m_seen = true;
+            m_act(*dialog);
+        });
+        m_timer.start();
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(Dialog &)> m_act;
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+bool sameLog(const log::TemperatureLog &a, const log::TemperatureLog &b)
+{
+    return a.size() == b.size() && a.firstSampleSecsSinceEpoch() == b.firstSampleSecsSinceEpoch()
+            && a.intervalSecs() == b.intervalSecs() && a.deviceAddress() == b.deviceAddress()
+            && std::memcmp(a.celsius().data(), b.celsius().data(), size_t(a.size()) * sizeof(double)) == 0;
+}
+
+class ArchiveShelfTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<MainWindow> open()
+    {
+        auto window = std::make_unique<MainWindow>(m_store);
+        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static void download(MainWindow &window)
+    {
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf(window).isKeeping(); }, 10000));
+        // The outcome is delivered as an event after the save.
+        QTest::qWait(50);
+    }
+
+    static ArchiveShelf &shelf(const MainWindow &window) { return *window.findChild<ArchiveShelf *>(); }
+    static QString status(const MainWindow &window)
+    {
+        return window.findChild<QLabel *>(QStringLiteral("statusPanel"))->text();
+    }
+    static const log::TemperatureLog &shownLog(const MainWindow &window)
+    {
+        return static_cast<TemperatureTableModel *>(
+                       window.findChild<QTableView *>(QStringLiteral("grid"))->model())
+                ->log();
+    }
+    static void pressCtrlO(MainWindow &window)
+    {
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    }
+
+    QTemporaryDir m_dir;
+    const QString m_archivePath = m_dir.filePath(QStringLiteral("archive.sqlite"));
+    testsupport::ScopedEnvironment m_archive{"ORVANDEL_ARCHIVE", QFile::encodeName(m_archivePath)};
+    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
+    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
+};
+
+TEST_F(ArchiveShelfTest, TheFileMenuOffersBothWaysToOpen)
+{
+    const auto window = open();
+    const auto *openArchive = window->findChild<QAction *>(QStringLiteral("mnuFileOpenArchive"));
+    const auto *openFile = window->findChild<QAction *>(QStringLiteral("mnuFileOpenFile"));
+    ASSERT_TRUE(openArchive && openFile);
+    EXPECT_EQ(openArchive->text(), QStringLiteral("Open from &Archive…"));
+    EXPECT_EQ(openArchive->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(openFile->text(), QStringLiteral("Open &File…"));
+}
+
+TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
+{
+    m_bus->raw = {328, 336, -52};
+    const auto window = open();
+    download(*window);
+    EXPECT_EQ(status(*window), QStringLiteral("Kept in the archive"));
+    const log::TemperatureLog first = shownLog(*window);
+    ASSERT_EQ(first.size(), 3);
+    m_bus->raw = {100};
+    download(*window);
+    ASSERT_EQ(shownLog(*window).size(), 1);
+
+    // The older one, second in the list, chosen by keyboard.
+    int listed = -1;
+    int filtered = -1;
+    WhenModal<ArchiveDialog> choose([&](ArchiveDialog &dialog) {
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+        listed = list->model()->rowCount();
+        QTest::keyClicks(filter, QStringLiteral("no such device"));
+        filtered = list->model()->rowCount();
+        filter->clear();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(filter, Qt::Key_Return);
+    });
+    pressCtrlO(*window);
+    EXPECT_TRUE(choose.seen());
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(filtered, 0);
+    EXPECT_TRUE(sameLog(shownLog(*window), first));
+    const QString firstSample = log::generalDateText(first.localTimeAt(0), QLocale());
+    EXPECT_EQ(status(*window),
+              QStringLiteral("Archived: %1 from %2").arg(first.deviceAddress(), firstSample));
+    // Shown, not kept again.
+    EXPECT_FALSE(shelf(*window).isKeeping());
+
+    QString asked;
+    int left = -1;
+    WhenModal<ArchiveDialog> remove([&](ArchiveDialog &dialog) {
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        list->selectRow(0);
+        WhenModal<QMessageBox> confirm([&](QMessageBox &box) {
+            asked = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
+        left = list->model()->rowCount();
+        dialog.reject();
+    });
+    pressCtrlO(*window);
+    EXPECT_TRUE(remove.seen());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete 1 archived download"))) << asked.toStdString();
+    EXPECT_EQ(left, 1);
+    archive::Archive archive(m_archivePath);
+    ASSERT_EQ(archive.list().entries.size(), 1u);
+    EXPECT_TRUE(sameLog(*archive.open(archive.list().entries.front().id).log, first));
+}
+
+TEST_F(ArchiveShelfTest, OpenFileReadsTheCsvForProgramsBackAndRefusesAnythingElse)
+{
+    const log::TemperatureLog written(1'782'900'000, 600, {-0.0, 21.5, 0.1 + 0.2, -40.0625});
+    const QString path = m_dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(written, file));
+    }
+    const auto window = open();
+    shelf(*window).openFile(path);
+    EXPECT_TRUE(sameLog(shownLog(*window), written));
+    EXPECT_EQ(status(*window), QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path)));
+    EXPECT_FALSE(shelf(*window).isKeeping());
+    EXPECT_TRUE(archive::Archive(m_archivePath).list().entries.empty());
+
+    const QString bad = m_dir.filePath(QStringLiteral("<b>bad.csv"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("time,utc,celsius\r\n2026-07-01T12:01:00+02:00,2026-07-01T10:01:00Z,warm\r\n");
+    }
+    test::ModalWatcher watcher;
+    shelf(*window).openFile(bad);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.seen().empty(); }, 5000));
+    EXPECT_EQ(watcher.seen().front().text,
+              QStringLiteral("%1, line 2: \"warm\" is not a number").arg(QDir::toNativeSeparators(bad)));
+    EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
+    EXPECT_TRUE(sameLog(shownLog(*window), written));
+}
+
+TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
+{
+    // A folder where the archive's file should be.
+    testsupport::ScopedEnvironment folder("ORVANDEL_ARCHIVE", QFile::encodeName(m_dir.path()));
+    m_bus->raw = {328, 336};
+    const auto window = open();
+    testsupport::StandardErrorCapture errors;
+    download(*window);
+    const QString reason = QStringLiteral("Cannot use the archive %1: it is a folder")
+                                   .arg(QDir::toNativeSeparators(m_dir.path()));
+    EXPECT_EQ(status(*window), reason);
+    EXPECT_EQ(shownLog(*window).size(), 2);
+    EXPECT_EQ(errors.text(), reason + u'\n');
+}
+
+} // namespace
+} // namespace orvandel::app

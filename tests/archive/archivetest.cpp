@@ -1,0 +1,342 @@
+#include "archive/archive.h"
+#include "archive/archivelocation.h"
+#include "archive/entryhash.h"
+#include "archive/samplebytes.h"
+#include "rawdatabase.h"
+#include "tests/support/scopedenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace orvandel::archive {
+namespace {
+
+using testsupport::RawDatabase;
+
+class ArchiveTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("archive.sqlite")); }
+
+    static log::TemperatureLog sampleLog(std::vector<double> celsius, qint64 first = 1'760'000'000,
+                                         const QString &device = QStringLiteral("6A00000012345621"))
+    {
+        return log::TemperatureLog(first, 600, std::move(celsius), device);
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
+{
+    return a.size() == b.size()
+            && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+TEST_F(ArchiveTest, EntryReadsBackBitForBitWithEveryField)
+{
+    using limits = std::numeric_limits<double>;
+    const std::vector<double> celsius{-0.0,          0.0,           limits::denorm_min(),
+                                      -limits::denorm_min(), limits::min() / 3, limits::min(),
+                                      limits::max(), -limits::max(), 1e300,
+                                      -1e-300,       21.5,          0.1 + 0.2,
+                                      -40.0625,      limits::epsilon()};
+    Archive archive(path());
+    ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+    const Archive::Saved saved = archive.save(sampleLog(celsius), QStringLiteral("1.0"), 1'765'000'000'123);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    EXPECT_FALSE(saved.alreadyKept);
+
+    // Read back through another object, as the next start of the program would.
+    Archive again(path());
+    const Archive::Opened opened = again.open(saved.id);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
+    EXPECT_TRUE(std::signbit(opened.log->celsiusAt(0)));
+    EXPECT_EQ(opened.log->firstSampleSecsSinceEpoch(), 1'760'000'000);
+    EXPECT_EQ(opened.log->intervalSecs(), 600);
+    EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
+
+    const Archive::Listing listing = again.list();
+    ASSERT_EQ(listing.entries.size(), 1u);
+    const ArchiveEntry &entry = listing.entries.front();
+    EXPECT_EQ(entry.id, saved.id);
+    EXPECT_EQ(entry.firstSampleMsecsSinceEpoch, 1'760'000'000'000);
+    EXPECT_EQ(entry.sampleCount, qint64(celsius.size()));
+    EXPECT_EQ(entry.downloadedMsecsSinceEpoch, 1'765'000'000'123);
+    EXPECT_EQ(entry.programVersion, QStringLiteral("1.0"));
+    EXPECT_EQ(opened.entry.hash.size(), 32);
+}
+
+TEST_F(ArchiveTest, EmptyLogIsKeptAsARecordOfNothing)
+{
+    Archive archive(path());
+    const Archive::Saved saved = archive.save(sampleLog({}), QStringLiteral("1.0"), 1000);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    const Archive::Opened opened = archive.open(saved.id);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(opened.log->isEmpty());
+    EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
+    EXPECT_EQ(archive.list().entries.at(0).sampleCount, 0);
+}
+
+TEST_F(ArchiveTest, SameRecordingTwiceIsOneEntryWithTwoDownloads)
+{
+    Archive archive(path());
+    const Archive::Saved first = archive.save(sampleLog({20.0, 20.5}), QStringLiteral("1.0"), 1000);
+    const Archive::Saved second = archive.save(sampleLog({20.0, 20.5}), QStringLiteral("1.1"), 5000);
+    ASSERT_TRUE(second.error.isEmpty()) << second.error.toStdString();
+    EXPECT_TRUE(second.alreadyKept);
+    EXPECT_EQ(second.id, first.id);
+
+    // Any difference, however small, is another recording.
+    const Archive::Saved other = archive.save(sampleLog({20.0, std::nextafter(20.5, 21.0)}),
+                                              QStringLiteral("1.1"), 6000);
+    EXPECT_FALSE(other.alreadyKept);
+    EXPECT_NE(other.id, first.id);
+    const Archive::Saved otherDevice = archive.save(
+            sampleLog({20.0, 20.5}, 1'760'000'000, QStringLiteral("7B00000012345621")),
+            QStringLiteral("1.1"), 7000);
+    EXPECT_FALSE(otherDevice.alreadyKept);
+
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), 3u);
+    // Newest download first; the downloaded-again entry keeps its first
+    // download, which its digest covers, and notes the latest.
+    EXPECT_EQ(listing.entries.at(0).id, otherDevice.id);
+    EXPECT_EQ(listing.entries.at(2).id, first.id);
+    EXPECT_EQ(listing.entries.at(2).downloadedMsecsSinceEpoch, 1000);
+    EXPECT_EQ(listing.entries.at(2).lastDownloadedMsecsSinceEpoch, 5000);
+    EXPECT_TRUE(archive.open(first.id).log);
+
+    RawDatabase raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE entry_id = ?"), {first.id})
+                      .toInt(),
+              2);
+}
+
+TEST_F(ArchiveTest, RemovedEntriesAreGoneAndTheOthersStay)
+{
+    Archive archive(path());
+    const qint64 a = archive.save(sampleLog({1.0}, 100), QStringLiteral("1.0"), 1).id;
+    const qint64 b = archive.save(sampleLog({2.0}, 200), QStringLiteral("1.0"), 2).id;
+    const qint64 c = archive.save(sampleLog({3.0}, 300), QStringLiteral("1.0"), 3).id;
+    EXPECT_TRUE(archive.remove({a, c}).isEmpty());
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries.front().id, b);
+    EXPECT_FALSE(archive.open(a).log);
+    EXPECT_EQ(archive.open(a).error, QStringLiteral("There is no archived download %1").arg(a));
+    RawDatabase raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 1);
+}
+
+TEST_F(ArchiveTest, DamagedBytesOrFieldsAreDetected)
+{
+    const struct {
+        const char *what;
+        const char *statement;
+    } damages[] = {
+        {"a sample byte", "UPDATE entries SET samples = CAST(? AS BLOB)"},
+        {"the device", "UPDATE entries SET device = 'forged'"},
+        {"the first instant", "UPDATE entries SET first_sample_ms = first_sample_ms + 1000"},
+        {"the sample count", "UPDATE entries SET sample_count = 2"},
+        {"a half-copied sample", "UPDATE entries SET samples = substr(samples, 1, 20)"},
+    };
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.sqlite"));
+        qint64 id = 0;
+        QByteArray bytes;
+        {
+            Archive archive(file);
+            id = archive.save(sampleLog({20.0, 21.0, 22.0}), QStringLiteral("1.0"), 1).id;
+            bytes = RawDatabase(file).value(QStringLiteral("SELECT samples FROM entries")).toByteArray();
+        }
+        bytes[9] = char(bytes[9] ^ 0x01);
+        {
+            RawDatabase raw(file);
+            const QString statement = QString::fromLatin1(damage.statement);
+            ASSERT_TRUE(statement.contains(u'?') ? raw.exec(statement, {bytes}) : raw.exec(statement));
+        }
+        Archive archive(file);
+        const Archive::Opened opened = archive.open(id);
+        EXPECT_FALSE(opened.log);
+        EXPECT_TRUE(opened.damaged);
+        EXPECT_EQ(opened.error, QStringLiteral("The archived download %1 is damaged").arg(id));
+    }
+}
+
+TEST_F(ArchiveTest, NewerArchiveIsRefusedAndLeftUntouched)
+{
+    {
+        Archive archive(path());
+        archive.save(sampleLog({20.0}), QStringLiteral("1.0"), 1);
+    }
+    {
+        RawDatabase raw(path());
+        ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 7")));
+        // Back to a single file, so any write would show in its bytes.
+        ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+    }
+    const QByteArray before = fileBytes(path());
+    Archive archive(path());
+    EXPECT_FALSE(archive.isOpen());
+    EXPECT_TRUE(archive.error().contains(QStringLiteral("newer version"))) << archive.error().toStdString();
+    EXPECT_TRUE(archive.error().contains(QDir::toNativeSeparators(path())));
+    const Archive::Saved saved = archive.save(sampleLog({1.0}), QStringLiteral("1.0"), 2);
+    EXPECT_EQ(saved.error, archive.error());
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+}
+
+TEST_F(ArchiveTest, UnusablePlacesGiveAClearErrorAndChangeNothing)
+{
+    QFile notDatabase(m_dir.filePath(QStringLiteral("notes.sqlite")));
+    ASSERT_TRUE(notDatabase.open(QIODevice::WriteOnly));
+    notDatabase.write(QByteArray("time,utc,celsius\r\n").repeated(300));
+    notDatabase.close();
+    QFile plainFile(m_dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+
+    const struct {
+        const char *what;
+        QString path;
+        const char *reason;
+    } places[] = {
+        {"a file that is not SQLite", notDatabase.fileName(), "not a database"},
+        {"a folder", m_dir.path(), "folder"},
+        {"under a file", m_dir.filePath(QStringLiteral("plain/archive.sqlite")), "cannot make the folder"},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.what);
+        const QByteArray before = fileBytes(notDatabase.fileName());
+        Archive archive(place.path);
+        EXPECT_FALSE(archive.isOpen());
+        EXPECT_TRUE(archive.error().startsWith(
+                QStringLiteral("Cannot use the archive %1: ").arg(QDir::toNativeSeparators(place.path))))
+                << archive.error().toStdString();
+        EXPECT_TRUE(archive.error().contains(QString::fromLatin1(place.reason))) << archive.error().toStdString();
+        EXPECT_FALSE(archive.save(sampleLog({1.0}), QStringLiteral("1.0"), 1).error.isEmpty());
+        EXPECT_EQ(fileBytes(notDatabase.fileName()), before);
+    }
+}
+
+TEST_F(ArchiveTest, MissingFolderIsMade)
+{
+    const QString deep = m_dir.filePath(QStringLiteral("a/b/archive.sqlite"));
+    Archive archive(deep);
+    ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+    EXPECT_TRUE(archive.save(sampleLog({1.0}), QStringLiteral("1.0"), 1).error.isEmpty());
+    RawDatabase raw(deep);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), Archive::kSchemaVersion);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+TEST_F(ArchiveTest, LocationFollowsTheEnvironmentThenTheSettingElseTheDataFolder)
+{
+    QSettings settings(QStringLiteral("Orvandel"), QStringLiteral("Orvandel"));
+    // The tests run in the standard paths' test mode, never the user's files.
+    ASSERT_TRUE(settings.fileName().contains(QStringLiteral(".qttest"))) << settings.fileName().toStdString();
+    settings.setValue(QStringLiteral("Settings/ArchiveLocation"),
+                      QStringLiteral("postgresql://lab@db.example:5432/archive"));
+    settings.sync();
+    {
+        testsupport::ScopedEnvironment chosen("ORVANDEL_ARCHIVE", "/somewhere/else.sqlite");
+        EXPECT_EQ(archiveLocation(), QStringLiteral("/somewhere/else.sqlite"));
+    }
+    testsupport::ScopedEnvironment unset("ORVANDEL_ARCHIVE", QByteArray());
+    EXPECT_EQ(archiveLocation(), QStringLiteral("postgresql://lab@db.example:5432/archive"));
+    settings.remove(QStringLiteral("Settings/ArchiveLocation"));
+    settings.sync();
+    EXPECT_TRUE(archiveLocation().endsWith(QStringLiteral("/Orvandel/Orvandel/archive.sqlite")));
+    EXPECT_TRUE(archiveLocation().contains(QStringLiteral(".qttest"))) << archiveLocation().toStdString();
+}
+
+// An archive of the first format, as the program kept it before it noted
+// who downloaded: brought up to date, every entry kept and still whole.
+TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
+{
+    const std::vector<double> celsius{4.5, -0.0, 8.25};
+    ArchiveEntry old;
+    old.deviceAddress = QStringLiteral("6A00000012345621");
+    old.firstSampleMsecsSinceEpoch = 1'760'000'000'000;
+    old.intervalSecs = 600;
+    old.sampleCount = 3;
+    old.downloadedMsecsSinceEpoch = 1'765'000'000'000;
+    old.programVersion = QStringLiteral("0.9");
+    const QByteArray samples = sampleBytes(celsius);
+    {
+        RawDatabase raw(path());
+        for (const char *statement :
+             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
+              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
+              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
+              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
+              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
+              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
+              "PRAGMA user_version = 1"})
+            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+        ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO entries VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {old.deviceAddress, old.firstSampleMsecsSinceEpoch, old.intervalSecs,
+                              old.sampleCount, samples, old.downloadedMsecsSinceEpoch,
+                              old.downloadedMsecsSinceEpoch, old.programVersion,
+                              entryHash(old, samples)}));
+        ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO downloads VALUES (7, ?, ?)"),
+                             {old.downloadedMsecsSinceEpoch, old.programVersion}));
+    }
+
+    Archive archive(path(), {QStringLiteral("front-desk"), QStringLiteral("anna")});
+    ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+    const Archive::Opened opened = archive.open(7);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
+    EXPECT_TRUE(opened.entry.workstation.isEmpty());
+    // The same recording again is noted on the old entry, with its desk.
+    const Archive::Saved again = archive.save(*opened.log, QStringLiteral("1.0"), 1'766'000'000'000);
+    EXPECT_TRUE(again.alreadyKept);
+    EXPECT_EQ(again.id, 7);
+    RawDatabase raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), Archive::kSchemaVersion);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE workstation = 'front-desk'"))
+                      .toInt(), 1);
+}
+
+TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)
+{
+    constexpr int kEach = 25;
+    QProcess writers[2];
+    for (int w = 0; w < 2; ++w)
+        writers[w].start(QStringLiteral(ARCHIVE_WRITER),
+                         {path(), QString::number(kEach), QStringLiteral("20000"), QString::number(w + 1)});
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(120000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        EXPECT_EQ(writer.readAllStandardOutput().count('\n'), kEach);
+    }
+    Archive archive(path());
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), size_t(2 * kEach));
+    for (const ArchiveEntry &entry : listing.entries)
+        EXPECT_TRUE(archive.open(entry.id).log) << entry.id;
+}
+
+} // namespace
+} // namespace orvandel::archive

@@ -1,0 +1,220 @@
+#include "archive/archive.h"
+#include "rawdatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace orvandel::archive {
+namespace {
+
+using testsupport::RawDatabase;
+
+enum class Backend { Local, Server };
+
+// The same cases against an SQLite file and a PostgreSQL server. The server
+// is the one ORVANDEL_TEST_SERVER names (withserver.sh starts a throwaway
+// one); without it the server's cases are skipped, never run elsewhere.
+class ArchiveBackendTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::Local) {
+            m_location = m_dir.filePath(QStringLiteral("archive.sqlite"));
+            return;
+        }
+        m_location = qEnvironmentVariable("ORVANDEL_TEST_SERVER");
+        if (m_location.isEmpty())
+            GTEST_SKIP() << "no test server: run through withserver.sh";
+        // Each case starts from an empty server.
+        RawDatabase raw(m_location);
+        ASSERT_TRUE(raw.exec(QStringLiteral(
+                "DROP TABLE IF EXISTS outbox, downloads, entries, orvandel_schema_version CASCADE")));
+    }
+
+    const QString &location() const { return m_location; }
+
+    static log::TemperatureLog sampleLog(std::vector<double> celsius, qint64 first = 1'760'000'000,
+                                         const QString &device = QStringLiteral("6A00000012345621"))
+    {
+        return log::TemperatureLog(first, 600, std::move(celsius), device);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_location;
+};
+
+bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
+{
+    return a.size() == b.size()
+            && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+const Downloader kFrontDesk{QStringLiteral("front-desk"), QStringLiteral("anna")};
+const Downloader kColdRoom{QStringLiteral("cold-room"), QStringLiteral("bernd")};
+
+TEST_P(ArchiveBackendTest, EntryReadsBackBitForBitWithWhoDownloadedIt)
+{
+    using limits = std::numeric_limits<double>;
+    const std::vector<double> celsius{-0.0, limits::denorm_min(), -limits::denorm_min(),
+                                      limits::min() / 3, limits::max(), -limits::max(),
+                                      0.1 + 0.2, -40.0625, limits::epsilon()};
+    qint64 id = 0;
+    {
+        Archive archive(location(), kFrontDesk);
+        ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+        const Archive::Saved saved = archive.save(sampleLog(celsius), QStringLiteral("1.0"),
+                                                  1'765'000'000'123);
+        ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+        id = saved.id;
+    }
+    // Read back at another desk, as a colleague would.
+    Archive again(location(), kColdRoom);
+    const Archive::Opened opened = again.open(id);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
+    EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
+    EXPECT_EQ(opened.log->firstSampleSecsSinceEpoch(), 1'760'000'000);
+
+    const Archive::Listing listing = again.list();
+    ASSERT_EQ(listing.entries.size(), 1u) << listing.error.toStdString();
+    const ArchiveEntry &entry = listing.entries.front();
+    EXPECT_EQ(entry.id, id);
+    EXPECT_EQ(entry.sampleCount, qint64(celsius.size()));
+    EXPECT_EQ(entry.downloadedMsecsSinceEpoch, 1'765'000'000'123);
+    EXPECT_EQ(entry.workstation, kFrontDesk.workstation);
+    EXPECT_EQ(entry.user, kFrontDesk.user);
+}
+
+TEST_P(ArchiveBackendTest, EmptyLogIsKept)
+{
+    Archive archive(location());
+    const Archive::Saved saved = archive.save(sampleLog({}), QStringLiteral("1.0"), 5);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    const Archive::Opened opened = archive.open(saved.id);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_EQ(opened.log->size(), 0);
+}
+
+TEST_P(ArchiveBackendTest, SameRecordingAtTwoDesksIsOneEntryWithTwoDownloads)
+{
+    const Archive::Saved first =
+            Archive(location(), kFrontDesk).save(sampleLog({1.0, 2.0}), QStringLiteral("1.0"), 100);
+    const Archive::Saved second =
+            Archive(location(), kColdRoom).save(sampleLog({1.0, 2.0}), QStringLiteral("1.0"), 200);
+    // Another recording of the same device and start is another entry.
+    const Archive::Saved other =
+            Archive(location(), kColdRoom).save(sampleLog({1.0, 2.5}), QStringLiteral("1.0"), 300);
+    ASSERT_TRUE(first.error.isEmpty() && second.error.isEmpty() && other.error.isEmpty())
+            << first.error.toStdString() << second.error.toStdString() << other.error.toStdString();
+    EXPECT_FALSE(first.alreadyKept);
+    EXPECT_TRUE(second.alreadyKept);
+    EXPECT_EQ(second.id, first.id);
+    EXPECT_NE(other.id, first.id);
+
+    const Archive::Listing listing = Archive(location()).list();
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries.back().id, first.id);
+    EXPECT_EQ(listing.entries.back().lastDownloadedMsecsSinceEpoch, 200);
+    // The first download's desk stays the entry's; both downloads are noted.
+    EXPECT_EQ(listing.entries.back().workstation, kFrontDesk.workstation);
+    RawDatabase raw(location());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE entry_id = ?"),
+                        {first.id}).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT workstation FROM downloads WHERE entry_id = ? "
+                                       "AND downloaded_ms = 200"), {first.id}).toString(),
+              kColdRoom.workstation);
+}
+
+TEST_P(ArchiveBackendTest, DamagedSampleByteIsDetected)
+{
+    const Archive::Saved saved = Archive(location()).save(sampleLog({20.0, 21.0}), QStringLiteral("1.0"), 1);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    {
+        RawDatabase raw(location());
+        QByteArray samples = raw.value(QStringLiteral("SELECT samples FROM entries WHERE id = ?"),
+                                       {saved.id}).toByteArray();
+        ASSERT_EQ(samples.size(), 16);
+        samples[3] = char(samples[3] ^ 0x01);
+        ASSERT_TRUE(raw.exec(QStringLiteral("UPDATE entries SET samples = ? WHERE id = ?"),
+                             {samples, saved.id}));
+    }
+    const Archive::Opened opened = Archive(location()).open(saved.id);
+    EXPECT_FALSE(opened.log);
+    EXPECT_TRUE(opened.damaged);
+}
+
+TEST_P(ArchiveBackendTest, NewerSchemaIsRefusedUntouched)
+{
+    ASSERT_TRUE(Archive(location()).save(sampleLog({1.0}), QStringLiteral("1.0"), 1).error.isEmpty());
+    const QString bump = GetParam() == Backend::Local
+            ? QStringLiteral("PRAGMA user_version = 99")
+            : QStringLiteral("UPDATE orvandel_schema_version SET version = 99");
+    ASSERT_TRUE(RawDatabase(location()).exec(bump));
+
+    Archive archive(location());
+    EXPECT_FALSE(archive.isOpen());
+    EXPECT_TRUE(archive.error().contains(QStringLiteral("newer version"))) << archive.error().toStdString();
+    EXPECT_TRUE(archive.save(sampleLog({2.0}), QStringLiteral("1.0"), 2).error.contains(
+            QStringLiteral("newer version")));
+    RawDatabase raw(location());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM entries")).toInt(), 1);
+}
+
+// Four desks saving fifty downloads each at the same moment: every one is
+// an entry of its own, none lost, none merged, each digest intact.
+TEST_P(ArchiveBackendTest, FourWritersSavingAtOnceKeepEveryEntryOnce)
+{
+    constexpr int kWriters = 4;
+    constexpr int kEach = 50;
+    // Made once before the writers start, as a first start at a desk would.
+    ASSERT_TRUE(Archive(location()).isOpen());
+    QProcess writers[kWriters];
+    for (int w = 0; w < kWriters; ++w)
+        writers[w].start(QStringLiteral(ARCHIVE_WRITER),
+                         {location(), QString::number(kEach), QStringLiteral("2000"),
+                          QString::number(w + 1)});
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(300000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        EXPECT_EQ(writer.readAllStandardOutput().count('\n'), kEach);
+    }
+    Archive archive(location());
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), size_t(kWriters * kEach)) << listing.error.toStdString();
+    for (const ArchiveEntry &entry : listing.entries) {
+        const Archive::Opened opened = archive.open(entry.id);
+        ASSERT_TRUE(opened.log) << opened.error.toStdString();
+        EXPECT_EQ(opened.log->size(), 2000);
+    }
+}
+
+// Two desks starting at once on a server without tables: both make them or
+// find them made, neither fails.
+TEST_P(ArchiveBackendTest, TwoFirstStartsAtOnceBothSucceed)
+{
+    QProcess writers[2];
+    for (int w = 0; w < 2; ++w)
+        writers[w].start(QStringLiteral(ARCHIVE_WRITER),
+                         {location(), QStringLiteral("1"), QStringLiteral("10"), QString::number(w + 1)});
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(Archive(location()).list().entries.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveBackendTest,
+                         ::testing::Values(Backend::Local, Backend::Server),
+                         [](const auto &info) {
+                             return info.param == Backend::Local ? "Local" : "Server";
+                         });
+
+} // namespace
+} // namespace orvandel::archive

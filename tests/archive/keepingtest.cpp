@@ -1,0 +1,170 @@
+#include "archive/keeping.h"
+#include "rawdatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+namespace orvandel::archive {
+namespace {
+
+using testsupport::RawDatabase;
+
+// Nothing listens there: the server is away.
+const QString kAwayServer = QStringLiteral("postgresql://lab@127.0.0.1:9/archive");
+const Downloader kDesk{QStringLiteral("front-desk"), QStringLiteral("anna")};
+
+log::TemperatureLog recording(int k, qint64 samples = 3)
+{
+    std::vector<double> celsius(size_t(samples), 4.0 + k);
+    celsius.front() = -0.0;
+    return log::TemperatureLog(1'760'000'000 + k * 3600, 600, std::move(celsius),
+                               QStringLiteral("6A0000001234562%1").arg(k));
+}
+
+class KeepingTest : public ::testing::Test
+{
+protected:
+    QString local() const { return m_dir.filePath(QStringLiteral("archive.sqlite")); }
+
+    // The test's server, emptied; skips the test without one.
+    QString server()
+    {
+        const QString location = qEnvironmentVariable("ORVANDEL_TEST_SERVER");
+        if (!location.isEmpty()) {
+            RawDatabase raw(location);
+            EXPECT_TRUE(raw.exec(QStringLiteral(
+                    "DROP TABLE IF EXISTS outbox, downloads, entries, orvandel_schema_version CASCADE")));
+        }
+        return location;
+    }
+
+    static bool cluster(const char *action)
+    {
+        const QStringList cluster = qEnvironmentVariable("ORVANDEL_TEST_CLUSTER").split(u' ');
+        QStringList arguments{cluster.value(0), cluster.value(1), QString::fromLatin1(action)};
+        if (QByteArray(action) == "stop")
+            arguments << QStringLiteral("-m") << QStringLiteral("immediate");
+        return QProcess::execute(QStringLiteral("pg_ctlcluster"), arguments) == 0;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(KeepingTest, ServerAwayKeepsTheDownloadLocallyWaitingToBeSent)
+{
+    Keeping keeping(kAwayServer, local(), kDesk);
+    const Archive::Saved saved = keeping.keep(recording(1), QStringLiteral("1.0"), 1000);
+    EXPECT_TRUE(saved.waitingToSend);
+    EXPECT_FALSE(saved.shared);
+    EXPECT_TRUE(saved.error.contains(kAwayServer)) << saved.error.toStdString();
+    EXPECT_EQ(Keeping::outcomeText(saved), QStringLiteral("Kept on this computer; will be sent to the server"));
+
+    Archive archive(local());
+    QString error;
+    const std::vector<Archive::Waiting> waiting = archive.waiting(error);
+    ASSERT_EQ(waiting.size(), 1u) << error.toStdString();
+    EXPECT_EQ(waiting.front().downloader.workstation, kDesk.workstation);
+    ASSERT_TRUE(archive.open(saved.id).log);
+
+    const Keeping::Sending sending = keeping.sendWaiting();
+    EXPECT_EQ(sending.sent, 0);
+    EXPECT_EQ(sending.left, 1);
+    EXPECT_TRUE(sending.error.contains(kAwayServer)) << sending.error.toStdString();
+}
+
+TEST_F(KeepingTest, LocalArchiveSaysKeptInTheArchive)
+{
+    const Archive::Saved saved = Keeping(local(), QString(), kDesk).keep(recording(1), QStringLiteral("1.0"), 1);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    EXPECT_EQ(Keeping::outcomeText(saved), QStringLiteral("Kept in the archive"));
+}
+
+// The server stopped: downloads wait on this computer; once it is back, the
+// next save sends them, each once, with the desk and time they were made.
+TEST_F(KeepingTest, ServerStoppedThenBackGetsWhatWaitedOnce)
+{
+    const QString location = server();
+    if (location.isEmpty())
+        GTEST_SKIP() << "no test server: run through withserver.sh";
+    Keeping keeping(location, local(), kDesk);
+    ASSERT_TRUE(keeping.keep(recording(0), QStringLiteral("1.0"), 500).shared);
+
+    ASSERT_TRUE(cluster("stop"));
+    const Archive::Saved first = keeping.keep(recording(1), QStringLiteral("1.0"), 1000);
+    const Archive::Saved second = keeping.keep(recording(2), QStringLiteral("1.0"), 2000);
+    const bool restarted = cluster("start");
+    ASSERT_TRUE(restarted);
+    EXPECT_TRUE(first.waitingToSend) << first.error.toStdString();
+    EXPECT_TRUE(second.waitingToSend) << second.error.toStdString();
+
+    const Archive::Saved third = keeping.keep(recording(3), QStringLiteral("1.0"), 3000);
+    EXPECT_TRUE(third.shared) << third.error.toStdString();
+    EXPECT_EQ(Keeping::outcomeText(third), QStringLiteral("Kept in the shared archive"));
+
+    Archive shared(location);
+    const Archive::Listing listing = shared.list();
+    ASSERT_EQ(listing.entries.size(), 4u) << listing.error.toStdString();
+    for (const ArchiveEntry &entry : listing.entries) {
+        EXPECT_TRUE(shared.open(entry.id).log) << entry.id;
+        EXPECT_EQ(entry.workstation, kDesk.workstation);
+    }
+    EXPECT_EQ(listing.entries.at(1).downloadedMsecsSinceEpoch, 2000);
+    QString error;
+    EXPECT_TRUE(Archive(local()).waiting(error).empty()) << error.toStdString();
+    // Nothing waits: sending again sends nothing.
+    EXPECT_EQ(keeping.sendWaiting().sent, 0);
+    EXPECT_EQ(RawDatabase(location).value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 4);
+}
+
+// The sender killed at random moments, whatever it was doing: the server
+// ends with every download once, whole, and nothing waits.
+TEST_F(KeepingTest, SenderKilledAtRandomMomentsNeverDuplicatesOrHalvesAnEntry)
+{
+    const QString location = server();
+    if (location.isEmpty())
+        GTEST_SKIP() << "no test server: run through withserver.sh";
+    constexpr int kWaiting = 12;
+    {
+        Keeping away(kAwayServer, local(), kDesk);
+        for (int k = 0; k < kWaiting; ++k)
+            ASSERT_TRUE(away.keep(recording(k, 100000), QStringLiteral("1.0"), 1000 + k).waitingToSend);
+    }
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMs(0, 300);
+    for (int round = 0; round < 8; ++round) {
+        QProcess sender;
+        sender.start(QStringLiteral(ARCHIVE_WRITER), {QStringLiteral("--sync"), location, local()});
+        ASSERT_TRUE(sender.waitForStarted());
+        // The moment of the kill is what the test varies; there is no event to wait for.
+        QThread::msleep(delayMs(random));
+        ::kill(pid_t(sender.processId()), SIGKILL);
+        sender.waitForFinished();
+    }
+    QProcess last;
+    last.start(QStringLiteral(ARCHIVE_WRITER), {QStringLiteral("--sync"), location, local()});
+    ASSERT_TRUE(last.waitForFinished(120000));
+    EXPECT_EQ(last.exitCode(), 0) << last.readAllStandardError().toStdString();
+
+    Archive shared(location);
+    const Archive::Listing listing = shared.list();
+    ASSERT_EQ(listing.entries.size(), size_t(kWaiting)) << listing.error.toStdString();
+    for (const ArchiveEntry &entry : listing.entries) {
+        const Archive::Opened opened = shared.open(entry.id);
+        ASSERT_TRUE(opened.log) << opened.error.toStdString();
+        EXPECT_EQ(opened.log->size(), 100000);
+    }
+    EXPECT_EQ(RawDatabase(location).value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(),
+              kWaiting);
+}
+
+} // namespace
+} // namespace orvandel::archive
