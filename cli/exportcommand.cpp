@@ -8,8 +8,12 @@
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "platform/deviceaccesserror.h"
+#include "report/reportwriter.h"
+#include "stats/limitssettings.h"
+#include "stats/summaryjson.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
@@ -36,6 +40,8 @@ exporting::Format writerFormat(OutputFormat format)
         return exporting::Format::Tsv;
     case OutputFormat::Csv:
     case OutputFormat::Table:
+    case OutputFormat::Summary:
+    case OutputFormat::Report:
         break;
     }
     return exporting::Format::MachineCsv;
@@ -44,8 +50,11 @@ exporting::Format writerFormat(OutputFormat format)
 } // namespace
 
 ExportCommand::ExportCommand(ExportOptions options, ProviderFactory createProvider,
-                             CommandStreams streams)
-    : m_options(std::move(options)), m_createProvider(std::move(createProvider)), m_streams(streams)
+                             CommandStreams streams, const stats::Limits &limits)
+    : m_options(std::move(options)),
+      m_createProvider(std::move(createProvider)),
+      m_streams(streams),
+      m_limits(limits)
 {
 }
 
@@ -170,9 +179,21 @@ int ExportCommand::finish(const download::DownloadResult &result)
 QString ExportCommand::writeLog(const log::TemperatureLog &log)
 {
     const QLocale locale;
+    if (m_options.format == OutputFormat::Report) {
+        const stats::LogStatistics statistics(log, m_limits);
+        return report::ReportWriter(statistics,
+                                    {QCoreApplication::applicationName(),
+                                     QCoreApplication::applicationVersion(),
+                                     QDateTime::currentDateTime(), locale, m_options.withSamples})
+                .write(m_options.outputPath);
+    }
     const auto write = [&](QIODevice &device) {
         if (m_options.format == OutputFormat::Table)
             return writeTableView(log, locale, device);
+        if (m_options.format == OutputFormat::Summary) {
+            const QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            return device.write(json) == json.size();
+        }
         return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, device);
     };
     if (!m_options.outputPath.isEmpty())
@@ -183,15 +204,25 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
 }
 
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,
-                     CommandStreams streams, InterruptWatcher *interrupts)
+                     CommandStreams streams, InterruptWatcher *interrupts,
+                     const stats::Limits &storedLimits)
 {
-    const ParsedArguments parsed = parseArguments(arguments);
+    ParsedArguments parsed = parseArguments(arguments);
+    stats::Limits limits;
+    if (parsed.options) {
+        limits = parsed.options->limits.appliedTo(storedLimits);
+        if (!stats::isOrdered(limits.lower, limits.upper)) {
+            parsed = usageError(ExportCommand::tr("The lower limit, %1 °C, is not below the upper limit, %2 °C.")
+                                        .arg(stats::limitText(*limits.lower),
+                                             stats::limitText(*limits.upper)));
+        }
+    }
     if (!parsed.options) {
         streams.output.write(parsed.standardOutput.toUtf8());
         streams.errors.write(parsed.standardError.toUtf8());
         return parsed.exitCode;
     }
-    ExportCommand command(*parsed.options, createProvider, streams);
+    ExportCommand command(*parsed.options, createProvider, streams, limits);
     if (interrupts)
         QObject::connect(interrupts, &InterruptWatcher::interruptRequested, &command,
                          &ExportCommand::requestCancel);

@@ -24,8 +24,14 @@ std::optional<OutputFormat> formatNamed(const QString &name)
         return OutputFormat::Tsv;
     if (name == u"table")
         return OutputFormat::Table;
+    if (name == u"summary")
+        return OutputFormat::Summary;
+    if (name == u"report")
+        return OutputFormat::Report;
     return std::nullopt;
 }
+
+} // namespace
 
 ParsedArguments usageError(const QString &problem)
 {
@@ -35,8 +41,6 @@ ParsedArguments usageError(const QString &problem)
             + tr("Try '%1 --help' for more information.\n").arg(QCoreApplication::applicationName());
     return parsed;
 }
-
-} // namespace
 
 ParsedArguments parseArguments(const QStringList &arguments)
 {
@@ -53,7 +57,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
             {QStringLiteral("f"), QStringLiteral("format")},
             tr("What to write: csv (ISO 8601 local time with its UTC offset, UTC, degrees Celsius; "
                "the default), spreadsheet (CSV in the table's texts for your locale), tsv (the "
-               "table's texts separated by tabs) or table (aligned, for reading)."),
+               "table's texts separated by tabs), table (aligned, for reading), summary (the "
+               "statistics against the limits as JSON) or report (a PDF; needs --output)."),
             tr("format"), QStringLiteral("csv"));
     const QCommandLineOption outputOption(
             {QStringLiteral("o"), QStringLiteral("output")},
@@ -62,6 +67,12 @@ ParsedArguments parseArguments(const QStringList &arguments)
             tr("file"));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
+    const QCommandLineOption withSamplesOption(
+            QStringLiteral("with-samples"),
+            tr("With --format report: an appendix with every sample."));
+    parser.addOption(withSamplesOption);
+    const LimitsOptions limitsOptions;
+    limitsOptions.addTo(parser);
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -82,11 +93,18 @@ ParsedArguments parseArguments(const QStringList &arguments)
     const QString formatName = parser.value(formatOption);
     const std::optional<OutputFormat> format = formatNamed(formatName);
     if (!format)
-        return usageError(tr("Unknown format: %1 (csv, spreadsheet, tsv or table)").arg(formatName));
+        return usageError(tr("Unknown format: %1 (csv, spreadsheet, tsv, table, summary or report)")
+                                  .arg(formatName));
     if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
         return usageError(tr("The output file's name is empty."));
+    // A PDF is no text for a terminal or a pipe.
+    if (*format == OutputFormat::Report && !parser.isSet(outputOption))
+        return usageError(tr("The report needs a file: --format report -o FILE.pdf"));
 
-    parsed.options = ExportOptions{*format, parser.value(outputOption)};
+    ExportOptions options{*format, parser.value(outputOption), {}, parser.isSet(withSamplesOption)};
+    if (const std::optional<QString> problem = limitsOptions.read(parser, options.limits))
+        return usageError(*problem);
+    parsed.options = options;
     return parsed;
 }
 

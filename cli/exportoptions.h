@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/limitsoptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,13 +9,16 @@
 
 namespace orvandel::cli {
 
-enum class OutputFormat { Csv, Spreadsheet, Tsv, Table };
+enum class OutputFormat { Csv, Spreadsheet, Tsv, Table, Summary, Report };
 
 struct ExportOptions final
 {
     OutputFormat format = OutputFormat::Csv;
     // Empty: standard output.
     QString outputPath;
+    LimitsOverride limits;
+    // The report's appendix of every sample.
+    bool withSamples = false;
 };
 
 // The command line read, or what to say and the exit code when there is
@@ -29,5 +34,8 @@ struct ParsedArguments final
 // `arguments` as QCoreApplication::arguments() gives them, the program first.
 // The application's name and version must be set.
 ParsedArguments parseArguments(const QStringList &arguments);
+
+// Nothing to run: `problem` and where to read more, for exit code 64.
+ParsedArguments usageError(const QString &problem);
 
 } // namespace orvandel::cli
