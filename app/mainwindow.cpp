@@ -2,6 +2,7 @@
 
 #include "app/backgrounddownload.h"
 #include "app/chartwindow.h"
+#include "app/logjudgement.h"
 #include "app/copytext.h"
 #include "app/plainmessage.h"
 #include "app/temperaturetablemodel.h"
@@ -92,7 +93,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_export->setEnabled(false);
     connect(m_export, &QAction::triggered, this, &MainWindow::exportLog);
-    mnuFile->addSeparator();
+    QAction *exportSeparator = mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
@@ -159,6 +160,10 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
     connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
     connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);
+    m_judgement = new LogJudgement(settings, *m_model, *m_chart, *this);
+    mnuFile->insertAction(exportSeparator, m_judgement->saveReportAction());
+    mnuView->addAction(m_judgement->statisticsAction());
+    mnuView->addAction(m_judgement->limitsAction());
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::shadeSelection);
 

@@ -25,6 +25,7 @@ namespace orvandel::app {
 
 class BackgroundDownload;
 class ChartWindow;
+class LogJudgement;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
     bool m_reopenChart = false;
+    LogJudgement *m_judgement = nullptr;
 };
 
 } // namespace orvandel::app

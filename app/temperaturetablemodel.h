@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/temperaturelog.h"
+#include "stats/limits.h"
 
 #include <QAbstractTableModel>
 
@@ -31,6 +32,10 @@ public:
     // Shows `log` in place of what was shown.
     void setLog(log::TemperatureLog log);
 
+    // Marks the temperatures beyond `limits`: a colour, and for those who
+    // do not see it, an accessible description that says which limit.
+    void setLimits(const stats::Limits &limits);
+
     // Tells the views that every text has changed, e.g. after the locale did.
     void refreshTexts();
 
@@ -38,6 +43,7 @@ private:
     bool isCell(const QModelIndex &index) const;
 
     log::TemperatureLog m_log;
+    stats::Limits m_limits;
 };
 
 } // namespace orvandel::app
