@@ -46,16 +46,16 @@ void place(QCPItemStraightLine *line, QCPItemRect *rect, double celsius, double 
 
 } // namespace
 
-ChartLimits::ChartLimits(QCustomPlot &plot)
-    : m_lowerLine(limitLine(plot)),
-      m_upperLine(limitLine(plot)),
-      m_belowBand(band(plot)),
-      m_aboveBand(band(plot))
-{
-}
-
 void ChartLimits::setLimits(const stats::Limits &limits)
 {
+    if (!m_lowerLine) {
+        if (!limits.any())
+            return;
+        m_lowerLine = limitLine(m_plot);
+        m_upperLine = limitLine(m_plot);
+        m_belowBand = band(m_plot);
+        m_aboveBand = band(m_plot);
+    }
     m_lowerLine->setVisible(limits.lower.has_value());
     m_belowBand->setVisible(limits.lower.has_value());
     if (limits.lower)

@@ -13,16 +13,18 @@ namespace orvandel::app {
 class ChartLimits final
 {
 public:
-    explicit ChartLimits(QCustomPlot &plot);
+    explicit ChartLimits(QCustomPlot &plot) : m_plot(plot) {}
 
-    // Shows `limits`; the caller replots.
+    // Shows `limits`; the caller replots. A plot that never had limits
+    // carries no items for them.
     void setLimits(const stats::Limits &limits);
 
 private:
-    QCPItemStraightLine *m_lowerLine;
-    QCPItemStraightLine *m_upperLine;
-    QCPItemRect *m_belowBand;
-    QCPItemRect *m_aboveBand;
+    QCustomPlot &m_plot;
+    QCPItemStraightLine *m_lowerLine = nullptr;
+    QCPItemStraightLine *m_upperLine = nullptr;
+    QCPItemRect *m_belowBand = nullptr;
+    QCPItemRect *m_aboveBand = nullptr;
 };
 
 } // namespace orvandel::app

@@ -1,5 +1,6 @@
 #include "app/logjudgement.h"
 
+#include "app/chartplot.h"
 #include "app/chartwindow.h"
 #include "app/limitsdialog.h"
 #include "app/mainwindow.h"
@@ -143,6 +144,12 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     const QString summary = window->chart()->summary();
     EXPECT_TRUE(summary.contains(QStringLiteral(" · MKT "))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("out of range 10 min, alarm"))) << summary.toStdString();
+
+    // A dashed line at each limit.
+    int lines = 0;
+    for (const QCPItemStraightLine *line : window->chart()->plot()->findChildren<QCPItemStraightLine *>())
+        lines += line->visible() ? 1 : 0;
+    EXPECT_EQ(2, lines);
 
     // A change of limits reaches the table and the chart at once.
     judge->setLimits({2.0, 30.0, 0, DelayMode::Consecutive});

@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
     const QMenu *mnuFile = child<QMenu>(*window, "mnuFile");
     ASSERT_NE(mnuFile, nullptr);
     EXPECT_EQ(mnuFile->title(), QStringLiteral("&File"));
-    // Export, a separator, Exit last.
-    ASSERT_EQ(mnuFile->actions().size(), 3);
+    // Export, Save Report, a separator, Exit last.
+    ASSERT_EQ(mnuFile->actions().size(), 4);
     QAction *mnuFileExit = mnuFile->actions().constLast();
     EXPECT_EQ(mnuFileExit->objectName(), QStringLiteral("mnuFileExit"));
     EXPECT_EQ(mnuFileExit->text(), QStringLiteral("E&xit"));
