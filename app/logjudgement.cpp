@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -107,8 +108,9 @@ void LogJudgement::askToSaveReport()
     if (m_model.log().isEmpty())
         return;
     // Qt's own dialog, so it can carry the appendix's check box.
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QFileDialog dialog(&m_window, tr("Save Report"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                       documents.filePath(tr("Temperature report") + QStringLiteral(".pdf")),
                        tr("PDF documents (*.pdf)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
