@@ -1,25 +1,49 @@
 #include "excursionindex.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvandel::stats {
 
-ExcursionIndex::ExcursionIndex(const log::TemperatureLog &log,
-                               const std::function<bool(double)> &violates)
+std::pair<ExcursionIndex, ExcursionIndex> ExcursionIndex::find(const log::TemperatureLog &log,
+                                                               const Limits &limits)
 {
+    // Absent limits as infinities keep the loop to two plain comparisons a
+    // sample, which is what a change of limits on a long log costs.
+    const double upper = limits.upper.value_or(std::numeric_limits<double>::infinity());
+    const double lower = limits.lower.value_or(-std::numeric_limits<double>::infinity());
     const std::vector<double> &celsius = log.celsius();
     const qsizetype n = qsizetype(celsius.size());
-    for (qsizetype i = 0; i < n;) {
-        if (!violates(celsius[size_t(i)])) {
-            ++i;
-            continue;
+    std::vector<qsizetype> aboveBegins, aboveEnds, belowBegins, belowEnds;
+    // -1: within; 0: above since `since`; 1: below since `since`.
+    int side = -1;
+    qsizetype since = 0;
+    const auto close = [&](qsizetype end) {
+        if (side == 0) {
+            aboveBegins.push_back(since);
+            aboveEnds.push_back(end);
+        } else if (side == 1) {
+            belowBegins.push_back(since);
+            belowEnds.push_back(end);
         }
-        const qsizetype begin = i;
-        while (i < n && violates(celsius[size_t(i)]))
-            ++i;
-        m_begins.push_back(begin);
-        m_ends.push_back(i);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const double c = celsius[size_t(i)];
+        const int now = c > upper ? 0 : (c < lower ? 1 : -1);
+        if (now != side) {
+            close(i);
+            side = now;
+            since = i;
+        }
     }
+    close(n);
+    return {ExcursionIndex(std::move(aboveBegins), std::move(aboveEnds)),
+            ExcursionIndex(std::move(belowBegins), std::move(belowEnds))};
+}
+
+ExcursionIndex::ExcursionIndex(std::vector<qsizetype> begins, std::vector<qsizetype> ends)
+    : m_begins(std::move(begins)), m_ends(std::move(ends))
+{
     const qsizetype runs = runCount();
     m_before.resize(size_t(runs) + 1);
     for (qsizetype k = 0; k < runs; ++k)

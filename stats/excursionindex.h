@@ -5,7 +5,7 @@
 
 #include <QtGlobal>
 
-#include <functional>
+#include <utility>
 #include <vector>
 
 namespace orvandel::stats {
@@ -31,7 +31,13 @@ class ExcursionIndex final
 {
 public:
     ExcursionIndex() = default;
-    ExcursionIndex(const log::TemperatureLog &log, const std::function<bool(double)> &violates);
+    // The runs [begins[k], ends[k]), in order and apart.
+    ExcursionIndex(std::vector<qsizetype> begins, std::vector<qsizetype> ends);
+
+    // The runs above the upper limit and those below the lower, found in one
+    // pass over the log.
+    static std::pair<ExcursionIndex, ExcursionIndex> find(const log::TemperatureLog &log,
+                                                          const Limits &limits);
 
     // The figures of samples [first, last), a run cut by either end counting
     // as the excursion it is within the span; the alarm after

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace orvandel::stats {
 
@@ -27,9 +28,7 @@ void LogStatistics::setLimits(const Limits &limits)
     if (sameRange)
         return;
     m_indexed = true;
-    const Limits range = limits;
-    m_above = ExcursionIndex(*m_log, [&range](double celsius) { return range.isAbove(celsius); });
-    m_below = ExcursionIndex(*m_log, [&range](double celsius) { return range.isBelow(celsius); });
+    std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits);
 }
 
 SpanStatistics LogStatistics::span(qsizetype first, qsizetype last) const
