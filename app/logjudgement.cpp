@@ -87,7 +87,7 @@ void LogJudgement::askForLimits()
 void LogJudgement::showStatistics()
 {
     if (!m_statisticsWindow)
-        m_statisticsWindow = std::make_unique<StatisticsWindow>();
+        m_statisticsWindow = new StatisticsWindow(&m_window);
     m_statisticsWindow->setFigures(*m_statistics);
     m_statisticsWindow->show();
     m_statisticsWindow->raise();

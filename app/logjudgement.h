@@ -42,7 +42,7 @@ public:
     void setLimits(const stats::Limits &limits);
     // The statistics of the table's log; null before the first log.
     const stats::LogStatistics *statistics() const { return m_statistics.get(); }
-    StatisticsWindow *statisticsWindow() const { return m_statisticsWindow.get(); }
+    StatisticsWindow *statisticsWindow() const { return m_statisticsWindow; }
 
     // Writes the report of the table's log to `path`; empty, or what failed.
     QString saveReport(const QString &path, bool withSamples) const;
@@ -59,7 +59,8 @@ private:
     QWidget &m_window;
     stats::Limits m_limits;
     std::unique_ptr<stats::LogStatistics> m_statistics;
-    std::unique_ptr<StatisticsWindow> m_statisticsWindow;
+    // The main window's child, so it closes with it.
+    StatisticsWindow *m_statisticsWindow = nullptr;
     QAction *m_limitsAction = nullptr;
     QAction *m_statisticsAction = nullptr;
     QAction *m_saveReportAction = nullptr;
