@@ -42,6 +42,12 @@ LogJudgement::LogJudgement(QSettings &settings, TemperatureTableModel &model, Ch
     m_model.setLimits(m_limits);
     m_chart.setLimits(m_limits);
     takeLog();
+    connect(m_chart.plot(), &ChartPlot::viewChanged, this, [this] {
+        if (m_statisticsWindow && m_statisticsWindow->isVisible()) {
+            const auto [first, last] = viewOfThisLog();
+            m_statisticsWindow->setViewFigures(*m_statistics, first, last);
+        }
+    });
 }
 
 LogJudgement::~LogJudgement() = default;
@@ -55,7 +61,7 @@ void LogJudgement::takeLog()
     m_saveReportAction->setEnabled(!m_model.log().isEmpty());
     m_statisticsAction->setEnabled(!m_model.log().isEmpty());
     if (m_statisticsWindow && m_statisticsWindow->isVisible())
-        m_statisticsWindow->setFigures(*m_statistics);
+        m_statisticsWindow->setFigures(*m_statistics, 0, 0);
 }
 
 void LogJudgement::setLimits(const stats::Limits &limits)
@@ -65,7 +71,7 @@ void LogJudgement::setLimits(const stats::Limits &limits)
     m_model.setLimits(limits);
     m_chart.setLimits(limits);
     if (m_statisticsWindow && m_statisticsWindow->isVisible())
-        m_statisticsWindow->setFigures(*m_statistics);
+        fillStatistics();
 }
 
 void LogJudgement::askForLimits()
@@ -88,10 +94,26 @@ void LogJudgement::showStatistics()
 {
     if (!m_statisticsWindow)
         m_statisticsWindow = new StatisticsWindow(&m_window);
-    m_statisticsWindow->setFigures(*m_statistics);
+    fillStatistics();
     m_statisticsWindow->show();
     m_statisticsWindow->raise();
     m_statisticsWindow->activateWindow();
+}
+
+void LogJudgement::fillStatistics()
+{
+    const auto [first, last] = viewOfThisLog();
+    m_statisticsWindow->setFigures(*m_statistics, first, last);
+}
+
+// The chart's view while it shows the table's log; nothing while it still
+// shows the one before.
+std::pair<qsizetype, qsizetype> LogJudgement::viewOfThisLog() const
+{
+    if (m_chart.plot()->pyramid().log() != &m_model.log()
+        || m_chart.plot()->pyramid().size() != m_model.log().size())
+        return {0, 0};
+    return m_chart.plot()->visibleSamples();
 }
 
 QString LogJudgement::saveReport(const QString &path, bool withSamples) const

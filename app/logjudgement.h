@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -52,6 +53,8 @@ private:
     void askForLimits();
     void showStatistics();
     void askToSaveReport();
+    void fillStatistics();
+    std::pair<qsizetype, qsizetype> viewOfThisLog() const;
 
     stats::LimitsSettings m_store;
     TemperatureTableModel &m_model;

@@ -51,7 +51,8 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 40);
 }
 
-void StatisticsWindow::setFigures(const stats::LogStatistics &statistics)
+void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                                  qsizetype viewLast)
 {
     const stats::StatisticsTexts texts(statistics.log());
     const stats::SpanStatistics whole = statistics.whole();
@@ -61,16 +62,18 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics)
     };
     append(texts.limitsRows(statistics.limits()));
     rows.push_back({tr("Verdict"), texts.verdict(whole).join(u'\n')});
+    m_viewRowsFrom = int(rows.size());
     append(texts.statisticsRows(whole));
 
     m_figures->clear();
-    m_figures->setColumnCount(2);
-    m_figures->setHorizontalHeaderLabels({tr("Figure"), tr("Value")});
+    m_figures->setColumnCount(3);
+    m_figures->setHorizontalHeaderLabels({tr("Figure"), tr("Whole log"), tr("Chart's view")});
     m_figures->setRowCount(int(rows.size()));
     for (int row = 0; row < int(rows.size()); ++row)
         setRow(m_figures, row, {rows[size_t(row)].first, rows[size_t(row)].second});
+    setViewFigures(statistics, viewFirst, viewLast);
     m_figures->resizeColumnToContents(0);
-    m_figures->resizeRowsToContents();
+    m_figures->resizeColumnToContents(1);
 
     const std::vector<stats::DaySummary> days = stats::dailySummary(statistics);
     const QLocale locale;
@@ -88,6 +91,21 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics)
                 texts.duration(s.secondsOf(s.above.samples + s.below.samples))});
     }
     m_days->resizeColumnsToContents();
+}
+
+void StatisticsWindow::setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                                      qsizetype viewLast)
+{
+    const stats::StatisticsTexts texts(statistics.log());
+    const std::vector<stats::StatisticsTexts::Row> rows =
+            texts.statisticsRows(statistics.span(viewFirst, viewLast));
+    // The view's rows stand beside the whole log's of the same name.
+    for (int row = m_viewRowsFrom; row < m_figures->rowCount(); ++row) {
+        const int k = row - m_viewRowsFrom;
+        m_figures->setItem(row, 2, new QTableWidgetItem(k < int(rows.size()) ? rows[size_t(k)].second
+                                                                               : QString()));
+    }
+    m_figures->resizeRowsToContents();
 }
 
 } // namespace orvandel::app

@@ -19,13 +19,19 @@ class StatisticsWindow final : public QWidget
 public:
     explicit StatisticsWindow(QWidget *parent = nullptr);
 
-    // Fills the window with the figures of `statistics` as they are now.
-    void setFigures(const stats::LogStatistics &statistics);
+    // Fills the window with the figures of `statistics` as they are now:
+    // of the whole log, and of samples [viewFirst, viewLast), the chart's view.
+    void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                    qsizetype viewLast);
+    // The figures of the chart's view alone, as it moves.
+    void setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                        qsizetype viewLast);
 
     QTableWidget *figures() const { return m_figures; }
     QTableWidget *days() const { return m_days; }
 
 private:
+    int m_viewRowsFrom = 0;
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;
 };

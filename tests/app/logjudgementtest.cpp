@@ -169,6 +169,19 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     EXPECT_TRUE(texts.contains(QStringLiteral("Verdict=Within limits"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.filter(QStringLiteral("Device address=")).size() == 1);
     EXPECT_EQ(2, statistics->days()->rowCount());
+
+    // Beside the whole log, the chart's view: a zoom shows fewer samples there.
+    const auto viewSamples = [&] {
+        for (int row = figures->rowCount() - 1; row >= 0; --row) {
+            if (figures->item(row, 0)->text() == u"Samples")
+                return figures->item(row, 2) ? figures->item(row, 2)->text() : QString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(QStringLiteral("100"), viewSamples());
+    ChartPlot *plot = window->chart()->plot();
+    plot->showSpan(plot->secsOf(10), plot->secsOf(19));
+    EXPECT_EQ(QStringLiteral("10"), viewSamples());
     statistics->close();
 }
 
