@@ -24,11 +24,12 @@ QTableWidget *table(QWidget *parent, const QString &name, const QString &accessi
     return widget;
 }
 
-void setRow(QTableWidget *table, int row, const QStringList &cells)
+// Figures of the days right-aligned, as numbers are; words left-aligned.
+void setRow(QTableWidget *table, int row, const QStringList &cells, bool numbers)
 {
     for (int column = 0; column < cells.size(); ++column) {
         auto *item = new QTableWidgetItem(cells[column]);
-        if (column > 0 && table->columnCount() > 2)
+        if (column > 0 && numbers)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(row, column, item);
     }
@@ -70,10 +71,12 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
     m_figures->setHorizontalHeaderLabels({tr("Figure"), tr("Whole log"), tr("Chart's view")});
     m_figures->setRowCount(int(rows.size()));
     for (int row = 0; row < int(rows.size()); ++row)
-        setRow(m_figures, row, {rows[size_t(row)].first, rows[size_t(row)].second});
+        setRow(m_figures, row, {rows[size_t(row)].first, rows[size_t(row)].second}, false);
+    // The two columns of values share the width and wrap, so both stay in sight.
+    m_figures->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_figures->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_figures->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     setViewFigures(statistics, viewFirst, viewLast);
-    m_figures->resizeColumnToContents(0);
-    m_figures->resizeColumnToContents(1);
 
     const std::vector<stats::DaySummary> days = stats::dailySummary(statistics);
     const QLocale locale;
@@ -88,7 +91,8 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
         setRow(m_days, row,
                {locale.toString(day.date, QLocale::ShortFormat), locale.toString(s.count),
                 texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
-                texts.duration(s.secondsOf(s.above.samples + s.below.samples))});
+                texts.duration(s.secondsOf(s.above.samples + s.below.samples))},
+               true);
     }
     m_days->resizeColumnsToContents();
 }
