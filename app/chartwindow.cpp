@@ -1,9 +1,12 @@
 #include "chartwindow.h"
 
 #include "app/chartimage.h"
+#include "app/chartlimits.h"
 #include "app/plainmessage.h"
 #include "app/startfolder.h"
 #include "chart/charttexts.h"
+#include "stats/logstatistics.h"
+#include "stats/statisticstexts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -61,6 +64,7 @@ ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
     m_summary->setAccessibleDescription(tr("Summary of the samples in view"));
 
     m_plot = new ChartPlot(this);
+    m_limits = std::make_unique<ChartLimits>(*m_plot);
 
     auto *layout = new QVBoxLayout(this);
     const int marginAcross = m_twips.toPixelsAcross(120);
@@ -129,6 +133,13 @@ void ChartWindow::setSelectedRows(const ChartPlot::RowSpans &rows)
     m_plot->setShadedRows(rows);
 }
 
+void ChartWindow::setLimits(const stats::Limits &limits)
+{
+    m_limits->setLimits(limits);
+    m_plot->replot();
+    updateSummary();
+}
+
 QString ChartWindow::summary() const
 {
     return m_summary->text();
@@ -138,9 +149,16 @@ void ChartWindow::updateSummary()
 {
     const auto [first, last] = m_plot->visibleSamples();
     const chart::SpanSummary summary = m_plot->pyramid().summary(first, last);
-    const QString text = m_plot->hasSamples()
+    QString text = m_plot->hasSamples()
             ? chart::summaryText(*m_plot->pyramid().log(), summary, QLocale())
             : chart::summaryText({}, summary, QLocale());
+    if (m_statistics && m_plot->hasSamples() && &m_statistics->log() == m_plot->pyramid().log()) {
+        const stats::SpanStatistics span = m_statistics->span(first, last);
+        const stats::StatisticsTexts texts(m_statistics->log());
+        text += tr(" · MKT %1").arg(texts.celsius(span.mkt));
+        if (span.hasLimits)
+            text += tr(" · %1").arg(texts.limitsSummary(span));
+    }
     m_summary->setText(text);
     m_summary->setAccessibleName(text);
 }

@@ -4,6 +4,9 @@
 #include "app/outerplacement.h"
 #include "app/twips.h"
 #include "log/temperaturelog.h"
+#include "stats/limits.h"
+
+#include <memory>
 
 #include <QWidget>
 
@@ -11,7 +14,13 @@ class QLabel;
 class QMenu;
 class QSettings;
 
+namespace orvandel::stats {
+class LogStatistics;
+}
+
 namespace orvandel::app {
+
+class ChartLimits;
 
 // The chart beside the main window: a summary of the samples in view above
 // the plot of the log. It keeps its own placement in the settings, as the
@@ -39,6 +48,12 @@ public:
     // As ChartPlot::setLog.
     void setLog(const log::TemperatureLog *log);
     void setSelectedRows(const ChartPlot::RowSpans &rows);
+    // The figures the summary adds for the span in view (mean kinetic
+    // temperature, time out of range, the alarm), of the log the next
+    // setLog() gives; null for none.
+    void setStatistics(const stats::LogStatistics *statistics) { m_statistics = statistics; }
+    // Draws `limits` and says again what the span in view comes to.
+    void setLimits(const stats::Limits &limits);
 
     ChartPlot *plot() const { return m_plot; }
     QString summary() const;
@@ -69,6 +84,8 @@ private:
     QLabel *m_summary = nullptr;
     ChartPlot *m_plot = nullptr;
     QMenu *m_menu = nullptr;
+    std::unique_ptr<ChartLimits> m_limits;
+    const stats::LogStatistics *m_statistics = nullptr;
 };
 
 } // namespace orvandel::app

@@ -5,6 +5,7 @@
 #include "app/backgrounddownload.h"
 #include "app/celsiuscelldelegate.h"
 #include "app/chartwindow.h"
+#include "app/logjudgement.h"
 #include "app/copytext.h"
 #include "app/elidinglabel.h"
 #include "app/helpmenu.h"
@@ -110,7 +111,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
         if (!isDownloading() && m_statusPanel->text() == shown)
             setStatusText(text);
     });
-    mnuFile->addSeparator();
+    QAction *exportSeparator = mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
@@ -180,6 +181,10 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
     connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
     connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);
+    m_judgement = new LogJudgement(settings, *m_model, *m_chart, *this);
+    mnuFile->insertAction(exportSeparator, m_judgement->saveReportAction());
+    mnuView->addAction(m_judgement->statisticsAction());
+    mnuView->addAction(m_judgement->limitsAction());
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::shadeSelection);
 

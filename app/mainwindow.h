@@ -31,6 +31,7 @@ class ArchiveShelf;
 class BackgroundDownload;
 class ChartWindow;
 class ExportRun;
+class LogJudgement;
 class TemperatureTableModel;
 
 // Orvandel's one window: a button that downloads the temperature log of the
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
     bool m_reopenChart = false;
+    LogJudgement *m_judgement = nullptr;
 };
 
 } // namespace orvandel::app

@@ -2,6 +2,7 @@
 
 #include "log/displaytexts.h"
 
+#include <QColor>
 #include <QLocale>
 
 #include <limits>
@@ -33,6 +34,21 @@ int TemperatureTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+QVariant limitMark(const stats::Limits &limits, double celsius, int role)
+{
+    const bool above = limits.isAbove(celsius);
+    if (!above && !limits.isBelow(celsius))
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QColor(above ? QColor(190, 20, 20) : QColor(20, 60, 200));
+    return above ? TemperatureTableModel::tr("above the upper limit")
+                 : TemperatureTableModel::tr("below the lower limit");
+}
+
+} // namespace
+
 QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
 {
     if (!isCell(index) || index.row() >= m_log->size())
@@ -53,10 +69,25 @@ QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
             const QDateTime local = m_log->localTimeAt(row);
             return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
         }
+        // A temperature beyond a limit is said in words, never by colour alone.
+        if (role == Qt::AccessibleDescriptionRole)
+            return limitMark(m_limits, m_log->celsiusAt(row), role);
+        return {};
+    case Qt::ForegroundRole:
+        if (index.column() == CelsiusColumn)
+            return limitMark(m_limits, m_log->celsiusAt(row), role);
         return {};
     default:
         return {};
     }
+}
+
+void TemperatureTableModel::setLimits(const stats::Limits &limits)
+{
+    m_limits = limits;
+    if (!m_log->isEmpty())
+        emit dataChanged(index(0, CelsiusColumn), index(rowCount() - 1, CelsiusColumn),
+                         {Qt::ForegroundRole, Qt::AccessibleDescriptionRole});
 }
 
 QVariant TemperatureTableModel::headerData(int section, Qt::Orientation orientation, int role) const

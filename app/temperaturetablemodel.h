@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/temperaturelog.h"
+#include "stats/limits.h"
 
 #include <QAbstractTableModel>
 
@@ -36,6 +37,10 @@ public:
     // Shows `log` in place of what was shown.
     void setLog(log::TemperatureLog log);
 
+    // Marks the temperatures beyond `limits`: a colour, and for those who
+    // do not see it, an accessible description that says which limit.
+    void setLimits(const stats::Limits &limits);
+
     // Tells the views that every text has changed, e.g. after the locale did.
     void refreshTexts();
 
@@ -43,6 +48,7 @@ private:
     bool isCell(const QModelIndex &index) const;
 
     std::shared_ptr<const log::TemperatureLog> m_log;
+    stats::Limits m_limits;
 };
 
 } // namespace orvandel::app

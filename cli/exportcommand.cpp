@@ -12,6 +12,9 @@
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "platform/deviceaccesserror.h"
+#include "report/reportwriter.h"
+#include "stats/limitssettings.h"
+#include "stats/summaryjson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,6 +45,8 @@ exporting::Format writerFormat(OutputFormat format)
     case OutputFormat::Table:
         return exporting::Format::TableView;
     case OutputFormat::Csv:
+    case OutputFormat::Summary:
+    case OutputFormat::Report:
         break;
     }
     return exporting::Format::MachineCsv;
@@ -50,8 +55,11 @@ exporting::Format writerFormat(OutputFormat format)
 } // namespace
 
 ExportCommand::ExportCommand(ExportOptions options, ProviderFactory createProvider,
-                             CommandStreams streams)
-    : m_options(std::move(options)), m_createProvider(std::move(createProvider)), m_streams(streams)
+                             CommandStreams streams, const stats::Limits &limits)
+    : m_options(std::move(options)),
+      m_createProvider(std::move(createProvider)),
+      m_streams(streams),
+      m_limits(limits)
 {
 }
 
@@ -217,9 +225,21 @@ int ExportCommand::stopped()
 QString ExportCommand::writeLog(const log::TemperatureLog &log)
 {
     const QLocale locale;
+    if (m_options.format == OutputFormat::Report) {
+        const stats::LogStatistics statistics(log, m_limits);
+        return report::ReportWriter(statistics,
+                                    {QCoreApplication::applicationName(),
+                                     QCoreApplication::applicationVersion(),
+                                     QDateTime::currentDateTime(), locale, m_options.withSamples})
+                .write(m_options.outputPath);
+    }
     // The writer runs on this thread, so no event tells it of an interruption:
     // the output fails at the next chunk once one has come.
     return writeWhole([&](QIODevice &device) {
+        if (m_options.format == OutputFormat::Summary) {
+            const QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            return device.write(json) == json.size();
+        }
         StoppableOutput output(device, [this] { return stopRequested(); });
         return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output)
                 && !stopRequested();
@@ -297,15 +317,25 @@ int ExportCommand::writeFromArchive(qint64 id)
 }
 
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,
-                     CommandStreams streams, InterruptWatcher *interrupts)
+                     CommandStreams streams, InterruptWatcher *interrupts,
+                     const stats::Limits &storedLimits)
 {
-    const ParsedArguments parsed = parseArguments(arguments);
+    ParsedArguments parsed = parseArguments(arguments);
+    stats::Limits limits;
+    if (parsed.options) {
+        limits = parsed.options->limits.appliedTo(storedLimits);
+        if (!stats::isOrdered(limits.lower, limits.upper)) {
+            parsed = usageError(ExportCommand::tr("The lower limit, %1 °C, is not below the upper limit, %2 °C.")
+                                        .arg(stats::limitText(*limits.lower),
+                                             stats::limitText(*limits.upper)));
+        }
+    }
     if (!parsed.options) {
         streams.output.write(parsed.standardOutput.toUtf8());
         streams.errors.write(parsed.standardError.toUtf8());
         return parsed.exitCode;
     }
-    ExportCommand command(*parsed.options, createProvider, streams);
+    ExportCommand command(*parsed.options, createProvider, streams, limits);
     if (interrupts)
         QObject::connect(interrupts, &InterruptWatcher::interruptRequested, &command,
                          &ExportCommand::requestCancel);

@@ -4,6 +4,7 @@
 #include "download/download.h"
 #include "download/runcontrol.h"
 #include "platform/deviceaccessprovider.h"
+#include "stats/limits.h"
 
 #include <QObject>
 
@@ -38,7 +39,9 @@ class ExportCommand final : public QObject
 public:
     using ProviderFactory = std::function<std::unique_ptr<platform::DeviceAccessProvider>()>;
 
-    ExportCommand(ExportOptions options, ProviderFactory createProvider, CommandStreams streams);
+    // `limits` judge the log for the summary and the report.
+    ExportCommand(ExportOptions options, ProviderFactory createProvider, CommandStreams streams,
+                  const stats::Limits &limits = {});
     ~ExportCommand() override;
 
     // How often the progress line is redrawn.
@@ -69,13 +72,16 @@ private:
     ProviderFactory m_createProvider;
     CommandStreams m_streams;
     download::RunControl m_control;
+    stats::Limits m_limits;
     int m_progressIntervalMs = 200;
     qsizetype m_progressShown = 0; // characters of the progress line on screen
 };
 
 // The whole program after QCoreApplication is set up: the command line read,
-// then the command run. `interrupts`, when given, cancels the run.
+// then the command run. `interrupts`, when given, cancels the run. The
+// limits given on the command line go over `storedLimits`.
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,
-                     CommandStreams streams, InterruptWatcher *interrupts);
+                     CommandStreams streams, InterruptWatcher *interrupts,
+                     const stats::Limits &storedLimits = {});
 
 } // namespace orvandel::cli

@@ -27,8 +27,14 @@ std::optional<OutputFormat> formatNamed(const QString &name)
         return OutputFormat::Tsv;
     if (name == u"table")
         return OutputFormat::Table;
+    if (name == u"summary")
+        return OutputFormat::Summary;
+    if (name == u"report")
+        return OutputFormat::Report;
     return std::nullopt;
 }
+
+} // namespace
 
 ParsedArguments usageError(const QString &problem)
 {
@@ -39,8 +45,6 @@ ParsedArguments usageError(const QString &problem)
                       .arg(QCoreApplication::applicationName());
     return parsed;
 }
-
-} // namespace
 
 ParsedArguments parseArguments(const QStringList &arguments)
 {
@@ -57,12 +61,13 @@ ParsedArguments parseArguments(const QStringList &arguments)
             {QStringLiteral("f"), QStringLiteral("format")},
             Text::tr("What to write: csv (ISO 8601 local time with its UTC offset, UTC, degrees Celsius; "
                      "the default), spreadsheet (CSV in the table's texts for your locale), tsv (the "
-                     "table's texts separated by tabs) or table (aligned, for reading)."),
+                     "table's texts separated by tabs), table (aligned, for reading), summary (the "
+                     "statistics against the limits as JSON) or report (a PDF; needs --output)."),
             Text::tr("format"), QStringLiteral("csv"));
     const QCommandLineOption outputOption(
             {QStringLiteral("o"), QStringLiteral("output")},
             Text::tr("Write to <file> instead of standard output. It is replaced only once the whole log "
-               "is written."),
+                     "is written."),
             Text::tr("file"));
     const QCommandLineOption noArchiveOption(
             QStringLiteral("no-archive"), Text::tr("Do not keep the download in the archive."));
@@ -84,6 +89,12 @@ ParsedArguments parseArguments(const QStringList &arguments)
     parser.addOption(listOption);
     parser.addOption(fromOption);
     parser.addOption(syncOption);
+    const QCommandLineOption withSamplesOption(
+            QStringLiteral("with-samples"),
+            Text::tr("With --format report: an appendix with every sample."));
+    parser.addOption(withSamplesOption);
+    const LimitsOptions limitsOptions;
+    limitsOptions.addTo(parser);
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -106,14 +117,20 @@ ParsedArguments parseArguments(const QStringList &arguments)
     const QString formatName = parser.value(formatOption);
     const std::optional<OutputFormat> format = formatNamed(formatName);
     if (!format)
-        return usageError(
-                Text::tr("Unknown format: %1 (csv, spreadsheet, tsv or table)").arg(formatName));
+        return usageError(Text::tr("Unknown format: %1 (csv, spreadsheet, tsv, table, summary or report)")
+                                  .arg(formatName));
     if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
         return usageError(Text::tr("The output file's name is empty."));
+    // A PDF is no text for a terminal or a pipe.
+    if (*format == OutputFormat::Report && !parser.isSet(outputOption))
+        return usageError(Text::tr("The report needs a file: --format report -o FILE.pdf"));
 
     ExportOptions options;
     options.format = *format;
     options.outputPath = parser.value(outputOption);
+    options.withSamples = parser.isSet(withSamplesOption);
+    if (const std::optional<QString> problem = limitsOptions.read(parser, options.limits))
+        return usageError(*problem);
     options.keepInArchive = !parser.isSet(noArchiveOption);
     options.listArchive = parser.isSet(listOption);
     if (parser.isSet(fromOption)) {

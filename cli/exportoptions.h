@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/limitsoptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 
 namespace orvandel::cli {
 
-enum class OutputFormat { Csv, Spreadsheet, Tsv, Table };
+enum class OutputFormat { Csv, Spreadsheet, Tsv, Table, Summary, Report };
 
 struct ExportOptions final
 {
@@ -22,6 +24,9 @@ struct ExportOptions final
     std::optional<qint64> fromArchive;
     // Downloads waiting for the archive's server are sent instead of a download.
     bool sendWaiting = false;
+    LimitsOverride limits;
+    // The report's appendix of every sample.
+    bool withSamples = false;
 };
 
 // The command line read, or what to say and the exit code when there is
@@ -37,5 +42,8 @@ struct ParsedArguments final
 // `arguments` as QCoreApplication::arguments() gives them, the program first.
 // The application's name and version must be set.
 ParsedArguments parseArguments(const QStringList &arguments);
+
+// Nothing to run: `problem` and where to read more, for exit code 64.
+ParsedArguments usageError(const QString &problem);
 
 } // namespace orvandel::cli

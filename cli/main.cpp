@@ -1,11 +1,15 @@
 #include "cli/exportcommand.h"
 #include "cli/interruptwatcher.h"
+#include "cli/reportrequest.h"
 #include "platform/devicecomponentloader.h"
+#include "stats/limitssettings.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QSettings>
 
 #include <cstdio>
+#include <memory>
 
 #if defined(Q_OS_WIN)
 #include <io.h>
@@ -16,7 +20,15 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // Only the report draws, and drawing text needs the GUI's fonts; it is
+    // drawn off screen, so no display is needed.
+    std::unique_ptr<QCoreApplication> application;
+    if (orvandel::cli::asksForReport(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Orvandel"));
     QCoreApplication::setApplicationName(QStringLiteral("orvandel-export"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
@@ -28,8 +40,11 @@ int main(int argc, char *argv[])
     output.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
     errors.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
 
+    // The limits the window keeps, in its settings.
+    QSettings settings(QStringLiteral("Orvandel"), QStringLiteral("Orvandel"));
     return orvandel::cli::runExportProgram(
             QCoreApplication::arguments(),
             [] { return orvandel::platform::DeviceComponentLoader().createProvider(); },
-            {output, errors, isatty(fileno(stderr)) != 0}, &interrupts);
+            {output, errors, isatty(fileno(stderr)) != 0}, &interrupts,
+            orvandel::stats::LimitsSettings(settings).read());
 }

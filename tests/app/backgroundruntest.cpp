@@ -132,6 +132,8 @@ TEST_F(BackgroundRunTest, TheWindowShowsProgressAndTheOldLogWhileTheDeviceIsSlow
     const QLabel *panel = child<QLabel>(*window, "statusPanel");
 
     EXPECT_TRUE(waitForStatus(*window, QStringLiteral("Reading samples…")));
+    // The window polls the run: the count it shows may lag the run a tick.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 499; }, 3000));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 1000);
     EXPECT_EQ(bar->value(), 499);

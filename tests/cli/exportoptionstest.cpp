@@ -79,6 +79,12 @@ TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
         {{"--from", "0"}, "Not the number of an archived download: 0"},
         {{"--list", "--from", "3"}, "--list and --from cannot be given together."},
         {{"--list", "-f", "tsv"}, "--list writes csv or table, not tsv."},
+        {{"--format", "report"}, "The report needs a file: --format report -o FILE.pdf"},
+        {{"--lower", "2,5"}, "Not a temperature in °C for --lower: 2,5"},
+        {{"--upper", "warm"}, "Not a temperature in °C for --upper: warm"},
+        {{"--delay", "-1"}, "Not a number of minutes for --delay: -1"},
+        {{"--delay", "1.5"}, "Not a number of minutes for --delay: 1.5"},
+        {{"--delay-mode", "sum"}, "Unknown delay mode: sum (consecutive or total)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.problem);
@@ -91,6 +97,32 @@ TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
                 QStringLiteral("Try 'orvandel-export --help' for more information.\n")));
         EXPECT_TRUE(parsed.standardOutput.isEmpty());
     }
+}
+
+// Each limit given goes over the stored one; those not given stay as stored.
+TEST(ExportOptions, LimitsGivenOverrideTheStoredOnes)
+{
+    const stats::Limits stored{2.0, 8.0, 30, stats::DelayMode::Consecutive};
+    const struct
+    {
+        std::initializer_list<const char *> arguments;
+        stats::Limits expected;
+    } cases[] = {
+        {{"--format", "summary"}, stored},
+        {{"--lower=-18.5", "--delay", "0"}, {-18.5, 8.0, 0, stats::DelayMode::Consecutive}},
+        {{"--upper", "25", "--delay-mode", "total"}, {2.0, 25.0, 30, stats::DelayMode::Total}},
+        {{"--delay-mode=consecutive", "--delay", "90"}, {2.0, 8.0, 90, stats::DelayMode::Consecutive}},
+    };
+    for (const auto &c : cases) {
+        const ParsedArguments result = parse(c.arguments);
+        SCOPED_TRACE(result.standardError.toStdString());
+        ASSERT_TRUE(result.options.has_value());
+        EXPECT_EQ(c.expected, result.options->limits.appliedTo(stored));
+    }
+    const ParsedArguments report = parse({"-f", "report", "-o", "r.pdf", "--with-samples"});
+    ASSERT_TRUE(report.options.has_value());
+    EXPECT_EQ(OutputFormat::Report, report.options->format);
+    EXPECT_TRUE(report.options->withSamples);
 }
 
 TEST(ExportOptions, HelpAndVersionGoToStandardOutputAndRunNothing)

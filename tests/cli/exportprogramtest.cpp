@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPluginLoader>
 #include <QProcess>
 #include <QSysInfo>
@@ -142,7 +144,7 @@ TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
          "Opening the bus adapter failed: The bus description..."},
         {"wrong usage", {QStringLiteral("--format"), QStringLiteral("xml")}, "three-samples.json",
          "en_US.UTF-8", ExitCode::Usage, "",
-         "Unknown format: xml (csv, spreadsheet, tsv or table)\n"
+         "Unknown format: xml (csv, spreadsheet, tsv, table, summary or report)\n"
          "Try 'orvandel-export --help' for more information.\n"},
         {"version", {QStringLiteral("--version")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
          "orvandel-export 1.0\nLicence: GNU General Public License, version 3 or later (GPL-3.0-or-later)...",
@@ -536,6 +538,57 @@ TEST_P(SecondInterruptTest, EndsTheProgramAtOnce)
 INSTANTIATE_TEST_SUITE_P(EitherKind, SecondInterruptTest,
                          ::testing::Values(std::pair(SIGINT, SIGINT), std::pair(SIGINT, SIGTERM),
                                            std::pair(SIGTERM, SIGINT)));
+
+// The summary and the report judge the log by the limits the window keeps,
+// with those given on the command line over them.
+TEST_F(ExportProgramTest, SummaryAndReportUseTheStoredLimitsAndTheGivenOnes)
+{
+    const QString config = m_home.filePath(QStringLiteral(".config/Orvandel"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile settings(config + QStringLiteral("/Orvandel.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Settings]\nLimitLower=0\nLimitUpper=20\n");
+    }
+    // 21.5, -3 and 0.5 °C, ten minutes apart.
+    Finished finished = run({QStringLiteral("--format=summary")}, example("three-samples.json"));
+    ASSERT_EQ(finished.exitCode, ExitCode::Written) << finished.errors.toStdString();
+    QJsonObject summary = QJsonDocument::fromJson(finished.output).object();
+    EXPECT_EQ(summary[u"samples"].toInteger(), 3);
+    EXPECT_EQ(summary[u"first"].toString(), u"2023-11-15T13:05:00+01:00");
+    EXPECT_EQ(summary[u"limits"][u"upper"].toDouble(), 20.0);
+    EXPECT_EQ(summary[u"above"][u"seconds"].toInteger(), 600);
+    EXPECT_EQ(summary[u"below"][u"excursions"].toInteger(), 1);
+    EXPECT_EQ(summary[u"alarm"][u"state"].toString(), u"alarm");
+    EXPECT_EQ(summary[u"alarm"][u"first"].toString(), u"2023-11-15T13:05:00+01:00");
+
+    finished = run({QStringLiteral("--format=summary"), QStringLiteral("--upper=22"),
+                    QStringLiteral("--lower=-5")},
+                   example("three-samples.json"));
+    summary = QJsonDocument::fromJson(finished.output).object();
+    EXPECT_EQ(summary[u"alarm"][u"state"].toString(), u"ok");
+    EXPECT_TRUE(summary[u"alarm"][u"first"].isNull());
+
+    finished = run({QStringLiteral("--format=summary"), QStringLiteral("--lower=25")},
+                   example("three-samples.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Usage);
+    EXPECT_TRUE(finished.output.isEmpty());
+    EXPECT_TRUE(finished.errors.startsWith(
+            "The lower limit, 25 \u00B0C, is not below the upper limit, 20 \u00B0C.\n"))
+            << finished.errors.toStdString();
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    finished = run({QStringLiteral("--format"), QStringLiteral("report"), QStringLiteral("-o"), pdf},
+                   example("three-samples.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Written) << finished.errors.toStdString();
+    EXPECT_TRUE(finished.output.isEmpty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(text.readAllStandardOutput().simplified().contains(
+            "Alarm: above the upper limit from 11/15/2023 1:05:00 PM for 10 min"));
+}
 
 } // namespace
 } // namespace orvandel::cli

@@ -1,0 +1,153 @@
+#include "logjudgement.h"
+
+#include "app/chartwindow.h"
+#include "app/limitsdialog.h"
+#include "app/plainmessage.h"
+#include "app/statisticswindow.h"
+#include "app/temperaturetablemodel.h"
+#include "report/reportwriter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace orvandel::app {
+
+LogJudgement::LogJudgement(QSettings &settings, TemperatureTableModel &model, ChartWindow &chart,
+                           QWidget &window)
+    : QObject(&window),
+      m_store(settings),
+      m_model(model),
+      m_chart(chart),
+      m_window(window),
+      m_limits(m_store.read())
+{
+    m_limitsAction = new QAction(tr("&Limits…"), this);
+    m_limitsAction->setObjectName(QStringLiteral("mnuViewLimits"));
+    connect(m_limitsAction, &QAction::triggered, this, &LogJudgement::askForLimits);
+    m_statisticsAction = new QAction(tr("&Statistics"), this);
+    m_statisticsAction->setObjectName(QStringLiteral("mnuViewStatistics"));
+    connect(m_statisticsAction, &QAction::triggered, this, &LogJudgement::showStatistics);
+    m_saveReportAction = new QAction(tr("Save &Report…"), this);
+    m_saveReportAction->setObjectName(QStringLiteral("mnuFileSaveReport"));
+    m_saveReportAction->setEnabled(false);
+    connect(m_saveReportAction, &QAction::triggered, this, &LogJudgement::askToSaveReport);
+
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &LogJudgement::takeLog);
+    m_model.setLimits(m_limits);
+    m_chart.setLimits(m_limits);
+    takeLog();
+    connect(m_chart.plot(), &ChartPlot::viewChanged, this, [this] {
+        if (m_statisticsWindow && m_statisticsWindow->isVisible()) {
+            const auto [first, last] = viewOfThisLog();
+            m_statisticsWindow->setViewFigures(*m_statistics, first, last);
+        }
+    });
+}
+
+LogJudgement::~LogJudgement() = default;
+
+void LogJudgement::takeLog()
+{
+    // The chart still shows the log before; it takes the new statistics with
+    // the new log, when the window hands it over.
+    m_statistics = std::make_unique<stats::LogStatistics>(m_model.log(), m_limits);
+    m_chart.setStatistics(m_statistics.get());
+    m_saveReportAction->setEnabled(!m_model.log().isEmpty());
+    m_statisticsAction->setEnabled(!m_model.log().isEmpty());
+    if (m_statisticsWindow && m_statisticsWindow->isVisible())
+        m_statisticsWindow->setFigures(*m_statistics, 0, 0);
+}
+
+void LogJudgement::setLimits(const stats::Limits &limits)
+{
+    m_limits = limits;
+    m_statistics->setLimits(limits);
+    m_model.setLimits(limits);
+    m_chart.setLimits(limits);
+    if (m_statisticsWindow && m_statisticsWindow->isVisible())
+        fillStatistics();
+}
+
+void LogJudgement::askForLimits()
+{
+    LimitsDialog dialog(m_limits, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::optional<stats::Limits> limits = dialog.limits();
+    if (!limits)
+        return;
+    setLimits(*limits);
+    if (!m_store.save(*limits)) {
+        showPlainMessage(&m_window, QMessageBox::Warning, m_window.windowTitle(),
+                         tr("The limits apply until Orvandel closes, but they could not be kept: %1")
+                                 .arg(m_store.errorString()));
+    }
+}
+
+void LogJudgement::showStatistics()
+{
+    if (!m_statisticsWindow)
+        m_statisticsWindow = new StatisticsWindow(&m_window);
+    fillStatistics();
+    m_statisticsWindow->show();
+    m_statisticsWindow->raise();
+    m_statisticsWindow->activateWindow();
+}
+
+void LogJudgement::fillStatistics()
+{
+    const auto [first, last] = viewOfThisLog();
+    m_statisticsWindow->setFigures(*m_statistics, first, last);
+}
+
+// The chart's view while it shows the table's log; nothing while it still
+// shows the one before.
+std::pair<qsizetype, qsizetype> LogJudgement::viewOfThisLog() const
+{
+    if (m_chart.plot()->pyramid().log() != &m_model.log()
+        || m_chart.plot()->pyramid().size() != m_model.log().size())
+        return {0, 0};
+    return m_chart.plot()->visibleSamples();
+}
+
+QString LogJudgement::saveReport(const QString &path, bool withSamples) const
+{
+    return report::ReportWriter(*m_statistics,
+                                {QCoreApplication::applicationName(),
+                                 QCoreApplication::applicationVersion(),
+                                 QDateTime::currentDateTime(), QLocale(), withSamples})
+            .write(path);
+}
+
+void LogJudgement::askToSaveReport()
+{
+    if (m_model.log().isEmpty())
+        return;
+    // Qt's own dialog, so it can carry the appendix's check box.
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QFileDialog dialog(&m_window, tr("Save Report"),
+                       documents.filePath(tr("Temperature report") + QStringLiteral(".pdf")),
+                       tr("PDF documents (*.pdf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    auto *withSamples = new QCheckBox(tr("With every &sample in an appendix"), &dialog);
+    withSamples->setObjectName(QStringLiteral("reportWithSamples"));
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(withSamples, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString error = saveReport(dialog.selectedFiles().constFirst(), withSamples->isChecked());
+    QGuiApplication::restoreOverrideCursor();
+    if (!error.isEmpty())
+        showPlainMessage(&m_window, QMessageBox::Critical, m_window.windowTitle(), error);
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "stats/limits.h"
+#include "stats/limitssettings.h"
+#include "stats/logstatistics.h"
+
+#include <QObject>
+
+#include <memory>
+#include <utility>
+
+class QAction;
+class QMenu;
+class QSettings;
+class QWidget;
+
+namespace orvandel::app {
+
+class ChartWindow;
+class StatisticsWindow;
+class TemperatureTableModel;
+
+// The log judged against the user's limits: Limits… to set them, View >
+// Statistics, File > Save Report…, and the limits handed to the table and the
+// chart. The statistics are made once per log and their excursions once per
+// change of limits.
+class LogJudgement final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `settings`, `model` and `chart` must outlive this object; `window` is
+    // the parent of its dialogs.
+    LogJudgement(QSettings &settings, TemperatureTableModel &model, ChartWindow &chart,
+                 QWidget &window);
+    ~LogJudgement() override;
+
+    QAction *limitsAction() const { return m_limitsAction; }
+    QAction *statisticsAction() const { return m_statisticsAction; }
+    QAction *saveReportAction() const { return m_saveReportAction; }
+
+    const stats::Limits &limits() const { return m_limits; }
+    void setLimits(const stats::Limits &limits);
+    // The statistics of the table's log; null before the first log.
+    const stats::LogStatistics *statistics() const { return m_statistics.get(); }
+    StatisticsWindow *statisticsWindow() const { return m_statisticsWindow; }
+
+    // Writes the report of the table's log to `path`; empty, or what failed.
+    QString saveReport(const QString &path, bool withSamples) const;
+
+private:
+    void takeLog();
+    void askForLimits();
+    void showStatistics();
+    void askToSaveReport();
+    void fillStatistics();
+    std::pair<qsizetype, qsizetype> viewOfThisLog() const;
+
+    stats::LimitsSettings m_store;
+    TemperatureTableModel &m_model;
+    ChartWindow &m_chart;
+    QWidget &m_window;
+    stats::Limits m_limits;
+    std::unique_ptr<stats::LogStatistics> m_statistics;
+    // The main window's child, so it closes with it.
+    StatisticsWindow *m_statisticsWindow = nullptr;
+    QAction *m_limitsAction = nullptr;
+    QAction *m_statisticsAction = nullptr;
+    QAction *m_saveReportAction = nullptr;
+};
+
+} // namespace orvandel::app

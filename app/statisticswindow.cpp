@@ -1,0 +1,115 @@
+#include "statisticswindow.h"
+
+#include "stats/dailysummary.h"
+#include "stats/logstatistics.h"
+#include "stats/statisticstexts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orvandel::app {
+
+namespace {
+
+QTableWidget *table(QWidget *parent, const QString &name, const QString &accessibleName)
+{
+    auto *widget = new QTableWidget(parent);
+    widget->setObjectName(name);
+    widget->setAccessibleName(accessibleName);
+    widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    widget->verticalHeader()->hide();
+    widget->horizontalHeader()->setStretchLastSection(true);
+    return widget;
+}
+
+// Figures of the days right-aligned, as numbers are; words left-aligned.
+void setRow(QTableWidget *table, int row, const QStringList &cells, bool numbers)
+{
+    for (int column = 0; column < cells.size(); ++column) {
+        auto *item = new QTableWidgetItem(cells[column]);
+        if (column > 0 && numbers)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    }
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmStatistics"));
+    setWindowTitle(tr("Orvandel – Statistics"));
+    m_figures = table(this, QStringLiteral("statisticsFigures"), tr("The whole log"));
+    m_days = table(this, QStringLiteral("statisticsDays"), tr("Daily summary"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_figures, 3);
+    auto *daysTitle = new QLabel(tr("Daily summary"), this);
+    daysTitle->setBuddy(m_days);
+    layout->addWidget(daysTitle);
+    layout->addWidget(m_days, 2);
+    resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 40);
+}
+
+void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                                  qsizetype viewLast)
+{
+    const stats::StatisticsTexts texts(statistics.log());
+    const stats::SpanStatistics whole = statistics.whole();
+    std::vector<stats::StatisticsTexts::Row> rows = texts.recordingRows();
+    const auto append = [&rows](const std::vector<stats::StatisticsTexts::Row> &more) {
+        rows.insert(rows.end(), more.begin(), more.end());
+    };
+    append(texts.limitsRows(statistics.limits()));
+    rows.push_back({tr("Verdict"), texts.verdict(whole).join(u'\n')});
+    m_viewRowsFrom = int(rows.size());
+    append(texts.statisticsRows(whole));
+
+    m_figures->clear();
+    m_figures->setColumnCount(3);
+    m_figures->setHorizontalHeaderLabels({tr("Figure"), tr("Whole log"), tr("Chart's view")});
+    m_figures->setRowCount(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row)
+        setRow(m_figures, row, {rows[size_t(row)].first, rows[size_t(row)].second}, false);
+    // The two columns of values share the width and wrap, so both stay in sight.
+    m_figures->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_figures->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_figures->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    setViewFigures(statistics, viewFirst, viewLast);
+
+    const std::vector<stats::DaySummary> days = stats::dailySummary(statistics);
+    const QLocale locale;
+    m_days->clear();
+    m_days->setColumnCount(6);
+    m_days->setHorizontalHeaderLabels({tr("Date"), tr("Samples"), tr("Minimum"), tr("Maximum"),
+                                       tr("Mean"), tr("Out of range")});
+    m_days->setRowCount(int(days.size()));
+    for (int row = 0; row < int(days.size()); ++row) {
+        const stats::DaySummary &day = days[size_t(row)];
+        const stats::SpanStatistics &s = day.statistics;
+        setRow(m_days, row,
+               {locale.toString(day.date, QLocale::ShortFormat), locale.toString(s.count),
+                texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
+                texts.duration(s.secondsOf(s.above.samples + s.below.samples))},
+               true);
+    }
+    m_days->resizeColumnsToContents();
+}
+
+void StatisticsWindow::setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                                      qsizetype viewLast)
+{
+    const stats::StatisticsTexts texts(statistics.log());
+    const std::vector<stats::StatisticsTexts::Row> rows =
+            texts.statisticsRows(statistics.span(viewFirst, viewLast));
+    // The view's rows stand beside the whole log's of the same name.
+    for (int row = m_viewRowsFrom; row < m_figures->rowCount(); ++row) {
+        const int k = row - m_viewRowsFrom;
+        m_figures->setItem(row, 2, new QTableWidgetItem(k < int(rows.size()) ? rows[size_t(k)].second
+                                                                               : QString()));
+    }
+    m_figures->resizeRowsToContents();
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QTableWidget;
+
+namespace orvandel::stats {
+class LogStatistics;
+}
+
+namespace orvandel::app {
+
+// View > Statistics: which logger and which recording the table holds, the
+// whole log's figures against the limits, and a summary per local day.
+class StatisticsWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StatisticsWindow(QWidget *parent = nullptr);
+
+    // Fills the window with the figures of `statistics` as they are now:
+    // of the whole log, and of samples [viewFirst, viewLast), the chart's view.
+    void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                    qsizetype viewLast);
+    // The figures of the chart's view alone, as it moves.
+    void setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                        qsizetype viewLast);
+
+    QTableWidget *figures() const { return m_figures; }
+    QTableWidget *days() const { return m_days; }
+
+private:
+    int m_viewRowsFrom = 0;
+    QTableWidget *m_figures = nullptr;
+    QTableWidget *m_days = nullptr;
+};
+
+} // namespace orvandel::app

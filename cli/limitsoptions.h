@@ -1,0 +1,39 @@
+#pragma once
+
+#include "stats/limits.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace orvandel::cli {
+
+// The limits given on the command line for one run, each over the stored one.
+struct LimitsOverride final
+{
+    std::optional<double> lower;
+    std::optional<double> upper;
+    std::optional<int> delayMinutes;
+    std::optional<stats::DelayMode> delayMode;
+
+    stats::Limits appliedTo(stats::Limits stored) const;
+};
+
+// --lower, --upper, --delay and --delay-mode on a parser, and their reading.
+class LimitsOptions final
+{
+    Q_DECLARE_TR_FUNCTIONS(LimitsOptions)
+
+public:
+    void addTo(QCommandLineParser &parser) const;
+    // What the options say, or the usage error naming the option and its value.
+    std::optional<QString> read(const QCommandLineParser &parser, LimitsOverride &limits) const;
+
+private:
+    static QString name(const char *text) { return QString::fromLatin1(text); }
+};
+
+} // namespace orvandel::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "stats/limits.h"
+
+#include <QRectF>
+
+class QPainter;
+
+namespace orvandel::chart {
+class MinMaxPyramid;
+}
+
+namespace orvandel::report {
+
+// The whole log as a curve in `area`, drawn as vectors: per column of about
+// half a point, the least and the greatest sample under it, the limits as
+// dashed lines, and the temperature scale at the left edge.
+void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxPyramid &pyramid,
+                     const stats::Limits &limits);
+
+} // namespace orvandel::report

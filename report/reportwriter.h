@@ -1,0 +1,47 @@
+#pragma once
+
+#include "stats/logstatistics.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QPageSize>
+#include <QString>
+
+namespace orvandel::report {
+
+struct ReportSettings final
+{
+    QString programName;
+    QString programVersion;
+    QDateTime madeAt;
+    QLocale locale;
+    // An appendix with every sample, a page at a time.
+    bool withSamples = false;
+};
+
+// The PDF report of a log against its limits: what made it and when, the
+// device and the recording, the limits, the verdict in large type, the
+// statistics, a vector chart of the whole log, the summary per local day and,
+// when asked for, every sample; "Page k of n" on every page. Needs a
+// QGuiApplication for its fonts.
+class ReportWriter final
+{
+    Q_DECLARE_TR_FUNCTIONS(ReportWriter)
+
+public:
+    ReportWriter(const stats::LogStatistics &statistics, ReportSettings settings);
+
+    // Writes the report to `path` whole, or leaves the file as it was. Empty
+    // on success, else what failed, with the path.
+    QString write(const QString &path) const;
+
+    // Letter where the user's country uses it, A4 elsewhere.
+    static QPageSize::PageSizeId pageSizeFor(const QLocale &locale);
+
+private:
+    const stats::LogStatistics &m_statistics;
+    ReportSettings m_settings;
+};
+
+} // namespace orvandel::report

@@ -1,0 +1,46 @@
+#include "dailysummary.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace orvandel::stats {
+
+namespace {
+
+// The first sample at or after `secs`, clamped to the log.
+qsizetype firstSampleFrom(const log::TemperatureLog &log, qint64 secs)
+{
+    const qint64 after = secs - log.firstSampleSecsSinceEpoch();
+    if (after <= 0)
+        return 0;
+    const qint64 interval = std::max<qint64>(log.intervalSecs(), 1);
+    return qsizetype(std::min<qint64>((after + interval - 1) / interval, log.size()));
+}
+
+} // namespace
+
+std::vector<DaySummary> dailySummary(const LogStatistics &statistics)
+{
+    const log::TemperatureLog &log = statistics.log();
+    std::vector<DaySummary> days;
+    if (log.isEmpty())
+        return days;
+    const QDate lastDate = log.localTimeAt(log.size() - 1).date();
+    QDate date = log.localTimeAt(0).date();
+    qsizetype first = 0;
+    while (first < log.size() && date <= lastDate) {
+        const QDate next = date.addDays(1);
+        // startOfDay, not midnight: where a change of offset skips midnight
+        // the day begins at the first instant that exists.
+        const qsizetype end = firstSampleFrom(
+                log, next.startOfDay(Qt::LocalTime).toSecsSinceEpoch());
+        if (end > first)
+            days.push_back({date, statistics.span(first, end)});
+        first = end;
+        date = next;
+    }
+    return days;
+}
+
+} // namespace orvandel::stats

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "log/temperaturelog.h"
+#include "stats/limits.h"
+
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+namespace orvandel::stats {
+
+// What the samples of a span beyond one limit come to. Indices are samples
+// of the log; -1 when there is none.
+struct SideFigures final
+{
+    qsizetype samples = 0;
+    qsizetype excursions = 0;
+    qsizetype longestSamples = 0;
+    // The sample at which the alarm condition became true.
+    qsizetype alarmIndex = -1;
+
+    bool alarm() const { return alarmIndex >= 0; }
+};
+
+// The excursions beyond one limit, found once per change of limits: the runs
+// of consecutive violating samples, their lengths added up from the start and
+// a max tree over their lengths, so a span's figures and its first alarm cost
+// about log n, whatever the span.
+class ExcursionIndex final
+{
+public:
+    ExcursionIndex() = default;
+    // The runs [begins[k], ends[k]), in order and apart.
+    ExcursionIndex(std::vector<qsizetype> begins, std::vector<qsizetype> ends);
+
+    // The runs above the upper limit and those below the lower, found in one
+    // pass over the log.
+    static std::pair<ExcursionIndex, ExcursionIndex> find(const log::TemperatureLog &log,
+                                                          const Limits &limits);
+
+    // The figures of samples [first, last), a run cut by either end counting
+    // as the excursion it is within the span; the alarm after
+    // `delaySamples` consecutive samples or samples in all, by `mode`.
+    SideFigures figures(qsizetype first, qsizetype last, qsizetype delaySamples,
+                        DelayMode mode) const;
+
+    qsizetype runCount() const { return qsizetype(m_begins.size()); }
+    qsizetype bytesUsed() const;
+
+private:
+    qsizetype length(qsizetype run) const { return m_ends[size_t(run)] - m_begins[size_t(run)]; }
+    qsizetype longestIn(qsizetype firstRun, qsizetype lastRun) const;
+    qsizetype firstAtLeast(qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
+    qsizetype firstAtLeastIn(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,
+                             qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
+
+    std::vector<qsizetype> m_begins;
+    std::vector<qsizetype> m_ends;
+    // m_before[k]: the samples in runs 0 … k−1.
+    std::vector<qsizetype> m_before;
+    // A max tree over the runs' lengths, leaves from m_leaves on.
+    std::vector<qsizetype> m_longest;
+    qsizetype m_leaves = 0;
+};
+
+} // namespace orvandel::stats

@@ -1,0 +1,68 @@
+#include "logstatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace orvandel::stats {
+
+qsizetype SpanStatistics::alarmIndex() const
+{
+    if (above.alarm() && below.alarm())
+        return std::min(above.alarmIndex, below.alarmIndex);
+    return above.alarm() ? above.alarmIndex : below.alarmIndex;
+}
+
+LogStatistics::LogStatistics(const log::TemperatureLog &log, const Limits &limits)
+    : m_log(&log), m_extremes(log), m_sums(log)
+{
+    setLimits(limits);
+}
+
+void LogStatistics::setLimits(const Limits &limits)
+{
+    const bool sameRange = m_indexed && m_limits.lower == limits.lower
+            && m_limits.upper == limits.upper;
+    m_limits = limits;
+    // Only the range changes the excursions; the delay is applied per span.
+    if (sameRange)
+        return;
+    m_indexed = true;
+    std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits);
+}
+
+SpanStatistics LogStatistics::span(qsizetype first, qsizetype last) const
+{
+    first = std::max<qsizetype>(first, 0);
+    last = std::min(last, m_log->size());
+    SpanStatistics result;
+    result.intervalSecs = m_log->intervalSecs();
+    result.hasLimits = m_limits.any();
+    if (first >= last) {
+        result.first = std::clamp<qsizetype>(first, 0, m_log->size());
+        return result;
+    }
+    result.first = first;
+    const chart::SpanSummary extremes = m_extremes.summary(first, last);
+    result.count = extremes.count;
+    result.min = extremes.min;
+    result.max = extremes.max;
+    result.minIndex = extremes.minIndex;
+    result.maxIndex = extremes.maxIndex;
+
+    const SpanSums sums = m_sums.sums(first, last);
+    const double n = double(sums.count);
+    const double shiftedMean = sums.shifted / n;
+    result.mean = m_sums.offset() + shiftedMean;
+    // Rounding can take a flat span's variance a hair below zero.
+    const double variance = std::max(0.0, sums.shiftedSquares / n - shiftedMean * shiftedMean);
+    result.stddev = std::sqrt(variance);
+    result.mkt = kActivationKelvin / -std::log(sums.arrhenius / n) - kZeroCelsiusKelvin;
+
+    const qsizetype delay = m_limits.delaySamples(m_log->intervalSecs());
+    result.above = m_above.figures(first, last, delay, m_limits.delayMode);
+    result.below = m_below.figures(first, last, delay, m_limits.delayMode);
+    return result;
+}
+
+} // namespace orvandel::stats

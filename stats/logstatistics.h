@@ -1,0 +1,43 @@
+#pragma once
+
+#include "chart/minmaxpyramid.h"
+#include "log/temperaturelog.h"
+#include "stats/excursionindex.h"
+#include "stats/limits.h"
+#include "stats/spanstatistics.h"
+#include "stats/sumpyramid.h"
+
+namespace orvandel::stats {
+
+// A log's statistics, of the whole or of any span in about log n: extremes
+// and their first times from the chart's min/max pyramid, sums from a sibling
+// pyramid, and what the limits make of it from the excursions, found again
+// only when the limits change. The log must outlive this object and stay
+// unchanged while it is used.
+class LogStatistics final
+{
+public:
+    explicit LogStatistics(const log::TemperatureLog &log, const Limits &limits = {});
+
+    LogStatistics(const LogStatistics &) = delete;
+    LogStatistics &operator=(const LogStatistics &) = delete;
+
+    const log::TemperatureLog &log() const { return *m_log; }
+    const Limits &limits() const { return m_limits; }
+    void setLimits(const Limits &limits);
+
+    // Samples [first, last), clamped to the log.
+    SpanStatistics span(qsizetype first, qsizetype last) const;
+    SpanStatistics whole() const { return span(0, m_log->size()); }
+
+private:
+    const log::TemperatureLog *m_log;
+    chart::MinMaxPyramid m_extremes;
+    SumPyramid m_sums;
+    Limits m_limits;
+    ExcursionIndex m_above;
+    ExcursionIndex m_below;
+    bool m_indexed = false;
+};
+
+} // namespace orvandel::stats

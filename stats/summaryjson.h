@@ -1,0 +1,15 @@
+#pragma once
+
+#include "stats/logstatistics.h"
+
+#include <QByteArray>
+
+namespace orvandel::stats {
+
+// The whole log's statistics as one JSON object for scripts: times in ISO
+// 8601 local time with their UTC offset, temperatures in °C and durations in
+// seconds as JSON numbers at full precision; null where there is nothing (no
+// samples, an absent limit, no alarm). Ends with a newline.
+QByteArray summaryJson(const LogStatistics &statistics);
+
+} // namespace orvandel::stats

@@ -1,0 +1,208 @@
+#include "app/logjudgement.h"
+
+#include "app/chartplot.h"
+#include "app/chartwindow.h"
+#include "app/limitsdialog.h"
+#include "app/mainwindow.h"
+#include "app/statisticswindow.h"
+#include "app/temperaturetablemodel.h"
+#include "fakedeviceaccess.h"
+#include "stats/limitssettings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orvandel::app {
+namespace {
+
+using stats::DelayMode;
+using stats::Limits;
+
+TEST(LimitsDialog, TakesNumbersInTheUsersLocaleAndRefusesLimitsOutOfOrder)
+{
+    struct Case
+    {
+        QLocale locale;
+        const char *lower;
+        const char *upper;
+        std::optional<Limits> expected;
+        const char *problem;
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+            {english, "2", "8", Limits{2.0, 8.0, 0, DelayMode::Consecutive}, ""},
+            {english, "-18.5", "", Limits{-18.5, std::nullopt, 0, DelayMode::Consecutive}, ""},
+            {german, "2,5", "8", Limits{2.5, 8.0, 0, DelayMode::Consecutive}, ""},
+            {german, "2.5", "8", std::nullopt, "The lower limit is no temperature: 2.5"},
+            {english, "", "cold", std::nullopt, "The upper limit is no temperature: cold"},
+            {english, "8", "2", std::nullopt, "The lower limit must be below the upper limit."},
+            {english, "5", "5", std::nullopt, "The lower limit must be below the upper limit."},
+            {english, "", "", Limits{}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.lower + " " + c.upper);
+        LimitsDialog dialog(Limits{}, nullptr, c.locale);
+        dialog.lowerEdit()->setText(QString::fromUtf8(c.lower));
+        dialog.upperEdit()->setText(QString::fromUtf8(c.upper));
+        EXPECT_EQ(c.expected, dialog.limits());
+        EXPECT_EQ(QString::fromUtf8(c.problem), dialog.problem());
+        const auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(c.expected.has_value(), ok->isEnabled());
+    }
+}
+
+TEST(LimitsDialog, ShowsTheLimitsItIsGivenInTheUsersLocale)
+{
+    const LimitsDialog dialog(Limits{-2.5, 8.0, 45, DelayMode::Total}, nullptr,
+                              QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(QStringLiteral("-2,5"), dialog.lowerEdit()->text());
+    EXPECT_EQ(QStringLiteral("8"), dialog.upperEdit()->text());
+    EXPECT_EQ(45, dialog.delayBox()->value());
+    EXPECT_EQ((Limits{-2.5, 8.0, 45, DelayMode::Total}), dialog.limits());
+}
+
+// 8.0 is within 2 to 8; beyond either limit a colour and words for a screen reader.
+TEST(TemperatureTableMarks, ViolatingTemperaturesAreMarkedNeverByColourAlone)
+{
+    TemperatureTableModel model;
+    model.setLog(log::TemperatureLog(1'700'000'000, 600, {1.9, 2.0, 8.0, 8.1}));
+    model.setLimits({2.0, 8.0, 0, DelayMode::Consecutive});
+    const char *expected[] = {"below the lower limit", "", "", "above the upper limit"};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex cell = model.index(row, TemperatureTableModel::CelsiusColumn);
+        EXPECT_EQ(QString::fromUtf8(expected[row]),
+                  model.data(cell, Qt::AccessibleDescriptionRole).toString());
+        EXPECT_EQ(*expected[row] != 0, model.data(cell, Qt::ForegroundRole).isValid());
+        // The time cell keeps its own description: the time with its offset.
+        EXPECT_FALSE(model.data(model.index(row, TemperatureTableModel::TimeColumn),
+                                Qt::AccessibleDescriptionRole)
+                             .toString()
+                             .contains(QStringLiteral("limit")));
+    }
+    model.setLimits({});
+    EXPECT_FALSE(model.data(model.index(3, 1), Qt::ForegroundRole).isValid());
+}
+
+class LogJudgementTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<MainWindow> openAndDownload(int samples)
+    {
+        auto window = std::make_unique<MainWindow>(m_store);
+        window->load([this] { return std::make_unique<test::FakeProvider>(m_bus); });
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // 4 °C and a little more, with one sample at 25 °C.
+        m_bus->raw.assign(size_t(samples), 64);
+        for (int i = 0; i < samples; ++i)
+            m_bus->raw[size_t(i)] = 64 + (i % 7);
+        m_bus->raw[30] = 400;
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
+                          Qt::LeftButton);
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("grid"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == samples; }));
+        return window;
+    }
+
+    static LogJudgement *judgement(const MainWindow &window)
+    {
+        return window.findChild<LogJudgement *>();
+    }
+
+    QTemporaryDir m_dir;
+    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
+    std::shared_ptr<test::FakeBus> m_bus = std::make_shared<test::FakeBus>();
+};
+
+TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
+{
+    stats::LimitsSettings(m_store).save({2.0, 8.0, 0, DelayMode::Consecutive});
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    ASSERT_NE(nullptr, judge);
+    EXPECT_EQ((Limits{2.0, 8.0, 0, DelayMode::Consecutive}), judge->limits());
+
+    const QAbstractItemModel *table = window->findChild<QTableView *>(QStringLiteral("grid"))->model();
+    EXPECT_EQ(QStringLiteral("above the upper limit"),
+              table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).toString());
+
+    const QString summary = window->chart()->summary();
+    EXPECT_TRUE(summary.contains(QStringLiteral(" · MKT "))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("out of range 10 min, alarm"))) << summary.toStdString();
+
+    // A dashed line at each limit.
+    int lines = 0;
+    for (const QCPItemStraightLine *line : window->chart()->plot()->findChildren<QCPItemStraightLine *>())
+        lines += line->visible() ? 1 : 0;
+    EXPECT_EQ(2, lines);
+
+    // A change of limits reaches the table and the chart at once.
+    judge->setLimits({2.0, 30.0, 0, DelayMode::Consecutive});
+    EXPECT_FALSE(table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).isValid());
+    EXPECT_TRUE(window->chart()->summary().contains(QStringLiteral("out of range 0 min, no alarm")))
+            << window->chart()->summary().toStdString();
+
+    judge->statisticsAction()->trigger();
+    StatisticsWindow *statistics = judge->statisticsWindow();
+    ASSERT_NE(nullptr, statistics);
+    EXPECT_TRUE(statistics->isVisible());
+    const QTableWidget *figures = statistics->figures();
+    QStringList texts;
+    for (int row = 0; row < figures->rowCount(); ++row)
+        texts << figures->item(row, 0)->text() + u'=' + figures->item(row, 1)->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Samples=100"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Verdict=Within limits"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("Device address=")).size() == 1);
+    EXPECT_EQ(2, statistics->days()->rowCount());
+
+    // Beside the whole log, the chart's view: a zoom shows fewer samples there.
+    const auto viewSamples = [&] {
+        for (int row = figures->rowCount() - 1; row >= 0; --row) {
+            if (figures->item(row, 0)->text() == u"Samples")
+                return figures->item(row, 2) ? figures->item(row, 2)->text() : QString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(QStringLiteral("100"), viewSamples());
+    ChartPlot *plot = window->chart()->plot();
+    plot->showSpan(plot->keyOf(10), plot->keyOf(19));
+    EXPECT_EQ(QStringLiteral("10"), viewSamples());
+    statistics->close();
+}
+
+TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
+{
+    stats::LimitsSettings(m_store).save({2.0, 8.0, 0, DelayMode::Consecutive});
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    EXPECT_TRUE(judge->saveReportAction()->isEnabled());
+    const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
+    EXPECT_EQ(QString(), judge->saveReport(path, true));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(read.contains(QStringLiteral("Alarm: above the upper limit from 7/1/2026 5:01:00 PM for 10 min")))
+            << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("Every sample")));
+}
+
+} // namespace
+} // namespace orvandel::app

@@ -1,0 +1,6 @@
+#include "tests/support/widgettestmain.h"
+
+int main(int argc, char *argv[])
+{
+    return orvandel::testsupport::runWidgetTests(argc, argv);
+}

@@ -1,0 +1,193 @@
+// The report read back as a reader of it sees it: its text with pdftotext,
+// its pages with pdfinfo.
+
+#include "report/reportwriter.h"
+
+#include "log/displaytexts.h"
+
+#include "tests/support/scopedtimezone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <unistd.h>
+
+namespace orvandel::report {
+namespace {
+
+using log::TemperatureLog;
+using stats::DelayMode;
+using stats::Limits;
+using stats::LogStatistics;
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString textOf(const QString &pdf)
+{
+    // Without -layout each cell is its own line, so a figure is found whole.
+    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+}
+
+int pagesOf(const QString &pdf)
+{
+    const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// A week of a fridge every 10 minutes, which warms above 8 °C for an hour on
+// its third day.
+TemperatureLog fridgeLog(qsizetype samples = 7 * 144)
+{
+    std::vector<double> t(static_cast<size_t>(samples));
+    for (qsizetype i = 0; i < samples; ++i)
+        t[size_t(i)] = 5.0 + std::sin(double(i) / 20.0) + (i >= 300 && i < 306 ? 5.0 : 0.0);
+    // 2026-03-24 00:00 in Berlin.
+    return TemperatureLog(1'774'306'800, 600, std::move(t), QStringLiteral("7E0000001A2B3C28"));
+}
+
+class ReportWriterTest : public ::testing::Test
+{
+protected:
+    QString write(const LogStatistics &statistics, const QLocale &locale, bool withSamples = false)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("report.pdf"));
+        const QString error = ReportWriter(statistics, {QStringLiteral("Orvandel"),
+                                                        QStringLiteral("1.0"),
+                                                        QDateTime(QDate(2026, 4, 1), QTime(9, 30)),
+                                                        locale, withSamples})
+                                      .write(path);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return path;
+    }
+
+    const testsupport::ScopedTimeZone m_zone{"Europe/Berlin"};
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ReportWriterTest, SaysTheVerdictTheFiguresAndThePagesInTheUsersFormat)
+{
+    const TemperatureLog log = fridgeLog();
+    const LogStatistics statistics(log, {2.0, 8.0, 30, DelayMode::Consecutive});
+    const stats::SpanStatistics whole = statistics.whole();
+    struct Case
+    {
+        QLocale locale;
+        QString verdict;
+        QString mean;
+        QString page;
+    };
+    const Case cases[] = {
+            {QLocale(QLocale::English, QLocale::UnitedStates),
+             QStringLiteral("Alarm: above the upper limit from 3/26/2026 2:20:00 AM for 1 h"),
+             QLocale(QLocale::English).toString(whole.mean, 'f', 2) + QStringLiteral(" °C"),
+             QStringLiteral("Page 1 of ")},
+            {QLocale(QLocale::German, QLocale::Germany),
+             QStringLiteral("Alarm: above the upper limit from 26.03.2026 02:20:00 for 1 h"),
+             QLocale(QLocale::German).toString(whole.mean, 'f', 2) + QStringLiteral(" °C"),
+             QStringLiteral("Page 1 of ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const QString text = textOf(write(statistics, c.locale));
+        // The verdict wraps where the page ends.
+        EXPECT_TRUE(text.simplified().contains(c.verdict)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.mean)) << c.mean.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("7E0000001A2B3C28")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Mean kinetic temperature")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Daily summary")));
+        const int pages = pagesOf(m_folder.filePath(QStringLiteral("report.pdf")));
+        EXPECT_EQ(2, pages);
+        for (int k = 1; k <= pages; ++k)
+            EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(k).arg(pages)));
+    }
+    EXPECT_TRUE(whole.above.alarm());
+    EXPECT_EQ(302, whole.above.alarmIndex);
+}
+
+TEST_F(ReportWriterTest, WithinLimitsAndAnEmptyLog)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    const TemperatureLog log = fridgeLog();
+    const QString within = textOf(write(LogStatistics(log, {0.0, 12.0, 0, DelayMode::Total}), english));
+    EXPECT_TRUE(within.contains(QStringLiteral("Within limits")));
+    EXPECT_FALSE(within.contains(QStringLiteral("Alarm:")));
+
+    const TemperatureLog empty(1'774'306'800, 600, {}, QStringLiteral("7E0000001A2B3C28"));
+    const QString path = write(LogStatistics(empty, {2.0, 8.0, 0, DelayMode::Total}), english);
+    EXPECT_TRUE(textOf(path).contains(QStringLiteral("No samples")));
+    EXPECT_EQ(1, pagesOf(path));
+}
+
+// Many days run the daily summary over pages, and the appendix adds pages of
+// every sample; each page still counts all of them.
+TEST_F(ReportWriterTest, DailySummaryAndAppendixArePaginated)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    const TemperatureLog log = fridgeLog(200 * 144);
+    const LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive});
+    const QString plain = write(statistics, english);
+    const int summaryPages = pagesOf(plain);
+    EXPECT_GE(summaryPages, 4);
+    const QString text = textOf(plain);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(summaryPages)));
+    // The last day of the log is in the summary.
+    EXPECT_TRUE(text.contains(english.toString(log.localTimeAt(log.size() - 1).date(),
+                                               QLocale::ShortFormat)));
+
+    const QString withSamples = write(statistics, english, true);
+    const int pages = pagesOf(withSamples);
+    EXPECT_GT(pages, summaryPages + 50);
+    const QString all = textOf(withSamples);
+    EXPECT_TRUE(all.contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    EXPECT_TRUE(all.contains(log::generalDateText(log.localTimeAt(log.size() - 1), english)));
+}
+
+TEST_F(ReportWriterTest, AFailedWriteLeavesNothingBehind)
+{
+    const TemperatureLog log = fridgeLog();
+    const LogStatistics statistics(log);
+    const QString path = m_folder.filePath(QStringLiteral("no such folder/report.pdf"));
+    const QString error = ReportWriter(statistics, {QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                                    QDateTime::currentDateTime(), QLocale(), false})
+                                  .write(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(QStringList(), QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+
+    // An existing report is left as it was.
+    const QString existing = write(statistics, QLocale());
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const QString failed = ReportWriter(statistics, {QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                                     QDateTime::currentDateTime(), QLocale(), false})
+                                   .write(existing);
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(failed.isEmpty());
+    }
+    EXPECT_EQ(QStringList{QStringLiteral("report.pdf")},
+              QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+TEST(ReportPageSize, LetterWhereTheCountryUsesIt)
+{
+    EXPECT_EQ(QPageSize::Letter, ReportWriter::pageSizeFor(QLocale(QLocale::English, QLocale::UnitedStates)));
+    EXPECT_EQ(QPageSize::Letter, ReportWriter::pageSizeFor(QLocale(QLocale::French, QLocale::Canada)));
+    EXPECT_EQ(QPageSize::A4, ReportWriter::pageSizeFor(QLocale(QLocale::German, QLocale::Germany)));
+    EXPECT_EQ(QPageSize::A4, ReportWriter::pageSizeFor(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+}
+
+} // namespace
+} // namespace orvandel::report

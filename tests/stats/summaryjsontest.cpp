@@ -1,0 +1,77 @@
+#include "stats/summaryjson.h"
+
+#include "tests/support/scopedtimezone.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace orvandel::stats {
+namespace {
+
+using log::TemperatureLog;
+
+QJsonObject parse(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    EXPECT_EQ(QJsonParseError::NoError, error.error) << json.toStdString();
+    return document.object();
+}
+
+TEST(SummaryJson, NamesEveryFigureWithTimesInLocalTimeAndTheirOffset)
+{
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
+    // 2026-03-29 00:30 UTC, then every 30 minutes over the change to summer time.
+    const TemperatureLog log(1'774'744'200, 1800, {5.1, 9.25, 9.5, 1.0 / 3.0, 4.0, 9.5});
+    const LogStatistics statistics(log, {2.0, 8.0, 60, DelayMode::Consecutive});
+    const QJsonObject o = parse(summaryJson(statistics));
+
+    EXPECT_EQ(6, o[u"samples"].toInteger());
+    EXPECT_EQ(u"2026-03-29T01:30:00+01:00", o[u"first"].toString());
+    EXPECT_EQ(u"2026-03-29T05:00:00+02:00", o[u"last"].toString());
+    EXPECT_EQ(30.0, o[u"interval_minutes"].toDouble());
+    EXPECT_EQ(1.0 / 3.0, o[u"min"][u"celsius"].toDouble());
+    EXPECT_EQ(u"2026-03-29T04:00:00+02:00", o[u"min"][u"time"].toString());
+    EXPECT_EQ(9.5, o[u"max"][u"celsius"].toDouble());
+    EXPECT_EQ(u"2026-03-29T03:30:00+02:00", o[u"max"][u"time"].toString());
+
+    const SpanStatistics whole = statistics.whole();
+    // Full precision: the very doubles the statistics hold.
+    EXPECT_EQ(whole.mean, o[u"mean"].toDouble());
+    EXPECT_EQ(whole.stddev, o[u"stddev"].toDouble());
+    EXPECT_EQ(whole.mkt, o[u"mkt"].toDouble());
+    EXPECT_EQ(2.0, o[u"limits"][u"lower"].toDouble());
+    EXPECT_EQ(8.0, o[u"limits"][u"upper"].toDouble());
+    EXPECT_EQ(3 * 1800, o[u"above"][u"seconds"].toInteger());
+    EXPECT_EQ(2, o[u"above"][u"excursions"].toInteger());
+    EXPECT_EQ(2 * 1800, o[u"above"][u"longest_seconds"].toInteger());
+    EXPECT_EQ(1800, o[u"below"][u"seconds"].toInteger());
+    EXPECT_EQ(u"alarm", o[u"alarm"][u"state"].toString());
+    EXPECT_EQ(u"2026-03-29T03:30:00+02:00", o[u"alarm"][u"first"].toString());
+}
+
+TEST(SummaryJson, AbsentFiguresAreNull)
+{
+    const testsupport::ScopedTimeZone zone("UTC");
+    const TemperatureLog empty(1'774'744'200, 600, {});
+    const QJsonObject o = parse(summaryJson(LogStatistics(empty, {std::nullopt, 8.0, 0,
+                                                                  DelayMode::Consecutive})));
+    EXPECT_EQ(0, o[u"samples"].toInteger());
+    for (const char16_t *key : {u"first", u"last", u"min", u"max", u"mean", u"stddev", u"mkt"})
+        EXPECT_TRUE(o[key].isNull()) << QString::fromUtf16(key).toStdString();
+    EXPECT_TRUE(o[u"limits"][u"lower"].isNull());
+    EXPECT_EQ(8.0, o[u"limits"][u"upper"].toDouble());
+    EXPECT_EQ(u"ok", o[u"alarm"][u"state"].toString());
+    EXPECT_TRUE(o[u"alarm"][u"first"].isNull());
+
+    const TemperatureLog one(0, 600, {4.0});
+    const QJsonObject single = parse(summaryJson(LogStatistics(one)));
+    EXPECT_EQ(u"1970-01-01T00:00:00+00:00", single[u"first"].toString());
+    EXPECT_EQ(0.0, single[u"stddev"].toDouble());
+}
+
+} // namespace
+} // namespace orvandel::stats
