@@ -30,7 +30,10 @@ ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 -
 # or the system libraries (tests/sanitizers/tsan.supp says why for each).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 tsan="-fsanitize=thread -fno-omit-frame-pointer"
-export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+# die_after_fork=0: tests start pdftotext, sqlite3 and the programs through
+# QProcess while worker threads live; the child only execs, and ThreadSanitizer
+# would otherwise end the child that Qt's fork makes in such a process.
+export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0
 scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$tsan" "-DCMAKE_SHARED_LINKER_FLAGS=$tsan"
