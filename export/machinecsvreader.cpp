@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QList>
+#include <QRegularExpression>
 
 #include <charconv>
 
@@ -42,7 +43,15 @@ std::optional<qint64> utcSecs(QByteArrayView field)
 
 bool isLocalTime(QByteArrayView field)
 {
-    return QDateTime::fromString(QString::fromLatin1(field), Qt::ISODate).isValid();
+    QString text = QString::fromLatin1(field);
+    // Before a zone kept standard time its offset may hold seconds (local mean
+    // time, +00:53:28), which the writer keeps and Qt's ISO reading does not
+    // take; the UTC column gives the instant, so the seconds are only checked.
+    static const QRegularExpression offsetSeconds(QStringLiteral("[+-]\\d\\d:\\d\\d(:\\d\\d)$"));
+    const QRegularExpressionMatch match = offsetSeconds.match(text);
+    if (match.hasCaptured(1))
+        text.chop(3);
+    return QDateTime::fromString(text, Qt::ISODate).isValid();
 }
 
 std::optional<double> number(QByteArrayView field)

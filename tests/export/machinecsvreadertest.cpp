@@ -34,6 +34,23 @@ TEST(MachineCsvReader, ReadsBackWhatTheWriterWroteBitForBit)
     EXPECT_TRUE(read.log->deviceAddress().isEmpty());
 }
 
+// Before standard time Berlin's offset was local mean time, +00:53:28: the
+// writer keeps its seconds, and the reader takes them back.
+TEST(MachineCsvReader, ReadsBackAnOffsetWithSeconds)
+{
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
+    const log::TemperatureLog written(-24'000'000'000, 3600, {1.5, 2.5});
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(LogWriter(Format::MachineCsv).write(written, buffer));
+    ASSERT_TRUE(buffer.data().contains("+00:53:28,")) << buffer.data().toStdString();
+
+    const MachineCsvReader::Result read = MachineCsvReader::read(buffer.data(), QStringLiteral("log.csv"));
+    ASSERT_TRUE(read.log) << read.error.toStdString();
+    EXPECT_EQ(read.log->firstSampleSecsSinceEpoch(), written.firstSampleSecsSinceEpoch());
+    EXPECT_EQ(read.log->size(), 2);
+}
+
 TEST(MachineCsvReader, HeaderAloneIsAnEmptyLog)
 {
     const auto read = MachineCsvReader::read("time,utc,celsius\r\n", QStringLiteral("a.csv"));
