@@ -7,6 +7,7 @@
 #include "devicesim/simulatedbus.h"
 #include "devicesim/simulatedprovider.h"
 #include "download/download.h"
+#include "log/instantrange.h"
 #include "platform/deviceaccesserror.h"
 
 #include <QByteArray>
@@ -102,8 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto simulated = std::make_shared<devicesim::SimulatedBus>(std::move(bus));
     devicesim::SimulatedProvider provider(simulated);
     const download::DownloadResult result = download::download(provider, [](const QString &) {});
-    if (result.log && result.log->isEmpty())
-        fault("a log of no samples handed on", json);
+    // A logger with no samples gives an empty log, its first instant one a
+    // table could show like any other.
+    if (result.log && result.log->isEmpty()
+        && !orvandel::log::isShowableInstant(result.log->firstSampleSecsSinceEpoch()))
+        fault("an empty log with an instant beyond those shown", json);
     if (result.noDevice && result.log)
         fault("both no device and a log", json);
     if (!freePortFails && !simulated->adapterReleased())
