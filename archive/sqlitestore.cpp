@@ -1,9 +1,11 @@
 #include "sqlitestore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 
@@ -19,6 +21,8 @@ QString uniqueConnectionName()
     static std::atomic<quint64> next{0};
     return QStringLiteral("orvandel-archive-%1").arg(next.fetch_add(1));
 }
+
+constexpr int kSqliteBusy = 5;
 
 QString errorText(const QSqlError &error)
 {
@@ -50,6 +54,22 @@ bool SqliteStore::exec(const QString &statement, QString &error)
         return true;
     error = errorText(query.lastError());
     return false;
+}
+
+bool SqliteStore::execWhileBusy(const QString &statement, QString &error)
+{
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        QSqlQuery query(m_database);
+        if (query.exec(statement))
+            return true;
+        const QSqlError failure = query.lastError();
+        if (failure.nativeErrorCode().toInt() != kSqliteBusy || deadline.hasExpired()) {
+            error = errorText(failure);
+            return false;
+        }
+        QThread::msleep(10);
+    }
 }
 
 int SqliteStore::open(QString &error)
@@ -98,9 +118,11 @@ bool SqliteStore::makeDurable(QString &error)
     // Large pages: a long log's samples span few of them. It takes effect
     // only on a new file, before WAL. WAL: readers never block the writer;
     // FULL: a commit is on the disk before it returns, so no power loss
-    // undoes a kept download.
+    // undoes a kept download. Two programs opening a new file at once both
+    // switch it to WAL, and SQLite answers the one that finds the other doing
+    // it "busy" without waiting: it waits here instead.
     return exec(QStringLiteral("PRAGMA page_size=65536"), error)
-            && exec(QStringLiteral("PRAGMA journal_mode=WAL"), error)
+            && execWhileBusy(QStringLiteral("PRAGMA journal_mode=WAL"), error)
             && exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
 }
 

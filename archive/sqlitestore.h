@@ -39,6 +39,9 @@ public:
 
 private:
     bool exec(const QString &statement, QString &error);
+    // As exec, retrying for up to the busy timeout what SQLite refuses as
+    // busy without consulting its own timeout.
+    bool execWhileBusy(const QString &statement, QString &error);
 
     QString m_path;
     QString m_connectionName;
