@@ -12,7 +12,8 @@ ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error
 # Any sanitizer report fails the run. The options are set while building as
 # well, since discovering the tests runs the test programs. Qt is built
 # without frame pointers, so only the slow unwinder gives the whole stack of
-# an allocation made inside it, which the suppressions need.
+# an allocation made inside it, which the suppressions need; the test programs
+# of the QtCore-only libraries switch back to the fast one (tests/CMakeLists.txt).
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 # -O1, as the sanitizers advise: reports as exact, and an instrumented build
 # in half the time of -O2.
