@@ -25,14 +25,13 @@ struct SideFigures final
 
 // The excursions beyond one limit, found once per change of limits: the runs
 // of consecutive violating samples, their lengths added up from the start and
-// a max tree over their lengths, so a span's figures and its first alarm cost
-// about log n, whatever the span.
+// the longest of each block of runs under a small max tree, so a span's
+// figures and its first alarm cost about log n, whatever the span. Sample
+// indices are kept in 32 bits: a log of 2^32 samples would fill 32 GiB.
 class ExcursionIndex final
 {
 public:
     ExcursionIndex() = default;
-    // The runs [begins[k], ends[k]), in order and apart.
-    ExcursionIndex(std::vector<qsizetype> begins, std::vector<qsizetype> ends);
 
     // The runs above the upper limit and those below the lower, found in one
     // pass over the log.
@@ -49,18 +48,25 @@ public:
     qsizetype bytesUsed() const;
 
 private:
-    qsizetype length(qsizetype run) const { return m_ends[size_t(run)] - m_begins[size_t(run)]; }
+    // The runs [begins[k], ends[k]), in order and apart.
+    ExcursionIndex(std::vector<quint32> begins, std::vector<quint32> ends);
+
+    qsizetype begin(qsizetype run) const { return m_begins[size_t(run)]; }
+    qsizetype end(qsizetype run) const { return m_ends[size_t(run)]; }
+    qsizetype length(qsizetype run) const { return end(run) - begin(run); }
+    qsizetype before(qsizetype run) const { return m_before[size_t(run)]; }
     qsizetype longestIn(qsizetype firstRun, qsizetype lastRun) const;
     qsizetype firstAtLeast(qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
-    qsizetype firstAtLeastIn(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,
-                             qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
+    qsizetype firstBlockAtLeast(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,
+                                qsizetype firstBlock, qsizetype lastBlock, qsizetype samples) const;
 
-    std::vector<qsizetype> m_begins;
-    std::vector<qsizetype> m_ends;
+    std::vector<quint32> m_begins;
+    std::vector<quint32> m_ends;
     // m_before[k]: the samples in runs 0 … k−1.
-    std::vector<qsizetype> m_before;
-    // A max tree over the runs' lengths, leaves from m_leaves on.
-    std::vector<qsizetype> m_longest;
+    std::vector<quint32> m_before;
+    // A max tree over the longest run of each block of runs, leaves from
+    // m_leaves on; a block's runs are read one by one.
+    std::vector<quint32> m_longest;
     qsizetype m_leaves = 0;
 };
 
