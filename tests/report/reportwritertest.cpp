@@ -181,6 +181,31 @@ TEST_F(ReportWriterTest, AFailedWriteLeavesNothingBehind)
               QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+// Asked to stop, the writer ends after the page it is on and leaves nothing;
+// unasked, it counts every page as it goes.
+TEST_F(ReportWriterTest, ACancelStopsAfterAPageAndLeavesNothingBehind)
+{
+    const TemperatureLog log = fridgeLog(2000);
+    const LogStatistics statistics(log);
+    const ReportSettings settings{QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                  QDateTime::currentDateTime(), QLocale(), true};
+    const QString path = m_folder.filePath(QStringLiteral("report.pdf"));
+
+    exporting::WriteControl whole;
+    EXPECT_EQ(QString(), ReportWriter(statistics, settings).write(path, &whole));
+    EXPECT_FALSE(whole.stoppedByCancel());
+    EXPECT_EQ(pagesOf(path), whole.rowCount());
+    EXPECT_EQ(whole.rowCount(), whole.rowsWritten());
+    ASSERT_TRUE(QFile::remove(path));
+
+    exporting::WriteControl cancelled;
+    cancelled.requestCancel();
+    EXPECT_EQ(QString(), ReportWriter(statistics, settings).write(path, &cancelled));
+    EXPECT_TRUE(cancelled.stoppedByCancel());
+    EXPECT_EQ(1, cancelled.rowsWritten());
+    EXPECT_EQ(QStringList(), QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 TEST(ReportPageSize, LetterWhereTheCountryUsesIt)
 {
     EXPECT_EQ(QPageSize::Letter, ReportWriter::pageSizeFor(QLocale(QLocale::English, QLocale::UnitedStates)));
