@@ -221,7 +221,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
         page.textLine(tr("The whole log"), page.heading());
         drawReportChart(painter, QRectF(page.area().left(), page.y(), page.area().width(),
                                         chartHeight - 2 * page.line()),
-                        chart::MinMaxPyramid(log), limits);
+                        chart::MinMaxPyramid(log), limits, locale);
         page.moveTo(page.area().top() + chartHeight);
         page.textLine(tr("Daily summary"), page.heading());
         const QStringList headers = {tr("Date"), tr("Samples"), tr("Minimum"), tr("Maximum"),
