@@ -5,6 +5,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvandel::stats {
 
 namespace {
@@ -14,11 +18,49 @@ namespace {
 constexpr qsizetype kBlockRuns = 32;
 // Samples read between two checks that the run arrays have room.
 constexpr qsizetype kChunk = 4096;
+// Samples judged at once, their sides as bits.
+constexpr int kGroup = 8;
+
+// Bit k: sample k is above the upper limit, below the lower.
+struct GroupSides
+{
+    unsigned above = 0;
+    unsigned below = 0;
+};
+
+GroupSides sidesOf(const double *samples, int size, double upper, double lower)
+{
+    GroupSides sides;
+    for (int k = 0; k < size; ++k) {
+        sides.above |= unsigned(samples[k] > upper) << k;
+        sides.below |= unsigned(samples[k] < lower) << k;
+    }
+    return sides;
+}
+
+// kGroup samples, two at a time where the processor compares them so.
+GroupSides sidesOfGroup(const double *samples, double upper, double lower)
+{
+#if defined(__SSE2__)
+    const __m128d upperTwice = _mm_set1_pd(upper);
+    const __m128d lowerTwice = _mm_set1_pd(lower);
+    GroupSides sides;
+    for (int k = 0; k < kGroup; k += 2) {
+        const __m128d two = _mm_loadu_pd(samples + k);
+        sides.above |= unsigned(_mm_movemask_pd(_mm_cmpgt_pd(two, upperTwice))) << k;
+        sides.below |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(two, lowerTwice))) << k;
+    }
+    return sides;
+#else
+    return sidesOf(samples, kGroup, upper, lower);
+#endif
+}
 
 } // namespace
 
 std::pair<ExcursionIndex, ExcursionIndex> ExcursionIndex::find(const log::TemperatureLog &log,
-                                                               const Limits &limits)
+                                                               const Limits &limits,
+                                                               std::pair<ExcursionIndex, ExcursionIndex> recycled)
 {
     // Absent limits as infinities keep the loop to two plain comparisons a
     // sample, which is what a change of limits on a long log costs.
@@ -29,16 +71,21 @@ std::pair<ExcursionIndex, ExcursionIndex> ExcursionIndex::find(const log::Temper
     if (n > qsizetype(std::numeric_limits<quint32>::max()))
         throw std::length_error("a log of 2^32 samples or more cannot be judged");
 
-    // Begins above, ends above, begins below, ends below. Every sample is
-    // written to each array and only a boundary moves its count on: a noisy
-    // log near its limits crosses them every few samples, where a branch a
-    // sample would be mispredicted at every crossing.
-    std::array<std::vector<quint32>, 4> bounds;
+    // Begins above, ends above, begins below, ends below. A group of samples
+    // all on the side of the one before is passed over whole; within any
+    // other, every sample is written to each array and only a boundary moves
+    // its count on: a noisy log near its limits crosses them every few
+    // samples, where a branch a sample would be mispredicted at every
+    // crossing.
+    std::array<Array, 4> bounds{std::move(recycled.first.m_begins), std::move(recycled.first.m_ends),
+                                std::move(recycled.second.m_begins), std::move(recycled.second.m_ends)};
+    for (Array &array : bounds)
+        array.clear();
     std::array<size_t, 4> counts{};
     // 0 within, 1 above, 2 below.
     unsigned previous = 0;
     for (qsizetype chunk = 0; chunk < n; chunk += kChunk) {
-        const qsizetype chunkEnd = std::min(n, chunk + kChunk);
+        const qsizetype length = std::min(kChunk, n - chunk);
         // A chunk holds fewer boundaries of a kind than samples.
         for (size_t k = 0; k < bounds.size(); ++k) {
             if (bounds[k].size() < counts[k] + size_t(kChunk))
@@ -49,20 +96,31 @@ std::pair<ExcursionIndex, ExcursionIndex> ExcursionIndex::find(const log::Temper
         quint32 *belowBegins = bounds[2].data();
         quint32 *belowEnds = bounds[3].data();
         size_t ab = counts[0], ae = counts[1], bb = counts[2], be = counts[3];
-        for (qsizetype i = chunk; i < chunkEnd; ++i) {
-            const double c = celsius[i];
-            const unsigned now = unsigned(c > upper) | (unsigned(c < lower) << 1);
-            const unsigned changed = unsigned(now != previous);
-            const quint32 at = quint32(i);
-            aboveBegins[ab] = at;
-            ab += changed & unsigned(now == 1);
-            aboveEnds[ae] = at;
-            ae += changed & unsigned(previous == 1);
-            belowBegins[bb] = at;
-            bb += changed & unsigned(now == 2);
-            belowEnds[be] = at;
-            be += changed & unsigned(previous == 2);
-            previous = now;
+        for (qsizetype group = chunk; group < chunk + length; group += kGroup) {
+            const int size = int(std::min<qsizetype>(kGroup, chunk + length - group));
+            const GroupSides sides = size == kGroup ? sidesOfGroup(celsius + group, upper, lower)
+                                                    : sidesOf(celsius + group, size, upper, lower);
+            const unsigned all = (1u << size) - 1;
+            const unsigned onPrevious = previous == 1 ? sides.above : previous == 2 ? sides.below
+                                                                                    : ~(sides.above | sides.below) & all;
+            if (onPrevious == all && (previous != 2 || sides.above == 0))
+                continue;
+            for (int k = 0; k < size; ++k) {
+                const unsigned isAbove = (sides.above >> k) & 1;
+                const unsigned isBelow = (sides.below >> k) & 1 & ~isAbove;
+                const unsigned now = isAbove | (isBelow << 1);
+                const unsigned changed = unsigned(now != previous);
+                const quint32 at = quint32(group + k);
+                aboveBegins[ab] = at;
+                ab += changed & unsigned(now == 1);
+                aboveEnds[ae] = at;
+                ae += changed & unsigned(previous == 1);
+                belowBegins[bb] = at;
+                bb += changed & unsigned(now == 2);
+                belowEnds[be] = at;
+                be += changed & unsigned(previous == 2);
+                previous = now;
+            }
         }
         counts = {ab, ae, bb, be};
     }
@@ -73,26 +131,33 @@ std::pair<ExcursionIndex, ExcursionIndex> ExcursionIndex::find(const log::Temper
         bounds[1].push_back(quint32(n));
     else if (previous == 2)
         bounds[3].push_back(quint32(n));
-    return {ExcursionIndex(std::move(bounds[0]), std::move(bounds[1])),
-            ExcursionIndex(std::move(bounds[2]), std::move(bounds[3]))};
+    return {ExcursionIndex(std::move(bounds[0]), std::move(bounds[1]), std::move(recycled.first)),
+            ExcursionIndex(std::move(bounds[2]), std::move(bounds[3]), std::move(recycled.second))};
 }
 
-ExcursionIndex::ExcursionIndex(std::vector<quint32> begins, std::vector<quint32> ends)
-    : m_begins(std::move(begins)), m_ends(std::move(ends))
+ExcursionIndex::ExcursionIndex(Array begins, Array ends, ExcursionIndex recycled)
+    : m_begins(std::move(begins)),
+      m_ends(std::move(ends)),
+      m_before(std::move(recycled.m_before)),
+      m_longest(std::move(recycled.m_longest))
 {
     const qsizetype runs = runCount();
     m_before.resize(size_t(runs) + 1);
+    m_before[0] = 0;
     for (qsizetype k = 0; k < runs; ++k)
         m_before[size_t(k) + 1] = m_before[size_t(k)] + quint32(length(k));
     const qsizetype blocks = (runs + kBlockRuns - 1) / kBlockRuns;
     m_leaves = 1;
     while (m_leaves < blocks)
         m_leaves *= 2;
-    m_longest.assign(size_t(2 * m_leaves), 0);
-    for (qsizetype k = 0; k < runs; ++k) {
-        quint32 &leaf = m_longest[size_t(m_leaves + k / kBlockRuns)];
-        leaf = std::max(leaf, quint32(length(k)));
+    m_longest.resize(size_t(2 * m_leaves));
+    for (qsizetype block = 0; block < m_leaves; ++block) {
+        quint32 longest = 0;
+        for (qsizetype k = block * kBlockRuns; k < std::min(runs, (block + 1) * kBlockRuns); ++k)
+            longest = std::max(longest, quint32(length(k)));
+        m_longest[size_t(m_leaves + block)] = longest;
     }
+    m_longest[0] = 0;
     for (qsizetype node = m_leaves - 1; node >= 1; --node)
         m_longest[size_t(node)] = std::max(m_longest[size_t(2 * node)],
                                            m_longest[size_t(2 * node + 1)]);

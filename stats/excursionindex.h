@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,9 +35,11 @@ public:
     ExcursionIndex() = default;
 
     // The runs above the upper limit and those below the lower, found in one
-    // pass over the log.
-    static std::pair<ExcursionIndex, ExcursionIndex> find(const log::TemperatureLog &log,
-                                                          const Limits &limits);
+    // pass over the log. The arrays of `recycled`, the indexes of the limits
+    // before, are filled anew rather than new ones taken from the system.
+    static std::pair<ExcursionIndex, ExcursionIndex>
+    find(const log::TemperatureLog &log, const Limits &limits,
+         std::pair<ExcursionIndex, ExcursionIndex> recycled);
 
     // The figures of samples [first, last), a run cut by either end counting
     // as the excursion it is within the span; the alarm after
@@ -48,8 +51,37 @@ public:
     qsizetype bytesUsed() const;
 
 private:
-    // The runs [begins[k], ends[k]), in order and apart.
-    ExcursionIndex(std::vector<quint32> begins, std::vector<quint32> ends);
+    // Leaves what it allocates unwritten: every element is written once
+    // before it is read, and a long log's runs are millions.
+    template<typename T>
+    struct UnfilledAllocator : std::allocator<T>
+    {
+        template<typename U>
+        struct rebind
+        {
+            using other = UnfilledAllocator<U>;
+        };
+        UnfilledAllocator() = default;
+        template<typename U>
+        UnfilledAllocator(const UnfilledAllocator<U> &) noexcept
+        {
+        }
+        template<typename U>
+        void construct(U *place) noexcept
+        {
+            ::new (static_cast<void *>(place)) U;
+        }
+        template<typename U, typename... Arguments>
+        void construct(U *place, Arguments &&...arguments)
+        {
+            ::new (static_cast<void *>(place)) U(std::forward<Arguments>(arguments)...);
+        }
+    };
+    using Array = std::vector<quint32, UnfilledAllocator<quint32>>;
+
+    // The runs [begins[k], ends[k]), in order and apart; the rest of
+    // `recycled` is filled anew.
+    ExcursionIndex(Array begins, Array ends, ExcursionIndex recycled);
 
     qsizetype begin(qsizetype run) const { return m_begins[size_t(run)]; }
     qsizetype end(qsizetype run) const { return m_ends[size_t(run)]; }
@@ -60,13 +92,13 @@ private:
     qsizetype firstBlockAtLeast(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,
                                 qsizetype firstBlock, qsizetype lastBlock, qsizetype samples) const;
 
-    std::vector<quint32> m_begins;
-    std::vector<quint32> m_ends;
+    Array m_begins;
+    Array m_ends;
     // m_before[k]: the samples in runs 0 … k−1.
-    std::vector<quint32> m_before;
+    Array m_before;
     // A max tree over the longest run of each block of runs, leaves from
     // m_leaves on; a block's runs are read one by one.
-    std::vector<quint32> m_longest;
+    Array m_longest;
     qsizetype m_leaves = 0;
 };
 
