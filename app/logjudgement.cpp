@@ -5,7 +5,6 @@
 #include "app/plainmessage.h"
 #include "app/statisticswindow.h"
 #include "app/temperaturetablemodel.h"
-#include "report/reportwriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,7 +12,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 namespace orvandel::app {
@@ -58,7 +56,7 @@ void LogJudgement::takeLog()
     // the new log, when the window hands it over.
     m_statistics = std::make_unique<stats::LogStatistics>(m_model.log(), m_limits);
     m_chart.setStatistics(m_statistics.get());
-    m_saveReportAction->setEnabled(!m_model.log().isEmpty());
+    m_saveReportAction->setEnabled(!m_model.log().isEmpty() && !m_reportRunning);
     m_statisticsAction->setEnabled(!m_model.log().isEmpty());
     if (m_statisticsWindow && m_statisticsWindow->isVisible())
         m_statisticsWindow->setFigures(*m_statistics, 0, 0);
@@ -116,19 +114,27 @@ std::pair<qsizetype, qsizetype> LogJudgement::viewOfThisLog() const
     return m_chart.plot()->visibleSamples();
 }
 
-QString LogJudgement::saveReport(const QString &path, bool withSamples) const
+ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSamples) const
 {
-    return report::ReportWriter(*m_statistics,
-                                {QCoreApplication::applicationName(),
-                                 QCoreApplication::applicationVersion(),
-                                 QDateTime::currentDateTime(), QLocale(), withSamples})
-            .write(path);
+    return {m_model.sharedLog(), m_limits,
+            {QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+             QDateTime::currentDateTime(), QLocale(), withSamples},
+            path};
+}
+
+void LogJudgement::setReportRunning(bool running)
+{
+    m_reportRunning = running;
+    m_saveReportAction->setEnabled(!m_model.log().isEmpty() && !running);
 }
 
 void LogJudgement::askToSaveReport()
 {
-    if (m_model.log().isEmpty())
+    if (m_model.log().isEmpty() || m_reportRunning)
         return;
+    // The log and the limits as they are now: a download or a change of
+    // limits while the dialog is open does not change what was asked for.
+    ReportRun::Request request = reportRequest(QString(), false);
     // Qt's own dialog, so it can carry the appendix's check box.
     const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QFileDialog dialog(&m_window, tr("Save Report"),
@@ -143,11 +149,10 @@ void LogJudgement::askToSaveReport()
         grid->addWidget(withSamples, grid->rowCount(), 0, 1, grid->columnCount());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = saveReport(dialog.selectedFiles().constFirst(), withSamples->isChecked());
-    QGuiApplication::restoreOverrideCursor();
-    if (!error.isEmpty())
-        showPlainMessage(&m_window, QMessageBox::Critical, m_window.windowTitle(), error);
+    request.path = dialog.selectedFiles().constFirst();
+    request.settings.withSamples = withSamples->isChecked();
+    request.settings.madeAt = QDateTime::currentDateTime();
+    emit reportChosen(request);
 }
 
 } // namespace orvandel::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/reportrun.h"
 #include "stats/limits.h"
 #include "stats/limitssettings.h"
 #include "stats/logstatistics.h"
@@ -45,8 +46,14 @@ public:
     const stats::LogStatistics *statistics() const { return m_statistics.get(); }
     StatisticsWindow *statisticsWindow() const { return m_statisticsWindow; }
 
-    // Writes the report of the table's log to `path`; empty, or what failed.
-    QString saveReport(const QString &path, bool withSamples) const;
+    // The report of the table's log as it is now, against the limits now.
+    ReportRun::Request reportRequest(const QString &path, bool withSamples) const;
+    // While a report is written, Save Report waits for it.
+    void setReportRunning(bool running);
+
+signals:
+    // The user chose where to save a report.
+    void reportChosen(const orvandel::app::ReportRun::Request &request);
 
 private:
     void takeLog();
@@ -67,6 +74,7 @@ private:
     QAction *m_limitsAction = nullptr;
     QAction *m_statisticsAction = nullptr;
     QAction *m_saveReportAction = nullptr;
+    bool m_reportRunning = false;
 };
 
 } // namespace orvandel::app

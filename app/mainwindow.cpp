@@ -10,6 +10,7 @@
 #include "app/elidinglabel.h"
 #include "app/helpmenu.h"
 #include "app/exportrun.h"
+#include "app/reportrun.h"
 #include "app/logtableview.h"
 #include "app/plainmessage.h"
 #include "app/selectedrows.h"
@@ -242,7 +243,7 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_cancelAction, &QAction::triggered, m_exportRun, &ExportRun::cancel);
     connect(m_exportRun, &ExportRun::runningChanged, this, [this](bool running) {
         m_export->setEnabled(!running && !m_model->log().isEmpty());
-        m_cancelAction->setEnabled(running || m_run);
+        m_cancelAction->setEnabled(running || m_reportRun->isRunning() || m_run);
     });
     connect(m_exportRun, &ExportRun::statusChanged, this, [this](const QString &text, const QString &toolTip) {
         setStatusText(text);
@@ -250,6 +251,22 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
             m_statusPanel->setToolTip(toolTip);
     });
     connect(m_exportRun, &ExportRun::failed, this, [this](const QString &error) {
+        showPlainMessage(this, QMessageBox::Critical, title(), error);
+    });
+    // So does the report.
+    m_reportRun = new ReportRun(*sbStatusBar, m_twips, this);
+    connect(m_cancelAction, &QAction::triggered, m_reportRun, &ReportRun::cancel);
+    connect(m_judgement, &LogJudgement::reportChosen, m_reportRun, &ReportRun::start);
+    connect(m_reportRun, &ReportRun::runningChanged, this, [this](bool running) {
+        m_judgement->setReportRunning(running);
+        m_cancelAction->setEnabled(running || m_exportRun->isRunning() || m_run);
+    });
+    connect(m_reportRun, &ReportRun::statusChanged, this, [this](const QString &text, const QString &toolTip) {
+        setStatusText(text);
+        if (!toolTip.isEmpty())
+            m_statusPanel->setToolTip(toolTip);
+    });
+    connect(m_reportRun, &ReportRun::failed, this, [this](const QString &error) {
         showPlainMessage(this, QMessageBox::Critical, title(), error);
     });
 
@@ -434,7 +451,7 @@ void MainWindow::finishDownload()
     m_progressPoll->stop();
     m_progressBar->hide();
     m_cancelButton->hide();
-    m_cancelAction->setEnabled(m_exportRun->isRunning());
+    m_cancelAction->setEnabled(m_exportRun->isRunning() || m_reportRun->isRunning());
     m_getTemperatureLog->setEnabled(true);
     setStatusText(RunStatus::outcomeText(result, !m_model->log().isEmpty()));
 

@@ -31,6 +31,7 @@ class ArchiveShelf;
 class BackgroundDownload;
 class ChartWindow;
 class ExportRun;
+class ReportRun;
 class LogJudgement;
 class TemperatureTableModel;
 
@@ -123,6 +124,7 @@ private:
     QAction *m_export = nullptr;
     ExportFileChooser m_exportChooser;
     ExportRun *m_exportRun = nullptr;
+    ReportRun *m_reportRun = nullptr;
     std::unique_ptr<BackgroundCopy> m_copy;
 
     std::unique_ptr<BackgroundDownload> m_run;

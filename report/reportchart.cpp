@@ -1,18 +1,72 @@
 #include "reportchart.h"
 
+#include "chart/localtimeticks.h"
 #include "chart/minmaxpyramid.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvandel::report {
 
+namespace {
+
+// A tick's label under the time axis: centred on its tick, but kept within
+// the chart's area, so the first and the last are never cut.
+struct TimeLabel final
+{
+    double x = 0;
+    QRectF box;
+    QString text;
+};
+
+// The most ticks the chart window's tick generation may put on the axis with
+// no two labels closer than a few characters; fewer when their texts are wide.
+std::vector<TimeLabel> timeLabels(const QFontMetricsF &metrics, const QRectF &plot,
+                                  const QRectF &area, const log::TemperatureLog &log,
+                                  const QLocale &locale)
+{
+    const qint64 from = log.firstSampleSecsSinceEpoch();
+    const qint64 to = log.secsSinceEpochAt(log.size() - 1);
+    const double gap = metrics.horizontalAdvance(QStringLiteral("0000"));
+    const double lineHeight = metrics.lineSpacing();
+    const auto xOf = [&](qint64 secs) {
+        // As the curve: sample k in the middle of its share of the width.
+        const double samples = log.intervalSecs() > 0 ? double(secs - from) / double(log.intervalSecs()) : 0;
+        return plot.left() + (samples + 0.5) / double(log.size()) * plot.width();
+    };
+    for (int maxTicks = std::max(2, int(plot.width() / (gap * 3))); maxTicks >= 1; --maxTicks) {
+        std::vector<TimeLabel> labels;
+        for (const chart::TimeTick &tick : chart::localTimeTicks(from, to, maxTicks, locale)) {
+            TimeLabel label{xOf(tick.secsSinceEpoch), {}, tick.label};
+            double width = 0;
+            const QStringList lines = tick.label.split(u'\n');
+            for (const QString &line : lines)
+                width = std::max(width, metrics.horizontalAdvance(line));
+            const double left = std::max(area.left(), std::min(label.x - width / 2, area.right() - width));
+            label.box = QRectF(left, plot.bottom() + lineHeight * 0.3, width,
+                               lineHeight * double(lines.size()));
+            labels.push_back(label);
+        }
+        bool apart = true;
+        for (size_t k = 1; k < labels.size(); ++k)
+            apart = apart && labels[k].box.left() >= labels[k - 1].box.right() + gap;
+        if (apart)
+            return labels;
+    }
+    return {};
+}
+
+} // namespace
+
 void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxPyramid &pyramid,
-                     const stats::Limits &limits)
+                     const stats::Limits &limits, const QLocale &locale)
 {
     const chart::SpanExtent extent = pyramid.extent(0, pyramid.size());
     if (extent.count == 0)
@@ -31,8 +85,11 @@ void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxP
     high += margin;
 
     painter.save();
-    const double labelWidth = painter.fontMetrics().horizontalAdvance(QStringLiteral("-000.0")) * 1.2;
-    const QRectF plot = area.adjusted(labelWidth, 0, 0, 0);
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double labelWidth = metrics.horizontalAdvance(QStringLiteral("-000.0")) * 1.2;
+    // Two lines of time labels under the plot: a time and, where a day
+    // begins, its date.
+    const QRectF plot = area.adjusted(labelWidth, 0, 0, -metrics.lineSpacing() * 2.5);
     const auto yOf = [&](double celsius) {
         return plot.bottom() - (celsius - low) / (high - low) * plot.height();
     };
@@ -48,15 +105,24 @@ void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxP
         if (step >= rawStep)
             break;
     }
-    const QLocale locale;
     const int decimals = std::max(0, int(-std::floor(std::log10(step))));
     for (double value = std::ceil(low / step) * step; value <= high; value += step) {
         const double y = yOf(value);
         painter.setPen(QPen(Qt::lightGray, 0));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(area.left(), y - 20, labelWidth * 0.9, 40),
+        // A box a line high, so the figure is never cut at its top or foot.
+        painter.drawText(QRectF(area.left(), y - metrics.lineSpacing() / 2, labelWidth * 0.9,
+                                metrics.lineSpacing()),
                          Qt::AlignRight | Qt::AlignVCenter, locale.toString(value, 'f', decimals));
+    }
+
+    for (const TimeLabel &label : timeLabels(metrics, plot, area, *pyramid.log(), locale)) {
+        painter.setPen(QPen(Qt::lightGray, 0));
+        painter.drawLine(QPointF(label.x, plot.top()), QPointF(label.x, plot.bottom()));
+        painter.setPen(Qt::black);
+        painter.drawLine(QPointF(label.x, plot.bottom()), QPointF(label.x, label.box.top()));
+        painter.drawText(label.box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, label.text);
     }
 
     const int columns = std::max(1, int(plot.width() / (painter.device()->logicalDpiX() / 144.0)));

@@ -4,6 +4,7 @@
 
 #include <QRectF>
 
+class QLocale;
 class QPainter;
 
 namespace orvandel::chart {
@@ -14,8 +15,9 @@ namespace orvandel::report {
 
 // The whole log as a curve in `area`, drawn as vectors: per column of about
 // half a point, the least and the greatest sample under it, the limits as
-// dashed lines, and the temperature scale at the left edge.
+// dashed lines, the temperature scale at the left edge and the local times
+// under the time axis, as the chart window ticks them, in `locale`.
 void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxPyramid &pyramid,
-                     const stats::Limits &limits);
+                     const stats::Limits &limits, const QLocale &locale);
 
 } // namespace orvandel::report

@@ -126,7 +126,7 @@ QPageSize::PageSizeId ReportWriter::pageSizeFor(const QLocale &locale)
     return QPageSize::A4;
 }
 
-QString ReportWriter::write(const QString &path) const
+QString ReportWriter::write(const QString &path, exporting::WriteControl *control) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -167,16 +167,31 @@ QString ReportWriter::write(const QString &path) const
             ? (log.size() + samplesPerPage - 1) / samplesPerPage
             : 0;
     const qsizetype pages = 1 + dailyPages + appendixPages;
+    if (control)
+        control->setRowCount(pages);
     qsizetype pageNumber = 1;
+    // False when a cancel request came: the caller stops drawing.
     const auto finishPage = [&] {
         painter.setFont(page.body());
         painter.drawText(page.footer(), Qt::AlignHCenter | Qt::AlignVCenter,
                          tr("Page %1 of %2").arg(locale.toString(pageNumber), locale.toString(pages)));
+        if (control) {
+            control->setRowsWritten(pageNumber);
+            if (control->isCancelRequested())
+                return false;
+        }
         if (pageNumber < pages) {
             pdf.newPage();
             ++pageNumber;
         }
         page.moveTo(page.area().top());
+        return true;
+    };
+    const auto stopForCancel = [&] {
+        control->stopForCancel();
+        painter.end();
+        file.cancelWriting();
+        return QString();
     };
 
     page.moveTo(page.area().top());
@@ -199,13 +214,14 @@ QString ReportWriter::write(const QString &path) const
         page.textLine(tr("Statistics"), page.heading());
         page.rows(texts.statisticsRows(whole));
     }
-    finishPage();
+    if (!finishPage())
+        return stopForCancel();
 
     if (dailyPages > 0) {
         page.textLine(tr("The whole log"), page.heading());
         drawReportChart(painter, QRectF(page.area().left(), page.y(), page.area().width(),
                                         chartHeight - 2 * page.line()),
-                        chart::MinMaxPyramid(log), limits);
+                        chart::MinMaxPyramid(log), limits, locale);
         page.moveTo(page.area().top() + chartHeight);
         page.textLine(tr("Daily summary"), page.heading());
         const QStringList headers = {tr("Date"), tr("Samples"), tr("Minimum"), tr("Maximum"),
@@ -223,7 +239,8 @@ QString ReportWriter::write(const QString &path) const
         qsizetype rowsLeft = firstDayRows;
         for (const stats::DaySummary &day : days) {
             if (rowsLeft == 0) {
-                finishPage();
+                if (!finishPage())
+                    return stopForCancel();
                 header();
                 rowsLeft = dayRows;
             }
@@ -237,7 +254,8 @@ QString ReportWriter::write(const QString &path) const
             page.skip(1);
             --rowsLeft;
         }
-        finishPage();
+        if (!finishPage())
+            return stopForCancel();
     }
 
     // The appendix is drawn a page at a time from the log itself, so what it
@@ -259,7 +277,8 @@ QString ReportWriter::write(const QString &path) const
             page.text(log::temperatureText(log.celsiusAt(i), locale), page.body(),
                       x + columnWidth * 0.64, columnWidth * 0.32, Qt::AlignRight);
         }
-        finishPage();
+        if (!finishPage())
+            return stopForCancel();
     }
     painter.end();
     if (!file.commit())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/writecontrol.h"
 #include "stats/logstatistics.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,10 @@ public:
     ReportWriter(const stats::LogStatistics &statistics, ReportSettings settings);
 
     // Writes the report to `path` whole, or leaves the file as it was. Empty
-    // on success, else what failed, with the path.
-    QString write(const QString &path) const;
+    // on success or when stopped by a cancel request, else what failed, with
+    // the path. `control`, when given, counts pages as its rows and is asked
+    // for a cancel request after each page.
+    QString write(const QString &path, exporting::WriteControl *control = nullptr) const;
 
     // Letter where the user's country uses it, A4 elsewhere.
     static QPageSize::PageSizeId pageSizeFor(const QLocale &locale);

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,19 +26,20 @@ struct SideFigures final
 
 // The excursions beyond one limit, found once per change of limits: the runs
 // of consecutive violating samples, their lengths added up from the start and
-// a max tree over their lengths, so a span's figures and its first alarm cost
-// about log n, whatever the span.
+// the longest of each block of runs under a small max tree, so a span's
+// figures and its first alarm cost about log n, whatever the span. Sample
+// indices are kept in 32 bits: a log of 2^32 samples would fill 32 GiB.
 class ExcursionIndex final
 {
 public:
     ExcursionIndex() = default;
-    // The runs [begins[k], ends[k]), in order and apart.
-    ExcursionIndex(std::vector<qsizetype> begins, std::vector<qsizetype> ends);
 
     // The runs above the upper limit and those below the lower, found in one
-    // pass over the log.
-    static std::pair<ExcursionIndex, ExcursionIndex> find(const log::TemperatureLog &log,
-                                                          const Limits &limits);
+    // pass over the log. The arrays of `recycled`, the indexes of the limits
+    // before, are filled anew rather than new ones taken from the system.
+    static std::pair<ExcursionIndex, ExcursionIndex>
+    find(const log::TemperatureLog &log, const Limits &limits,
+         std::pair<ExcursionIndex, ExcursionIndex> recycled);
 
     // The figures of samples [first, last), a run cut by either end counting
     // as the excursion it is within the span; the alarm after
@@ -49,18 +51,54 @@ public:
     qsizetype bytesUsed() const;
 
 private:
-    qsizetype length(qsizetype run) const { return m_ends[size_t(run)] - m_begins[size_t(run)]; }
+    // Leaves what it allocates unwritten: every element is written once
+    // before it is read, and a long log's runs are millions.
+    template<typename T>
+    struct UnfilledAllocator : std::allocator<T>
+    {
+        template<typename U>
+        struct rebind
+        {
+            using other = UnfilledAllocator<U>;
+        };
+        UnfilledAllocator() = default;
+        template<typename U>
+        UnfilledAllocator(const UnfilledAllocator<U> &) noexcept
+        {
+        }
+        template<typename U>
+        void construct(U *place) noexcept
+        {
+            ::new (static_cast<void *>(place)) U;
+        }
+        template<typename U, typename... Arguments>
+        void construct(U *place, Arguments &&...arguments)
+        {
+            ::new (static_cast<void *>(place)) U(std::forward<Arguments>(arguments)...);
+        }
+    };
+    using Array = std::vector<quint32, UnfilledAllocator<quint32>>;
+
+    // The runs [begins[k], ends[k]), in order and apart; the rest of
+    // `recycled` is filled anew.
+    ExcursionIndex(Array begins, Array ends, ExcursionIndex recycled);
+
+    qsizetype begin(qsizetype run) const { return m_begins[size_t(run)]; }
+    qsizetype end(qsizetype run) const { return m_ends[size_t(run)]; }
+    qsizetype length(qsizetype run) const { return end(run) - begin(run); }
+    qsizetype before(qsizetype run) const { return m_before[size_t(run)]; }
     qsizetype longestIn(qsizetype firstRun, qsizetype lastRun) const;
     qsizetype firstAtLeast(qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
-    qsizetype firstAtLeastIn(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,
-                             qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
+    qsizetype firstBlockAtLeast(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,
+                                qsizetype firstBlock, qsizetype lastBlock, qsizetype samples) const;
 
-    std::vector<qsizetype> m_begins;
-    std::vector<qsizetype> m_ends;
+    Array m_begins;
+    Array m_ends;
     // m_before[k]: the samples in runs 0 … k−1.
-    std::vector<qsizetype> m_before;
-    // A max tree over the runs' lengths, leaves from m_leaves on.
-    std::vector<qsizetype> m_longest;
+    Array m_before;
+    // A max tree over the longest run of each block of runs, leaves from
+    // m_leaves on; a block's runs are read one by one.
+    Array m_longest;
     qsizetype m_leaves = 0;
 };
 

@@ -28,7 +28,8 @@ void LogStatistics::setLimits(const Limits &limits)
     if (sameRange)
         return;
     m_indexed = true;
-    std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits);
+    std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits,
+                                                      {std::move(m_above), std::move(m_below)});
 }
 
 SpanStatistics LogStatistics::span(qsizetype first, qsizetype last) const

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 
 #include "fakedeviceaccess.h"
+#include "whenmodal.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopeddefaultlocale.h"
 
@@ -39,34 +40,7 @@ namespace {
 
 using test::FakeBus;
 using test::FakeProvider;
-
-// Runs `act` on the first modal widget of type Dialog that opens while the
-// object lives, once.
-template<typename Dialog>
-class WhenModal final
-{
-public:
-    explicit WhenModal(std::function<void(Dialog &)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_timer.stop();
-            m_seen = true;
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(Dialog &)> m_act;
-    QTimer m_timer;
-    bool m_seen = false;
-};
+using test::WhenModal;
 
 class ExportTest : public ::testing::Test
 {

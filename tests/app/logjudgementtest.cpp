@@ -194,7 +194,12 @@ TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
     LogJudgement *judge = judgement(*window);
     EXPECT_TRUE(judge->saveReportAction()->isEnabled());
     const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
-    EXPECT_EQ(QString(), judge->saveReport(path, true));
+    const ReportRun::Request request = judge->reportRequest(path, true);
+    EXPECT_EQ(request.log.get(), &judge->statistics()->log());
+    EXPECT_EQ((Limits{2.0, 8.0, 0, DelayMode::Consecutive}), request.limits);
+    EXPECT_EQ(path, request.path);
+    const stats::LogStatistics statistics(*request.log, request.limits);
+    EXPECT_EQ(QString(), report::ReportWriter(statistics, request.settings).write(path));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));

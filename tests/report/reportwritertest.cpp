@@ -181,6 +181,64 @@ TEST_F(ReportWriterTest, AFailedWriteLeavesNothingBehind)
               QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+// Under the chart's time axis, the times of one day as the chart window
+// ticks them, each label a text of its own.
+TEST_F(ReportWriterTest, TheChartsTimeAxisIsLabelledInTheUsersFormat)
+{
+    const TemperatureLog log = fridgeLog(144);
+    const LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive});
+    struct Case
+    {
+        QLocale locale;
+        QString noon;
+        QString day;
+    };
+    const Case cases[] = {
+            {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12:00 PM"),
+             QStringLiteral("3/24/2026")},
+            {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12:00"),
+             QStringLiteral("24.03.2026")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const QString path = write(statistics, c.locale);
+        const QString text = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                  QStringLiteral("2"), path, QStringLiteral("-")});
+        const QStringList lines = text.split(u'\n');
+        EXPECT_TRUE(lines.contains(c.noon)) << text.toStdString();
+        // The page's own texts hold no time of day but the axis's.
+        EXPECT_GE(lines.filter(QRegularExpression(QStringLiteral("^\\d{1,2}:00( [AP]M)?$"))).size(), 3)
+                << text.toStdString();
+        EXPECT_TRUE(lines.contains(c.day));
+    }
+}
+
+// Asked to stop, the writer ends after the page it is on and leaves nothing;
+// unasked, it counts every page as it goes.
+TEST_F(ReportWriterTest, ACancelStopsAfterAPageAndLeavesNothingBehind)
+{
+    const TemperatureLog log = fridgeLog(2000);
+    const LogStatistics statistics(log);
+    const ReportSettings settings{QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                  QDateTime::currentDateTime(), QLocale(), true};
+    const QString path = m_folder.filePath(QStringLiteral("report.pdf"));
+
+    exporting::WriteControl whole;
+    EXPECT_EQ(QString(), ReportWriter(statistics, settings).write(path, &whole));
+    EXPECT_FALSE(whole.stoppedByCancel());
+    EXPECT_EQ(pagesOf(path), whole.rowCount());
+    EXPECT_EQ(whole.rowCount(), whole.rowsWritten());
+    ASSERT_TRUE(QFile::remove(path));
+
+    exporting::WriteControl cancelled;
+    cancelled.requestCancel();
+    EXPECT_EQ(QString(), ReportWriter(statistics, settings).write(path, &cancelled));
+    EXPECT_TRUE(cancelled.stoppedByCancel());
+    EXPECT_EQ(1, cancelled.rowsWritten());
+    EXPECT_EQ(QStringList(), QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 TEST(ReportPageSize, LetterWhereTheCountryUsesIt)
 {
     EXPECT_EQ(QPageSize::Letter, ReportWriter::pageSizeFor(QLocale(QLocale::English, QLocale::UnitedStates)));

@@ -149,6 +149,47 @@ TEST(LogStatistics, AgreesWithBruteForceOverLogsSpansAndLimits)
     }
 }
 
+// Thousands of excursions on each side, mostly short with a long one now and
+// then, so a span's ends fall inside groups of runs and the first long enough
+// run lies many groups away from either end.
+TEST(LogStatistics, AgreesWithBruteForceOverManyExcursions)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> shortRun(1, 4);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::vector<double> t;
+    while (t.size() < 40'000) {
+        const int kind = pick(random);
+        const double celsius = kind < 40 ? 9.0 : kind < 80 ? 5.0 : 1.0;
+        // One run in fifty beyond a limit lasts 40 to 59 samples.
+        const int length = celsius != 5.0 && pick(random) < 2 ? 40 + pick(random) % 20 : shortRun(random);
+        t.insert(t.end(), size_t(length), celsius);
+    }
+    const TemperatureLog log(1'700'000'000, kInterval, t);
+    const qsizetype n = log.size();
+    std::uniform_int_distribution<qsizetype> place(0, n);
+    std::vector<std::pair<qsizetype, qsizetype>> spans = {{0, n}, {1, n - 1}, {n / 2, n / 2 + 1}};
+    for (int k = 0; k < 60; ++k) {
+        const auto [a, b] = std::pair(place(random), place(random));
+        if (a != b)
+            spans.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    LogStatistics statistics(log);
+    // Delays of one sample, of more than any short run, and of more than any run.
+    for (const Limits &limits : {Limits{2.0, 8.0, 0, DelayMode::Consecutive},
+                                 Limits{2.0, 8.0, 400, DelayMode::Consecutive},
+                                 Limits{2.0, 8.0, 600, DelayMode::Consecutive},
+                                 Limits{2.0, 8.0, 400, DelayMode::Total},
+                                 Limits{2.0, 8.0, 50'000, DelayMode::Total}}) {
+        statistics.setLimits(limits);
+        for (const auto &[first, last] : spans) {
+            SCOPED_TRACE("[" + std::to_string(first) + ", " + std::to_string(last) + ") delay "
+                         + std::to_string(limits.delayMinutes));
+            expectSame(bruteForce(t, first, last, limits), statistics.span(first, last));
+        }
+    }
+}
+
 TEST(LogStatistics, MeanKineticTemperatureMatchesALongDoubleReference)
 {
     // A fridge that warmed for a while: the kinetic mean lies above the mean.
