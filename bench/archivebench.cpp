@@ -3,6 +3,7 @@
 // entries, and the bytes a sample takes on disk. See README.md.
 
 #include "archive/archive.h"
+#include "archive/keeping.h"
 #include "archive/samplebytes.h"
 
 #include <QCoreApplication>
@@ -51,29 +52,55 @@ void BM_SaveFileSynced(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One entry a save, each a new recording, into one archive: the digest, the
-// duplicate check and the synced commit included.
-void BM_SaveArchive(benchmark::State &state)
+// One entry a save, each a new recording, into one archive, as the window
+// and orvandel-export keep a download: the archive opened, the digest, the
+// duplicate check and the synced commit. With `checkpointed` the archive's
+// checkpoint and close are timed too (the copy of the entry from the log
+// into the main file); otherwise they run untimed, after the outcome is
+// told, as they do in the program. `k` counts the entries in the case's
+// file across the runs the library makes of the case: a recording kept
+// before would only be noted again.
+void saveAsKept(benchmark::State &state, bool checkpointed, qint64 &k)
 {
-    const QString path = scratch().filePath(QStringLiteral("save.sqlite"));
-    archive::Archive archive(path);
+    const QString path = scratch().filePath(checkpointed ? QStringLiteral("checkpointed.sqlite")
+                                                         : QStringLiteral("save.sqlite"));
     const log::TemperatureLog base = benchLog(kLongLog);
-    qint64 k = 0;
     for (auto _ : state) {
         // A new recording each time: only the first instant differs.
         state.PauseTiming();
         const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
                                       base.deviceAddress());
         state.ResumeTiming();
-        const archive::Archive::Saved saved = archive.save(log, QStringLiteral("bench"), k);
-        if (!saved.error.isEmpty())
-            state.SkipWithError(qPrintable(saved.error));
+        {
+            archive::Keeping keeping(path, path);
+            const archive::Archive::Saved saved = keeping.keep(log, QStringLiteral("bench"), k);
+            if (!saved.error.isEmpty() || saved.alreadyKept)
+                state.SkipWithError(saved.alreadyKept ? "a recording was saved twice"
+                                                      : qPrintable(saved.error));
+            if (!checkpointed)
+                state.PauseTiming();
+        }
+        if (!checkpointed)
+            state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kLongLog * qint64(sizeof(double)));
     const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
     state.counters["bytes_per_sample"] = bytes / double(k * kLongLog);
 }
+
+void BM_SaveArchive(benchmark::State &state)
+{
+    static qint64 kept = 0;
+    saveAsKept(state, false, kept);
+}
 BENCHMARK(BM_SaveArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveArchiveCheckpointed(benchmark::State &state)
+{
+    static qint64 kept = 0;
+    saveAsKept(state, true, kept);
+}
+BENCHMARK(BM_SaveArchiveCheckpointed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the entry's id to the log the table shows, its digest checked.
 void BM_OpenArchived(benchmark::State &state)
