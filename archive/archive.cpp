@@ -79,6 +79,7 @@ QString Archive::upgrade()
         m_store->rollback();
         return failure(reason);
     }
+    m_checkpointOwed = true;
     return {};
 }
 
@@ -268,29 +269,23 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         insert.finish();
     }
 
-    QSqlQuery download(m_store->database());
-    download.prepare(QStringLiteral(
-            "INSERT INTO downloads (entry_id, downloaded_ms, program_version, workstation, "
-            "user_name) VALUES (?, ?, ?, ?, ?)"));
-    download.addBindValue(saved.id);
-    download.addBindValue(downloadedMsecsSinceEpoch);
-    download.addBindValue(entry.programVersion);
-    download.addBindValue(entry.workstation);
-    download.addBindValue(entry.user);
-    if (!download.exec())
-        return fail(queryError(download));
-    if (toSend) {
-        QSqlQuery outbox(m_store->database());
-        outbox.prepare(QStringLiteral(
-                "INSERT INTO outbox (entry_id, downloaded_ms, program_version, workstation, "
-                "user_name) VALUES (?, ?, ?, ?, ?)"));
-        outbox.addBindValue(saved.id);
-        outbox.addBindValue(downloadedMsecsSinceEpoch);
-        outbox.addBindValue(entry.programVersion);
-        outbox.addBindValue(entry.workstation);
-        outbox.addBindValue(entry.user);
-        if (!outbox.exec())
-            return fail(queryError(outbox));
+    // The download noted, and for a save to send also marked as waiting:
+    // the two tables hold the same columns.
+    QStringList noted{QStringLiteral("downloads")};
+    if (toSend)
+        noted << QStringLiteral("outbox");
+    for (const QString &table : noted) {
+        QSqlQuery download(m_store->database());
+        download.prepare(QStringLiteral("INSERT INTO %1 (entry_id, downloaded_ms, program_version, "
+                                        "workstation, user_name) VALUES (?, ?, ?, ?, ?)")
+                                 .arg(table));
+        download.addBindValue(saved.id);
+        download.addBindValue(downloadedMsecsSinceEpoch);
+        download.addBindValue(entry.programVersion);
+        download.addBindValue(entry.workstation);
+        download.addBindValue(entry.user);
+        if (!download.exec())
+            return fail(queryError(download));
     }
     if (!m_store->commit(reason))
         return fail(reason);

@@ -167,6 +167,13 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
                        " program_version TEXT NOT NULL,"
                        " workstation TEXT NOT NULL,"
                        " user_name TEXT NOT NULL)"),
+    }, {
+        // The listing from this index alone: a row holds its samples, and
+        // the columns after them are reached only across their bytes.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS entries_listed ON entries (last_downloaded_ms DESC,"
+                       " id DESC, device, first_sample_ms, interval_secs, sample_count, downloaded_ms,"
+                       " program_version, workstation, user_name)"),
+        QStringLiteral("DROP INDEX IF EXISTS entries_by_last_download"),
     }};
 }
 
