@@ -5,12 +5,11 @@
 #include "archive/archive.h"
 #include "archive/keeping.h"
 #include "archive/samplebytes.h"
+#include "archivesetup.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -21,28 +20,15 @@ using namespace orvandel;
 constexpr qint64 kLongLog = 1'048'576;
 constexpr int kListed = 10'000;
 
-log::TemperatureLog benchLog(qint64 samples, qint64 first = 1767225600)
-{
-    std::vector<double> celsius;
-    celsius.reserve(size_t(samples));
-    for (qint64 i = 0; i < samples; ++i)
-        celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
-    return log::TemperatureLog(first, 60, std::move(celsius), QStringLiteral("6A00000012345621"));
-}
-
-// In the folder the benchmark runs in, so every case meets one file system.
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/orvandel-bench-XXXXXX"));
-    return folder;
-}
+using bench::archiveBenchLog;
+using bench::scratchFolder;
 
 // The yardstick: the samples' bytes through QSaveFile, which syncs the file
 // to the disk before renaming it into place.
 void BM_SaveFileSynced(benchmark::State &state)
 {
-    const QByteArray bytes = archive::sampleBytes(benchLog(kLongLog).celsius());
-    const QString path = scratch().filePath(QStringLiteral("samples.bin"));
+    const QByteArray bytes = archive::sampleBytes(archiveBenchLog(kLongLog).celsius());
+    const QString path = scratchFolder().filePath(QStringLiteral("samples.bin"));
     for (auto _ : state) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -62,9 +48,9 @@ BENCHMARK(BM_SaveFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 // before would only be noted again.
 void saveAsKept(benchmark::State &state, bool checkpointed, qint64 &k)
 {
-    const QString path = scratch().filePath(checkpointed ? QStringLiteral("checkpointed.sqlite")
+    const QString path = scratchFolder().filePath(checkpointed ? QStringLiteral("checkpointed.sqlite")
                                                          : QStringLiteral("save.sqlite"));
-    const log::TemperatureLog base = benchLog(kLongLog);
+    const log::TemperatureLog base = archiveBenchLog(kLongLog);
     for (auto _ : state) {
         // A new recording each time: only the first instant differs.
         state.PauseTiming();
@@ -105,11 +91,11 @@ BENCHMARK(BM_SaveArchiveCheckpointed)->Unit(benchmark::kMillisecond)->UseRealTim
 // From the entry's id to the log the table shows, its digest checked.
 void BM_OpenArchived(benchmark::State &state)
 {
-    const QString path = scratch().filePath(QStringLiteral("open.sqlite"));
+    const QString path = scratchFolder().filePath(QStringLiteral("open.sqlite"));
     qint64 id = 0;
     {
         archive::Archive archive(path);
-        id = archive.save(benchLog(kLongLog), QStringLiteral("bench"), 1).id;
+        id = archive.save(archiveBenchLog(kLongLog), QStringLiteral("bench"), 1).id;
     }
     for (auto _ : state) {
         archive::Archive archive(path);
@@ -124,10 +110,10 @@ BENCHMARK(BM_OpenArchived)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Ten thousand entries of 1,000 samples each: the listing reads no samples.
 void BM_List(benchmark::State &state)
 {
-    const QString path = scratch().filePath(QStringLiteral("list.sqlite"));
+    const QString path = scratchFolder().filePath(QStringLiteral("list.sqlite"));
     {
         archive::Archive archive(path);
-        const log::TemperatureLog log = benchLog(1000);
+        const log::TemperatureLog log = archiveBenchLog(1000);
         for (int k = 0; k < kListed; ++k) {
             archive.save(log::TemperatureLog(1767225600 + 60 * k, 60, log.celsius(), log.deviceAddress()),
                          QStringLiteral("bench"), k);
@@ -145,7 +131,7 @@ BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)
 // The file's size after one entry of a long log, checkpointed into the main file.
 void BM_SizeOnDisk(benchmark::State &state)
 {
-    const QString path = scratch().filePath(QStringLiteral("size.sqlite"));
+    const QString path = scratchFolder().filePath(QStringLiteral("size.sqlite"));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -153,7 +139,7 @@ void BM_SizeOnDisk(benchmark::State &state)
         QFile::remove(path + QStringLiteral("-shm"));
         state.ResumeTiming();
         archive::Archive archive(path);
-        archive.save(benchLog(kLongLog), QStringLiteral("bench"), 1);
+        archive.save(archiveBenchLog(kLongLog), QStringLiteral("bench"), 1);
     }
     // Closed: the last connection folds the log into the main file.
     const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
