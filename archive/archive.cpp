@@ -79,10 +79,26 @@ QString Archive::upgrade()
         m_store->rollback();
         return failure(reason);
     }
+    m_checkpointOwed = true;
     return {};
 }
 
-Archive::~Archive() = default;
+Archive::~Archive()
+{
+    if (m_checkpointOwed)
+        checkpoint();
+}
+
+QString Archive::checkpoint()
+{
+    if (!isOpen())
+        return m_error;
+    QString reason;
+    if (!m_store->checkpoint(reason))
+        return failure(reason);
+    m_checkpointOwed = false;
+    return {};
+}
 
 QString Archive::path() const
 {
@@ -154,6 +170,10 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         saved.error = m_error;
         return saved;
     }
+    // The last save's, so that saving in a loop keeps the log beside the
+    // archive to one entry. Should it fail, the entries stay whole in the log.
+    if (m_checkpointOwed)
+        checkpoint();
     ArchiveEntry entry;
     entry.deviceAddress = notNull(log.deviceAddress());
     entry.firstSampleMsecsSinceEpoch = log.firstSampleSecsSinceEpoch() * 1000;
@@ -164,7 +184,8 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     entry.programVersion = notNull(programVersion);
     entry.workstation = notNull(downloader.workstation);
     entry.user = notNull(downloader.user);
-    const QByteArray samples = sampleBytes(log.celsius());
+    // Bound as they are: a long log is not copied before SQL takes it.
+    const QByteArray samples = sampleBytesView(log.celsius());
     entry.hash = entryHash(entry, samples);
 
     QString reason;
@@ -248,32 +269,27 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         insert.finish();
     }
 
-    QSqlQuery download(m_store->database());
-    download.prepare(QStringLiteral(
-            "INSERT INTO downloads (entry_id, downloaded_ms, program_version, workstation, "
-            "user_name) VALUES (?, ?, ?, ?, ?)"));
-    download.addBindValue(saved.id);
-    download.addBindValue(downloadedMsecsSinceEpoch);
-    download.addBindValue(entry.programVersion);
-    download.addBindValue(entry.workstation);
-    download.addBindValue(entry.user);
-    if (!download.exec())
-        return fail(queryError(download));
-    if (toSend) {
-        QSqlQuery outbox(m_store->database());
-        outbox.prepare(QStringLiteral(
-                "INSERT INTO outbox (entry_id, downloaded_ms, program_version, workstation, "
-                "user_name) VALUES (?, ?, ?, ?, ?)"));
-        outbox.addBindValue(saved.id);
-        outbox.addBindValue(downloadedMsecsSinceEpoch);
-        outbox.addBindValue(entry.programVersion);
-        outbox.addBindValue(entry.workstation);
-        outbox.addBindValue(entry.user);
-        if (!outbox.exec())
-            return fail(queryError(outbox));
+    // The download noted, and for a save to send also marked as waiting:
+    // the two tables hold the same columns.
+    QStringList noted{QStringLiteral("downloads")};
+    if (toSend)
+        noted << QStringLiteral("outbox");
+    for (const QString &table : noted) {
+        QSqlQuery download(m_store->database());
+        download.prepare(QStringLiteral("INSERT INTO %1 (entry_id, downloaded_ms, program_version, "
+                                        "workstation, user_name) VALUES (?, ?, ?, ?, ?)")
+                                 .arg(table));
+        download.addBindValue(saved.id);
+        download.addBindValue(downloadedMsecsSinceEpoch);
+        download.addBindValue(entry.programVersion);
+        download.addBindValue(entry.workstation);
+        download.addBindValue(entry.user);
+        if (!download.exec())
+            return fail(queryError(download));
     }
     if (!m_store->commit(reason))
         return fail(reason);
+    m_checkpointOwed = true;
     return saved;
 }
 
@@ -317,45 +333,75 @@ Archive::Opened Archive::open(qint64 id)
         opened.error = m_error;
         return opened;
     }
-    QSqlQuery query(m_store->database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-            "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-            "last_downloaded_ms, program_version, workstation, user_name, hash, samples "
-            "FROM entries WHERE id = ?"));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        opened.error = failure(queryError(query));
-        return opened;
-    }
-    if (!query.next()) {
-        opened.error = tr("There is no archived download %1").arg(id);
-        return opened;
-    }
-    ArchiveEntry &entry = opened.entry;
-    entry.id = id;
-    entry.deviceAddress = query.value(0).toString();
-    entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
-    entry.intervalSecs = query.value(2).toLongLong();
-    entry.sampleCount = query.value(3).toLongLong();
-    entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
-    entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
-    entry.programVersion = query.value(6).toString();
-    entry.workstation = query.value(7).toString();
-    entry.user = query.value(8).toString();
-    entry.hash = query.value(9).toByteArray();
-    const QByteArray bytes = query.value(10).toByteArray();
+    // The row and its samples from one snapshot, whatever another program
+    // deletes meanwhile.
+    QSqlDatabase &database = m_store->database();
+    const bool reading = database.transaction();
+    readEntry(id, opened);
+    if (reading)
+        database.commit();
+    return opened;
+}
 
-    std::optional<std::vector<double>> samples = samplesFromBytes(bytes);
-    if (entryHash(entry, bytes) != entry.hash || !samples
-        || qint64(samples->size()) != entry.sampleCount) {
+void Archive::readEntry(qint64 id, Opened &opened)
+{
+    qint64 byteCount = 0;
+    {
+        QSqlQuery query(m_store->database());
+        query.setForwardOnly(true);
+        // The samples' length only: they are read once, into the log.
+        query.prepare(QStringLiteral(
+                "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+                "last_downloaded_ms, program_version, workstation, user_name, hash, length(samples) "
+                "FROM entries WHERE id = ?"));
+        query.addBindValue(id);
+        if (!query.exec()) {
+            opened.error = failure(queryError(query));
+            return;
+        }
+        if (!query.next()) {
+            opened.error = tr("There is no archived download %1").arg(id);
+            return;
+        }
+        ArchiveEntry &entry = opened.entry;
+        entry.id = id;
+        entry.deviceAddress = query.value(0).toString();
+        entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
+        entry.intervalSecs = query.value(2).toLongLong();
+        entry.sampleCount = query.value(3).toLongLong();
+        entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
+        entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
+        entry.programVersion = query.value(6).toString();
+        entry.workstation = query.value(7).toString();
+        entry.user = query.value(8).toString();
+        entry.hash = query.value(9).toByteArray();
+        byteCount = query.value(10).toLongLong();
+    }
+    const ArchiveEntry &entry = opened.entry;
+    const auto damaged = [&] {
         opened.damaged = true;
         opened.error = tr("The archived download %1 is damaged").arg(id);
-        return opened;
+    };
+    if (byteCount % qint64(sizeof(double)) != 0
+        || byteCount / qint64(sizeof(double)) != entry.sampleCount) {
+        damaged();
+        return;
     }
+    // The log's own storage receives the bytes; they are hashed where they lie.
+    std::vector<double> samples(size_t(entry.sampleCount));
+    QString reason;
+    if (!m_store->readSamples(id, reinterpret_cast<char *>(samples.data()), byteCount, reason)) {
+        opened.error = failure(reason);
+        return;
+    }
+    if (entryHash(entry, QByteArrayView(reinterpret_cast<const char *>(samples.data()), byteCount))
+        != entry.hash) {
+        damaged();
+        return;
+    }
+    samplesFromLittleEndian(samples);
     opened.log.emplace(entry.firstSampleMsecsSinceEpoch / 1000, entry.intervalSecs,
-                       std::move(*samples), entry.deviceAddress);
-    return opened;
+                       std::move(samples), entry.deviceAddress);
 }
 
 QString Archive::remove(const std::vector<qint64> &ids)
@@ -383,6 +429,7 @@ QString Archive::remove(const std::vector<qint64> &ids)
         m_store->rollback();
         return failure(reason);
     }
+    m_checkpointOwed = true;
     return {};
 }
 

@@ -26,7 +26,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     struct Saved final
     {
@@ -100,16 +100,24 @@ public:
     Opened open(qint64 id);
     // Empty on success.
     QString remove(const std::vector<qint64> &ids);
+    // Copies the entries saved through this object from the archive's log
+    // into its main file. A save is durable without this and leaves it for
+    // later, so that whoever waits for the save need not wait for it too:
+    // call it once the save's outcome has been told. The next save, or the
+    // end of this object, does it otherwise. Empty on success.
+    QString checkpoint();
 
 private:
     QString failure(const QString &reason) const;
     QString upgrade();
+    void readEntry(qint64 id, Opened &opened);
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                     qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
 
     std::unique_ptr<Store> m_store;
     Downloader m_downloader;
     QString m_error;
+    bool m_checkpointOwed = false;
 };
 
 } // namespace orvandel::archive

@@ -80,19 +80,22 @@ void BackgroundKeeper::work()
         m_working = true;
         lock.unlock();
 
-        Archive::Saved saved;
         {
             // Connections of its own, on this thread, for this save.
-            saved = Keeping(m_path, localArchivePath())
-                            .keep(*job.log, m_programVersion, job.downloadedMsecs);
-        }
-        job.log.reset();
+            Keeping keeping(m_path, localArchivePath());
+            Archive::Saved saved = keeping.keep(*job.log, m_programVersion, job.downloadedMsecs);
+            job.log.reset();
 
+            lock.lock();
+            m_working = false;
+            m_outcomes.push_back(std::move(saved));
+            if (!m_stopping)
+                QCoreApplication::postEvent(this, job.done.release());
+            lock.unlock();
+            // The entry is on the disk and the outcome on its way: the
+            // archive's checkpoint, as the Keeping ends, holds up nobody.
+        }
         lock.lock();
-        m_working = false;
-        m_outcomes.push_back(std::move(saved));
-        if (!m_stopping)
-            QCoreApplication::postEvent(this, job.done.release());
     }
 }
 

@@ -26,7 +26,7 @@ void addText(QCryptographicHash &hash, const QString &text)
 
 } // namespace
 
-QByteArray entryHash(const ArchiveEntry &entry, const QByteArray &sampleBytes)
+QByteArray entryHash(const ArchiveEntry &entry, QByteArrayView sampleBytes)
 {
     // BLAKE2b: as strong as SHA-256 and faster in software, which the
     // opening of a long entry feels.

@@ -10,11 +10,15 @@ Keeping::Keeping(QString location, QString localPath, Downloader downloader)
 {
 }
 
+Keeping::~Keeping() = default;
+
 Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &programVersion,
                              qint64 downloadedMsecsSinceEpoch)
 {
-    if (!isServerLocation(m_location))
-        return Archive(m_location, m_downloader).save(log, programVersion, downloadedMsecsSinceEpoch);
+    if (!isServerLocation(m_location)) {
+        m_savedInto = std::make_unique<Archive>(m_location, m_downloader);
+        return m_savedInto->save(log, programVersion, downloadedMsecsSinceEpoch);
+    }
 
     Archive::Saved saved;
     {
@@ -28,8 +32,8 @@ Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &prog
         return saved;
     }
     const QString serverError = saved.error;
-    saved = Archive(m_localPath, m_downloader)
-                    .saveToSend(log, programVersion, downloadedMsecsSinceEpoch);
+    m_savedInto = std::make_unique<Archive>(m_localPath, m_downloader);
+    saved = m_savedInto->saveToSend(log, programVersion, downloadedMsecsSinceEpoch);
     if (!saved.error.isEmpty()) {
         // Neither took it: both reasons, the server's first.
         saved.error = serverError + QLatin1Char('\n') + saved.error;

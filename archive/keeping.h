@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <memory>
+
 namespace orvandel::archive {
 
 // Keeps downloads where the archive's location says. For a server, nothing
@@ -28,6 +30,11 @@ public:
     };
 
     Keeping(QString location, QString localPath, Downloader downloader = Downloader::current());
+    // Ends the local archive last saved into, and with it that archive's
+    // checkpoint: whoever tells a save's outcome does so before this.
+    ~Keeping();
+    Keeping(const Keeping &) = delete;
+    Keeping &operator=(const Keeping &) = delete;
 
     Archive::Saved keep(const log::TemperatureLog &log, const QString &programVersion,
                         qint64 downloadedMsecsSinceEpoch);
@@ -41,6 +48,7 @@ private:
     QString m_location;
     QString m_localPath;
     Downloader m_downloader;
+    std::unique_ptr<Archive> m_savedInto;
 };
 
 } // namespace orvandel::archive

@@ -190,6 +190,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
                        " program_version TEXT NOT NULL,"
                        " workstation TEXT NOT NULL,"
                        " user_name TEXT NOT NULL)"),
+    }, {
+        // Nothing: the server keeps long values apart from their rows, so
+        // its listing reads no samples as it is.
     }};
 }
 

@@ -24,23 +24,27 @@ QByteArray sampleBytes(const std::vector<double> &samples)
     return bytes;
 }
 
-std::optional<std::vector<double>> samplesFromBytes(const QByteArray &bytes)
+QByteArray sampleBytesView(const std::vector<double> &samples)
 {
-    if (bytes.size() % qsizetype(sizeof(double)) != 0)
-        return std::nullopt;
-    std::vector<double> samples(size_t(bytes.size()) / sizeof(double));
+    // An empty view would be a null array, which SQL takes for NULL.
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
         if (!samples.empty())
-            std::memcpy(samples.data(), bytes.constData(), size_t(bytes.size()));
-    } else {
-        const char *in = bytes.constData();
+            return QByteArray::fromRawData(reinterpret_cast<const char *>(samples.data()),
+                                           qsizetype(samples.size() * sizeof(double)));
+    }
+    return sampleBytes(samples);
+}
+
+void samplesFromLittleEndian(std::vector<double> &samples)
+{
+    if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
         for (double &sample : samples) {
-            const quint64 bits = qFromLittleEndian<quint64>(in);
+            quint64 bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            bits = qFromLittleEndian(bits);
             std::memcpy(&sample, &bits, sizeof bits);
-            in += sizeof bits;
         }
     }
-    return samples;
 }
 
 } // namespace orvandel::archive

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <optional>
 #include <vector>
 
 namespace orvandel::archive {
@@ -10,7 +9,11 @@ namespace orvandel::archive {
 // The samples as the archive keeps them: each double's eight bytes,
 // little-endian, so an entry reads back bit for bit on any machine.
 QByteArray sampleBytes(const std::vector<double> &samples);
-// The samples back; nothing when the length is not a whole number of samples.
-std::optional<std::vector<double>> samplesFromBytes(const QByteArray &bytes);
+// The same bytes, but on a little-endian machine the samples' own memory
+// rather than a copy: valid only while `samples` lives unchanged.
+QByteArray sampleBytesView(const std::vector<double> &samples);
+// Samples whose memory was filled with the archive's bytes, made the
+// machine's doubles: nothing to do on a little-endian machine.
+void samplesFromLittleEndian(std::vector<double> &samples);
 
 } // namespace orvandel::archive

@@ -3,11 +3,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <climits>
 
 namespace orvandel::archive {
 
@@ -28,6 +32,16 @@ QString errorText(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.isEmpty() ? SqliteStore::tr("unknown database error") : text;
+}
+
+// The connection beneath Qt's driver, which shares the process's SQLite
+// library; none when the driver gives another kind of handle.
+sqlite3 *connectionHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -120,10 +134,17 @@ bool SqliteStore::makeDurable(QString &error)
     // FULL: a commit is on the disk before it returns, so no power loss
     // undoes a kept download. Two programs opening a new file at once both
     // switch it to WAL, and SQLite answers the one that finds the other doing
-    // it "busy" without waiting: it waits here instead.
+    // it "busy" without waiting: it waits here instead. No automatic
+    // checkpoint: it would copy the samples a second time inside the commit,
+    // while the caller waits; the archive asks for one once the save has been
+    // told (checkpoint()).
     return exec(QStringLiteral("PRAGMA page_size=65536"), error)
             && execWhileBusy(QStringLiteral("PRAGMA journal_mode=WAL"), error)
-            && exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
+            && exec(QStringLiteral("PRAGMA synchronous=FULL"), error)
+            && exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"), error)
+            // What a statement would have to undo stays in memory: with
+            // large pages it would otherwise spill into a new temporary file.
+            && exec(QStringLiteral("PRAGMA temp_store=MEMORY"), error);
 }
 
 bool SqliteStore::setSchemaVersion(int version, QString &error)
@@ -169,6 +190,13 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
                        " program_version TEXT NOT NULL,"
                        " workstation TEXT NOT NULL,"
                        " user_name TEXT NOT NULL)"),
+    }, {
+        // The listing from this index alone: a row holds its samples, and
+        // the columns after them are reached only across their bytes.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS entries_listed ON entries (last_downloaded_ms DESC,"
+                       " id DESC, device, first_sample_ms, interval_secs, sample_count, downloaded_ms,"
+                       " program_version, workstation, user_name)"),
+        QStringLiteral("DROP INDEX IF EXISTS entries_by_last_download"),
     }};
 }
 
@@ -180,6 +208,34 @@ bool SqliteStore::beginWrite(QString &error)
 bool SqliteStore::commit(QString &error)
 {
     return exec(QStringLiteral("COMMIT"), error);
+}
+
+bool SqliteStore::checkpoint(QString &error)
+{
+    return exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), error);
+}
+
+bool SqliteStore::readSamples(qint64 id, char *into, qint64 size, QString &error)
+{
+    sqlite3 *connection = connectionHandle(m_database);
+    if (!connection || size > INT_MAX)
+        return Store::readSamples(id, into, size, error);
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(connection, "main", "entries", "samples", id, 0, &blob) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const int stored = sqlite3_blob_bytes(blob);
+    bool read = stored == size;
+    if (!read)
+        error = tr("the samples of entry %1 are %2 bytes, not %3").arg(id).arg(stored).arg(size);
+    else if (size > 0 && sqlite3_blob_read(blob, into, int(size), 0) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+        read = false;
+    }
+    sqlite3_blob_close(blob);
+    return read;
 }
 
 void SqliteStore::rollback()

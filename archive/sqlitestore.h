@@ -33,6 +33,11 @@ public:
     bool beginWrite(QString &error) override;
     bool commit(QString &error) override;
     void rollback() override;
+    // PASSIVE: copies what no reader still needs and waits for nobody.
+    bool checkpoint(QString &error) override;
+    // Straight from the file into `into` through SQLite's blob reading: no
+    // copy in SQLite's or Qt's memory on the way.
+    bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;
 
     QSqlDatabase &database() override { return m_database; }
     QString location() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ namespace orvandel::archive {
 // statements are written so that every store runs them alike.
 class Store
 {
+    Q_DECLARE_TR_FUNCTIONS(Store)
+
 public:
     virtual ~Store() = default;
 
@@ -36,6 +39,15 @@ public:
     virtual bool beginWrite(QString &error) = 0;
     virtual bool commit(QString &error) = 0;
     virtual void rollback() = 0;
+
+    // Copies what committed writes left in a log beside the database into
+    // the database itself. A commit is durable without it; a store that
+    // keeps no such log has nothing to do.
+    virtual bool checkpoint(QString &error);
+    // Reads the `size` bytes of entry `id`'s samples into `into`, within the
+    // caller's read transaction. Through SQL here, which copies them on the
+    // way; a store with a direct way to the bytes takes it.
+    virtual bool readSamples(qint64 id, char *into, qint64 size, QString &error);
 
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.

@@ -3,13 +3,13 @@
 // entries, and the bytes a sample takes on disk. See README.md.
 
 #include "archive/archive.h"
+#include "archive/keeping.h"
 #include "archive/samplebytes.h"
+#include "archivesetup.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,28 +20,15 @@ using namespace orvandel;
 constexpr qint64 kLongLog = 1'048'576;
 constexpr int kListed = 10'000;
 
-log::TemperatureLog benchLog(qint64 samples, qint64 first = 1767225600)
-{
-    std::vector<double> celsius;
-    celsius.reserve(size_t(samples));
-    for (qint64 i = 0; i < samples; ++i)
-        celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
-    return log::TemperatureLog(first, 60, std::move(celsius), QStringLiteral("6A00000012345621"));
-}
-
-// In the folder the benchmark runs in, so every case meets one file system.
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/orvandel-bench-XXXXXX"));
-    return folder;
-}
+using bench::archiveBenchLog;
+using bench::scratchFolder;
 
 // The yardstick: the samples' bytes through QSaveFile, which syncs the file
 // to the disk before renaming it into place.
 void BM_SaveFileSynced(benchmark::State &state)
 {
-    const QByteArray bytes = archive::sampleBytes(benchLog(kLongLog).celsius());
-    const QString path = scratch().filePath(QStringLiteral("samples.bin"));
+    const QByteArray bytes = archive::sampleBytes(archiveBenchLog(kLongLog).celsius());
+    const QString path = scratchFolder().filePath(QStringLiteral("samples.bin"));
     for (auto _ : state) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -51,38 +38,64 @@ void BM_SaveFileSynced(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One entry a save, each a new recording, into one archive: the digest, the
-// duplicate check and the synced commit included.
-void BM_SaveArchive(benchmark::State &state)
+// One entry a save, each a new recording, into one archive, as the window
+// and orvandel-export keep a download: the archive opened, the digest, the
+// duplicate check and the synced commit. With `checkpointed` the archive's
+// checkpoint and close are timed too (the copy of the entry from the log
+// into the main file); otherwise they run untimed, after the outcome is
+// told, as they do in the program. `k` counts the entries in the case's
+// file across the runs the library makes of the case: a recording kept
+// before would only be noted again.
+void saveAsKept(benchmark::State &state, bool checkpointed, qint64 &k)
 {
-    const QString path = scratch().filePath(QStringLiteral("save.sqlite"));
-    archive::Archive archive(path);
-    const log::TemperatureLog base = benchLog(kLongLog);
-    qint64 k = 0;
+    const QString path = scratchFolder().filePath(checkpointed ? QStringLiteral("checkpointed.sqlite")
+                                                         : QStringLiteral("save.sqlite"));
+    const log::TemperatureLog base = archiveBenchLog(kLongLog);
     for (auto _ : state) {
         // A new recording each time: only the first instant differs.
         state.PauseTiming();
         const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
                                       base.deviceAddress());
         state.ResumeTiming();
-        const archive::Archive::Saved saved = archive.save(log, QStringLiteral("bench"), k);
-        if (!saved.error.isEmpty())
-            state.SkipWithError(qPrintable(saved.error));
+        {
+            archive::Keeping keeping(path, path);
+            const archive::Archive::Saved saved = keeping.keep(log, QStringLiteral("bench"), k);
+            if (!saved.error.isEmpty() || saved.alreadyKept)
+                state.SkipWithError(saved.alreadyKept ? "a recording was saved twice"
+                                                      : qPrintable(saved.error));
+            if (!checkpointed)
+                state.PauseTiming();
+        }
+        if (!checkpointed)
+            state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kLongLog * qint64(sizeof(double)));
     const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
     state.counters["bytes_per_sample"] = bytes / double(k * kLongLog);
 }
+
+void BM_SaveArchive(benchmark::State &state)
+{
+    static qint64 kept = 0;
+    saveAsKept(state, false, kept);
+}
 BENCHMARK(BM_SaveArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveArchiveCheckpointed(benchmark::State &state)
+{
+    static qint64 kept = 0;
+    saveAsKept(state, true, kept);
+}
+BENCHMARK(BM_SaveArchiveCheckpointed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the entry's id to the log the table shows, its digest checked.
 void BM_OpenArchived(benchmark::State &state)
 {
-    const QString path = scratch().filePath(QStringLiteral("open.sqlite"));
+    const QString path = scratchFolder().filePath(QStringLiteral("open.sqlite"));
     qint64 id = 0;
     {
         archive::Archive archive(path);
-        id = archive.save(benchLog(kLongLog), QStringLiteral("bench"), 1).id;
+        id = archive.save(archiveBenchLog(kLongLog), QStringLiteral("bench"), 1).id;
     }
     for (auto _ : state) {
         archive::Archive archive(path);
@@ -97,10 +110,10 @@ BENCHMARK(BM_OpenArchived)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Ten thousand entries of 1,000 samples each: the listing reads no samples.
 void BM_List(benchmark::State &state)
 {
-    const QString path = scratch().filePath(QStringLiteral("list.sqlite"));
+    const QString path = scratchFolder().filePath(QStringLiteral("list.sqlite"));
     {
         archive::Archive archive(path);
-        const log::TemperatureLog log = benchLog(1000);
+        const log::TemperatureLog log = archiveBenchLog(1000);
         for (int k = 0; k < kListed; ++k) {
             archive.save(log::TemperatureLog(1767225600 + 60 * k, 60, log.celsius(), log.deviceAddress()),
                          QStringLiteral("bench"), k);
@@ -118,7 +131,7 @@ BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)
 // The file's size after one entry of a long log, checkpointed into the main file.
 void BM_SizeOnDisk(benchmark::State &state)
 {
-    const QString path = scratch().filePath(QStringLiteral("size.sqlite"));
+    const QString path = scratchFolder().filePath(QStringLiteral("size.sqlite"));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -126,7 +139,7 @@ void BM_SizeOnDisk(benchmark::State &state)
         QFile::remove(path + QStringLiteral("-shm"));
         state.ResumeTiming();
         archive::Archive archive(path);
-        archive.save(benchLog(kLongLog), QStringLiteral("bench"), 1);
+        archive.save(archiveBenchLog(kLongLog), QStringLiteral("bench"), 1);
     }
     // Closed: the last connection folds the log into the main file.
     const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());

@@ -4,12 +4,11 @@
 // README.md for running it under pg_virtualenv.
 
 #include "archive/archive.h"
+#include "archivesetup.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -26,21 +25,6 @@ QString server()
     return qEnvironmentVariable("ORVANDEL_BENCH_SERVER");
 }
 
-log::TemperatureLog benchLog(qint64 first)
-{
-    std::vector<double> celsius;
-    celsius.reserve(size_t(kLongLog));
-    for (qint64 i = 0; i < kLongLog; ++i)
-        celsius.push_back(double(qint32(i % 512) - 128) * 0.0625);
-    return log::TemperatureLog(first, 60, std::move(celsius), QStringLiteral("6A00000012345621"));
-}
-
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/orvandel-bench-XXXXXX"));
-    return folder;
-}
-
 // One entry of a long log a save, a new recording each time.
 void saveInto(benchmark::State &state, const QString &location)
 {
@@ -49,7 +33,7 @@ void saveInto(benchmark::State &state, const QString &location)
         return;
     }
     archive::Archive archive(location);
-    const log::TemperatureLog base = benchLog(1767225600);
+    const log::TemperatureLog base = bench::archiveBenchLog(kLongLog);
     qint64 k = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -64,7 +48,7 @@ void saveInto(benchmark::State &state, const QString &location)
 
 void BM_SaveLocal(benchmark::State &state)
 {
-    saveInto(state, scratch().filePath(QStringLiteral("save.sqlite")));
+    saveInto(state, bench::scratchFolder().filePath(QStringLiteral("save.sqlite")));
 }
 BENCHMARK(BM_SaveLocal)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,11 +1,13 @@
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
+#include "archive/keeping.h"
 #include "archive/entryhash.h"
 #include "archive/samplebytes.h"
 #include "rawdatabase.h"
 #include "tests/support/scopedenvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -93,6 +95,61 @@ TEST_F(ArchiveTest, EmptyLogIsKeptAsARecordOfNothing)
     EXPECT_TRUE(opened.log->isEmpty());
     EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
     EXPECT_EQ(archive.list().entries.at(0).sampleCount, 0);
+}
+
+// A save is durable at its commit, in the log beside the archive; the copy
+// into the main file comes later, but always comes: before the next save,
+// on checkpoint(), or as the Keeping that saved ends.
+TEST_F(ArchiveTest, EntriesReachTheMainFileAfterTheSaveNeverLost)
+{
+    // The main file alone, as a copy made without the log beside it would hold.
+    const auto entriesInMainFile = [this] {
+        QTemporaryDir copyDir;
+        const QString copy = copyDir.filePath(QStringLiteral("copy.sqlite"));
+        if (!QFile::copy(path(), copy))
+            return -1;
+        // No tables yet counts as no entries.
+        return RawDatabase(copy).value(QStringLiteral("SELECT COUNT(*) FROM entries")).toInt();
+    };
+    const std::vector<double> celsius(5000, 4.5);
+    Archive archive(path());
+    const Archive::Saved first = archive.save(sampleLog(celsius, 1000), QStringLiteral("1.0"), 1);
+    ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    EXPECT_EQ(entriesInMainFile(), 0);
+    // Kept all the same: another program opens it at once.
+    const Archive::Opened opened = Archive(path()).open(first.id);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_EQ(opened.log->size(), 5000);
+
+    ASSERT_TRUE(archive.save(sampleLog(celsius, 2000), QStringLiteral("1.0"), 2).error.isEmpty());
+    EXPECT_EQ(entriesInMainFile(), 1);
+    EXPECT_EQ(archive.checkpoint(), QString());
+    EXPECT_EQ(entriesInMainFile(), 2);
+
+    {
+        Keeping keeping(path(), path());
+        ASSERT_TRUE(keeping.keep(sampleLog(celsius, 3000), QStringLiteral("1.0"), 3).error.isEmpty());
+        EXPECT_EQ(entriesInMainFile(), 2);
+    }
+    EXPECT_EQ(entriesInMainFile(), 3);
+}
+
+// Saving in a loop through one archive keeps the log beside it to about one
+// entry: each save first copies the one before into the main file.
+TEST_F(ArchiveTest, LogBesideTheArchiveStaysAboutOneEntryLong)
+{
+    constexpr qint64 kSamples = 400000;
+    constexpr qint64 kEntryBytes = kSamples * qint64(sizeof(double));
+    Archive archive(path());
+    for (int k = 0; k < 6; ++k) {
+        const Archive::Saved saved = archive.save(
+                sampleLog(std::vector<double>(size_t(kSamples), double(k)), 1000 * (k + 1)),
+                QStringLiteral("1.0"), k);
+        ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    }
+    const qint64 logBytes = QFileInfo(path() + QStringLiteral("-wal")).size();
+    EXPECT_GT(logBytes, kEntryBytes);
+    EXPECT_LT(logBytes, 2 * kEntryBytes);
 }
 
 TEST_F(ArchiveTest, SameRecordingTwiceIsOneEntryWithTwoDownloads)
