@@ -1,6 +1,7 @@
 #include "logwriter.h"
 
 #include "chunkedoutput.h"
+#include "shortdecimal.h"
 #include "tabletexts.h"
 
 #include "log/displaytexts.h"
@@ -150,8 +151,14 @@ public:
         *out++ = 'Z';
         *out++ = ',';
         // The shortest text that reads back as the same double, always with
-        // a point: the C++ library's, which no locale touches.
-        out = std::to_chars(out, start + maxLine - 2, m_log.celsiusAt(index)).ptr;
+        // a point: the C++ library's, which no locale touches, made the fast
+        // way whenever that gives the same.
+        const double celsius = m_log.celsiusAt(index);
+        ShortDecimal decimal;
+        if (ShortDecimal::find(celsius, decimal) && decimal.fixedIsShortest())
+            out = decimal.writeFixed(out, "-", ".");
+        else
+            out = std::to_chars(out, start + maxLine - 2, celsius).ptr;
         *out++ = '\r';
         *out++ = '\n';
         output.done(out);

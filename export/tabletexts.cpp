@@ -1,13 +1,13 @@
 #include "tabletexts.h"
 
+#include "shortdecimal.h"
+
 #include "log/displaytexts.h"
 #include "log/fullyeardates.h"
 
 #include <QDate>
 #include <QTime>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace orvandel::exporting {
@@ -16,19 +16,6 @@ namespace {
 
 // The Julian day of 1970-01-01.
 constexpr qint64 kUnixEpochJulianDay = 2440588;
-
-// Digits of a fixed-form number from its first nonzero one.
-int significantDigits(QByteArrayView number)
-{
-    int count = 0;
-    for (const char c : number) {
-        if (c >= '1' && c <= '9')
-            ++count;
-        else if (c == '0' && count > 0)
-            ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -91,37 +78,16 @@ QByteArrayView TableTexts::celsius(qsizetype index)
     // Qt writes 15 significant digits, in fixed form from 1e-4 up to 1e15.
     // Where the shortest text that reads back as the value has no more than
     // 15 digits, it is that same text (a double's half step is far smaller
-    // than the 15th digit's), so the C++ library's shortest fixed text serves
-    // and is given the locale's signs. Everything else goes to Qt.
-    const double magnitude = std::fabs(value);
-    char digits[32];
-    QByteArrayView plain;
-    if (m_fastNumbers && magnitude >= 1e-4 && magnitude < 1e14) {
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-        if (error == std::errc())
-            plain = QByteArrayView(digits, end - digits);
-    }
-    if (plain.isEmpty() || significantDigits(plain) > 15) {
+    // than the 15th digit's), so it serves, given the locale's signs.
+    // Everything else goes to Qt.
+    ShortDecimal decimal;
+    if (!m_fastNumbers || !(std::fabs(value) >= 1e-4 && std::fabs(value) < 1e14)
+        || !ShortDecimal::find(value, decimal)) {
         m_celsiusText = log::temperatureText(value, m_locale).toUtf8();
         return m_celsiusText;
     }
-    // Into a buffer of its own: a sign and a point of a few bytes each
-    // around at most 32 characters.
-    char *out = m_celsiusBuffer;
-    QByteArrayView rest = plain;
-    if (rest.startsWith('-')) {
-        out = std::copy(m_minusSign.begin(), m_minusSign.end(), out);
-        rest = rest.sliced(1);
-    }
-    const qsizetype point = rest.indexOf('.');
-    if (point < 0) {
-        out = std::copy(rest.begin(), rest.end(), out);
-    } else {
-        out = std::copy(rest.begin(), rest.begin() + point, out);
-        out = std::copy(m_decimalPoint.begin(), m_decimalPoint.end(), out);
-        out = std::copy(rest.begin() + point + 1, rest.end(), out);
-    }
-    return QByteArrayView(m_celsiusBuffer, out - m_celsiusBuffer);
+    const char *end = decimal.writeFixed(m_celsiusBuffer, m_minusSign, m_decimalPoint);
+    return QByteArrayView(m_celsiusBuffer, end - m_celsiusBuffer);
 }
 
 QString TableTexts::timeText(qsizetype index)

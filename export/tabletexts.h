@@ -17,9 +17,9 @@ namespace orvandel::exporting {
 // log::fullYearDateText writes it and the temperature as
 // log::temperatureText does, the same texts, made fast enough for millions of
 // rows. Samples come mostly in time order, so each day's date text is made
-// once, times of day come from a cache, and a temperature is written by the
-// C++ library and given the locale's signs, with Qt's formatter left for what
-// that cannot match.
+// once, times of day come from a cache, and a temperature's shortest digits
+// are found by arithmetic (ShortDecimal) and given the locale's signs, with
+// Qt's formatter left for what that cannot match.
 class TableTexts final
 {
 public:
