@@ -13,13 +13,12 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 constexpr int kMostScale = 22;
 constexpr double kDigitsLimit = 1e15;
 
+// Of a value below 10^19.
 int decimalDigits(quint64 value)
 {
     int count = 1;
-    while (value >= 10) {
-        value /= 10;
+    for (quint64 power = 10; count < 19 && value >= power; power *= 10)
         ++count;
-    }
     return count;
 }
 
@@ -49,6 +48,14 @@ int scientificLength(const ShortDecimal &decimal)
     return count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
 }
 
+// A sign or a point of a byte or a few, without a call into the C library.
+char *copySign(char *out, QByteArrayView sign)
+{
+    for (const char c : sign)
+        *out++ = c;
+    return out;
+}
+
 } // namespace
 
 bool ShortDecimal::find(double value, ShortDecimal &found)
@@ -57,25 +64,51 @@ bool ShortDecimal::find(double value, ShortDecimal &found)
     // Also false for NaN.
     if (!(magnitude > 0.0 && magnitude < kDigitsLimit))
         return false;
-    // The fewest digits after the point first. With at most 15 significant
-    // digits a step of 10^-scale is several times the double's own step, so
-    // at most one decimal of that many places reads back as the value, and
-    // it is the one nearest the product below (whose rounding error is far
-    // under half a unit); the division, exact operands rounded once as
-    // reading a text rounds, tells whether it reads back.
-    for (int scale = 0; scale <= kMostScale; ++scale) {
-        const double scaled = magnitude * kPowersOfTen[scale];
-        if (scaled >= kDigitsLimit)
-            return false;
-        const double nearest = std::nearbyint(scaled);
-        if (std::fabs(scaled - nearest) <= 0.25 && nearest / kPowersOfTen[scale] == magnitude) {
-            found.digits = quint64(nearest);
-            found.scale = scale;
-            found.negative = std::signbit(value);
-            return true;
-        }
+    // The value's decimal exponent from its binary one, at most one too
+    // small: floor(e2 * log10(2)).
+    quint64 bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binaryExponent = int(bits >> 52) - 1023;
+    const int decimalExponent = (binaryExponent * 78913) >> 18;
+    // Scaled to 15 digits before the point (14 where the exponent was one
+    // too small). A step of 10^-scale is then several times the double's own
+    // step, so at most one decimal of that many places reads back as the
+    // value, and it is the one nearest the product (whose rounding error is
+    // far under half a unit); the division, of exact operands rounded once
+    // as reading a text rounds, tells whether it reads back.
+    int scale = 14 - decimalExponent;
+    if (scale > kMostScale)
+        return false;
+    double scaled = magnitude * kPowersOfTen[scale];
+    if (scaled >= kDigitsLimit) {
+        --scale;
+        scaled = magnitude * kPowersOfTen[scale];
     }
-    return false;
+    quint64 digits = quint64(scaled + 0.5);
+    if (double(digits) / kPowersOfTen[scale] != magnitude)
+        return false;
+    // No shorter decimal reads back but this one without its zeros: the
+    // shortest text is its digits up to the last that is not a zero.
+    while (scale >= 8 && digits % 100000000 == 0) {
+        digits /= 100000000;
+        scale -= 8;
+    }
+    if (scale >= 4 && digits % 10000 == 0) {
+        digits /= 10000;
+        scale -= 4;
+    }
+    if (scale >= 2 && digits % 100 == 0) {
+        digits /= 100;
+        scale -= 2;
+    }
+    if (scale >= 1 && digits % 10 == 0) {
+        digits /= 10;
+        scale -= 1;
+    }
+    found.digits = digits;
+    found.scale = scale;
+    found.negative = std::signbit(value);
+    return true;
 }
 
 bool ShortDecimal::fixedIsShortest() const
@@ -89,39 +122,31 @@ bool ShortDecimal::fixedIsShortest() const
 
 char *ShortDecimal::writeFixed(char *out, QByteArrayView minusSign, QByteArrayView decimalPoint) const
 {
-    // The digits backwards into a buffer, then out in their order.
-    char text[24];
-    char *const end = text + sizeof text;
-    char *first = end;
-    quint64 rest = digits;
-    do {
-        *--first = char('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    const int count = int(end - first);
-
-    if (negative) {
-        std::memcpy(out, minusSign.data(), size_t(minusSign.size()));
-        out += minusSign.size();
+    if (negative)
+        out = copySign(out, minusSign);
+    const int count = decimalDigits(digits);
+    // "0." and zeros when all digits are after the point.
+    if (scale >= count) {
+        *out++ = '0';
+        out = copySign(out, decimalPoint);
+        for (int zeros = scale - count; zeros > 0; --zeros)
+            *out++ = '0';
     }
-    if (scale == 0) {
-        std::memcpy(out, first, size_t(count));
-        return out + count;
-    }
+    // The digits from the last, and the point among them where it falls.
     const int whole = count - scale;
-    if (whole > 0) {
-        std::memcpy(out, first, size_t(whole));
-        out += whole;
-    } else {
-        *out++ = '0';
+    const qsizetype pointBytes = whole > 0 && scale > 0 ? decimalPoint.size() : 0;
+    char *const end = out + count + pointBytes;
+    char *at = end;
+    quint64 rest = digits;
+    for (int written = 0; written < count; ++written) {
+        if (written == scale && pointBytes > 0) {
+            at -= pointBytes;
+            copySign(at, decimalPoint);
+        }
+        *--at = char('0' + rest % 10);
+        rest /= 10;
     }
-    std::memcpy(out, decimalPoint.data(), size_t(decimalPoint.size()));
-    out += decimalPoint.size();
-    for (int zeros = -whole; zeros > 0; --zeros)
-        *out++ = '0';
-    const int fraction = whole > 0 ? scale : count;
-    std::memcpy(out, end - fraction, size_t(fraction));
-    return out + fraction;
+    return end;
 }
 
 } // namespace orvandel::exporting

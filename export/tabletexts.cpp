@@ -17,15 +17,29 @@ namespace {
 // The Julian day of 1970-01-01.
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 
+// Bytes that are a separator, a quote or a line break in some CSV or TSV line.
+bool isLineByte(char c)
+{
+    return c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
+}
+
 } // namespace
+
+TableTexts::MadeText TableTexts::made(const QString &text)
+{
+    MadeText result{text.toUtf8(), text.size(), true};
+    for (const char c : std::as_const(result.bytes))
+        result.plain = result.plain && !isLineByte(c);
+    return result;
+}
 
 TableTexts::TableTexts(const log::TemperatureLog &log, const QLocale &locale)
     : m_log(log), m_locale(locale), m_dateFormat(log::fullYearDateFormat(locale))
 {
     m_decimalPoint = locale.decimalPoint().toUtf8();
     m_minusSign = locale.negativeSign().toUtf8();
-    // Signs of more than a few bytes would not fit the buffer; no locale has them.
-    m_fastNumbers = locale.zeroDigit() == u"0" && m_decimalPoint.size() <= 8 && m_minusSign.size() <= 8;
+    // Signs of more than a few bytes would not fit the cache; no locale has them.
+    m_fastNumbers = locale.zeroDigit() == u"0" && m_decimalPoint.size() <= 3 && m_minusSign.size() <= 3;
 }
 
 void TableTexts::findLocalTime(qsizetype index)
@@ -44,19 +58,19 @@ void TableTexts::findLocalTime(qsizetype index)
     m_index = index;
 }
 
-QByteArrayView TableTexts::date(qsizetype index)
+TableText TableTexts::date(qsizetype index)
 {
     findLocalTime(index);
     if (!m_dateKnown || m_dateDay != m_localDay) {
         const QDate day = QDate::fromJulianDay(m_localDay + kUnixEpochJulianDay);
-        m_dateText = m_locale.toString(day, m_dateFormat).toUtf8();
+        m_dateText = made(m_locale.toString(day, m_dateFormat));
         m_dateDay = m_localDay;
         m_dateKnown = true;
     }
-    return m_dateText;
+    return m_dateText.text();
 }
 
-QByteArrayView TableTexts::timeOfDay(qsizetype index)
+TableText TableTexts::timeOfDay(qsizetype index)
 {
     findLocalTime(index);
     if (m_secondOfDay == 0)
@@ -67,35 +81,42 @@ QByteArrayView TableTexts::timeOfDay(qsizetype index)
     if (slot < 0) {
         slot = qint32(m_timeTexts.size());
         m_timeTexts.push_back(
-                log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale).toUtf8());
+                made(log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale)));
     }
-    return m_timeTexts[size_t(slot)];
+    return m_timeTexts[size_t(slot)].text();
 }
 
-QByteArrayView TableTexts::celsius(qsizetype index)
+TableText TableTexts::celsius(qsizetype index)
 {
     const double value = m_log.celsiusAt(index);
+    NumberTexts::Entry &entry = m_celsiusTexts.slot(value);
+    if (NumberTexts::has(entry, value))
+        return {entry.bytes(), entry.characters, entry.plain};
     // Qt writes 15 significant digits, in fixed form from 1e-4 up to 1e15.
     // Where the shortest text that reads back as the value has no more than
     // 15 digits, it is that same text (a double's half step is far smaller
     // than the 15th digit's), so it serves, given the locale's signs.
     // Everything else goes to Qt.
     ShortDecimal decimal;
-    if (!m_fastNumbers || !(std::fabs(value) >= 1e-4 && std::fabs(value) < 1e14)
-        || !ShortDecimal::find(value, decimal)) {
-        m_celsiusText = log::temperatureText(value, m_locale).toUtf8();
-        return m_celsiusText;
+    if (m_fastNumbers && std::fabs(value) >= 1e-4 && std::fabs(value) < 1e14 && ShortDecimal::find(value, decimal)) {
+        char text[NumberTexts::maxText + 8];
+        const char *end = decimal.writeFixed(text, m_minusSign, m_decimalPoint);
+        m_celsiusText = made(QString::fromUtf8(text, end - text));
+    } else {
+        m_celsiusText = made(log::temperatureText(value, m_locale));
     }
-    const char *end = decimal.writeFixed(m_celsiusBuffer, m_minusSign, m_decimalPoint);
-    return QByteArrayView(m_celsiusBuffer, end - m_celsiusBuffer);
+    if (m_celsiusText.bytes.size() > NumberTexts::maxText)
+        return m_celsiusText.text();
+    NumberTexts::keep(entry, value, m_celsiusText.bytes, m_celsiusText.characters, m_celsiusText.plain);
+    return {entry.bytes(), entry.characters, entry.plain};
 }
 
 QString TableTexts::timeText(qsizetype index)
 {
-    QString text = QString::fromUtf8(date(index));
-    const QByteArrayView time = timeOfDay(index);
+    QString text = QString::fromUtf8(date(index).bytes);
+    const TableText time = timeOfDay(index);
     if (!time.isEmpty())
-        text += u' ' + QString::fromUtf8(time);
+        text += u' ' + QString::fromUtf8(time.bytes);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbertexts.h"
+
 #include "log/localoffsets.h"
 
 #include "log/temperaturelog.h"
@@ -13,6 +15,22 @@
 
 namespace orvandel::exporting {
 
+// One of the texts below, with what a line needs to know of it, found once
+// when the text was made rather than for every line.
+struct TableText final
+{
+    QByteArrayView bytes;
+    // In UTF-16 code units, as QString counts them.
+    qsizetype characters = 0;
+    // Holds none of the bytes a CSV or TSV line gives a meaning: comma,
+    // semicolon, tab, quote, line breaks.
+    bool plain = true;
+
+    operator QByteArrayView() const { return bytes; }
+    bool isEmpty() const { return bytes.isEmpty(); }
+    qsizetype size() const { return bytes.size(); }
+};
+
 // The texts a log's samples leave the program with, in UTF-8: the time as
 // log::fullYearDateText writes it and the temperature as
 // log::temperatureText does, the same texts, made fast enough for millions of
@@ -25,11 +43,11 @@ class TableTexts final
 public:
     TableTexts(const log::TemperatureLog &log, const QLocale &locale);
 
-    // Each view holds until the next call of the same function.
-    QByteArrayView date(qsizetype index);
+    // Each text holds until the next call of the same function.
+    TableText date(qsizetype index);
     // Empty at midnight, which the date stands for alone.
-    QByteArrayView timeOfDay(qsizetype index);
-    QByteArrayView celsius(qsizetype index);
+    TableText timeOfDay(qsizetype index);
+    TableText celsius(qsizetype index);
 
     // The time's whole text: the date, and the time of day after a blank.
     QString timeText(qsizetype index);
@@ -47,21 +65,31 @@ private:
     qint64 m_localDay = 0;
     int m_secondOfDay = 0;
 
+    struct MadeText final
+    {
+        QByteArray bytes;
+        qsizetype characters = 0;
+        bool plain = true;
+
+        TableText text() const { return {bytes, characters, plain}; }
+    };
+    static MadeText made(const QString &text);
+
     bool m_dateKnown = false;
     qint64 m_dateDay = 0;
-    QByteArray m_dateText;
+    MadeText m_dateText;
 
     // Each time of day's text once made, by the second of the day: where
     // in m_timeTexts it is, or -1.
     std::vector<qint32> m_timeSlots;
-    std::vector<QByteArray> m_timeTexts;
+    std::vector<MadeText> m_timeTexts;
 
     // The locale's signs, when its digits are ASCII ones; else Qt writes all.
     bool m_fastNumbers = false;
     QByteArray m_decimalPoint;
     QByteArray m_minusSign;
-    QByteArray m_celsiusText;
-    char m_celsiusBuffer[64];
+    NumberTexts m_celsiusTexts;
+    MadeText m_celsiusText;
 };
 
 } // namespace orvandel::exporting
