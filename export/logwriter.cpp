@@ -154,14 +154,16 @@ public:
         *out++ = 'Z';
         *out++ = ',';
         const double celsius = m_log.celsiusAt(index);
-        NumberTexts::Entry &entry = m_celsiusTexts.slot(celsius);
-        if (!NumberTexts::has(entry, celsius)) {
-            char text[64];
-            const QByteArrayView made(text, celsiusText(text, celsius) - text);
-            NumberTexts::keep(entry, celsius, made, made.size(), true);
+        NumberTexts::Entry *entry = m_celsiusTexts.find(celsius);
+        if (NumberTexts::has(entry)) {
+            std::memcpy(out, entry->text, sizeof entry->text);
+            out += entry->length;
+        } else {
+            char *const text = out;
+            out = celsiusText(out, celsius);
+            if (entry)
+                m_celsiusTexts.keep(*entry, celsius, QByteArrayView(text, out - text), out - text, true);
         }
-        std::memcpy(out, entry.text, sizeof entry.text);
-        out += entry.length;
         *out++ = '\r';
         *out++ = '\n';
         output.done(out);
@@ -207,18 +209,18 @@ char *copied(char *out, QByteArrayView text)
 }
 
 // Room asked beyond a line, so that short texts are copied in one fixed size.
-constexpr qsizetype kSlack = 32;
+constexpr qsizetype kSlack = TableText::readable;
 
 // As copied(), for a line given kSlack bytes of room beyond its length: a
 // short text is copied as kSlack bytes, which the compiler does in place,
 // the bytes past its end overwritten by what follows.
-char *copiedWithSlack(char *out, QByteArrayView text)
+char *copiedWithSlack(char *out, const TableText &text)
 {
     if (text.size() <= kSlack) {
-        std::memcpy(out, text.data(), size_t(kSlack));
+        std::memcpy(out, text.bytes.data(), size_t(kSlack));
         return out + text.size();
     }
-    return copied(out, text);
+    return copied(out, text.bytes);
 }
 
 char *blanks(char *out, qsizetype count)
@@ -272,7 +274,9 @@ public:
         }
         *out++ = m_separator;
         out = copiedWithSlack(out, celsius);
-        output.done(copied(out, m_lineEnd));
+        for (const char c : m_lineEnd)
+            *out++ = c;
+        output.done(out);
     }
 
 private:

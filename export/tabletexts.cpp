@@ -28,6 +28,7 @@ bool isLineByte(char c)
 TableTexts::MadeText TableTexts::made(const QString &text)
 {
     MadeText result{text.toUtf8(), text.size(), true};
+    result.bytes.reserve(result.bytes.size() + TableText::readable);
     for (const char c : std::as_const(result.bytes))
         result.plain = result.plain && !isLineByte(c);
     return result;
@@ -79,19 +80,26 @@ TableText TableTexts::timeOfDay(qsizetype index)
         m_timeSlots.assign(86400, -1);
     qint32 &slot = m_timeSlots[size_t(m_secondOfDay)];
     if (slot < 0) {
+        const MadeText text =
+                made(log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale));
         slot = qint32(m_timeTexts.size());
-        m_timeTexts.push_back(
-                made(log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale)));
+        m_timeTexts.push_back({qint32(m_timeBytes.size()), qint32(text.bytes.size()), text.characters});
+        m_timeBytes += text.bytes;
+        if (m_timeBytes.capacity() < m_timeBytes.size() + TableText::readable)
+            m_timeBytes.reserve(2 * m_timeBytes.size() + TableText::readable);
+        // Said of all of them: one that is not plain makes every line look closer.
+        m_timesPlain = m_timesPlain && text.plain;
     }
-    return m_timeTexts[size_t(slot)].text();
+    const TimeText &text = m_timeTexts[size_t(slot)];
+    return {QByteArrayView(m_timeBytes.constData() + text.offset, text.length), text.characters, m_timesPlain};
 }
 
 TableText TableTexts::celsius(qsizetype index)
 {
     const double value = m_log.celsiusAt(index);
-    NumberTexts::Entry &entry = m_celsiusTexts.slot(value);
-    if (NumberTexts::has(entry, value))
-        return {entry.bytes(), entry.characters, entry.plain};
+    NumberTexts::Entry *entry = m_celsiusTexts.find(value);
+    if (NumberTexts::has(entry))
+        return {entry->bytes(), entry->characters, entry->plain};
     // Qt writes 15 significant digits, in fixed form from 1e-4 up to 1e15.
     // Where the shortest text that reads back as the value has no more than
     // 15 digits, it is that same text (a double's half step is far smaller
@@ -105,10 +113,9 @@ TableText TableTexts::celsius(qsizetype index)
     } else {
         m_celsiusText = made(log::temperatureText(value, m_locale));
     }
-    if (m_celsiusText.bytes.size() > NumberTexts::maxText)
-        return m_celsiusText.text();
-    NumberTexts::keep(entry, value, m_celsiusText.bytes, m_celsiusText.characters, m_celsiusText.plain);
-    return {entry.bytes(), entry.characters, entry.plain};
+    if (entry && m_celsiusText.bytes.size() <= NumberTexts::maxText)
+        m_celsiusTexts.keep(*entry, value, m_celsiusText.bytes, m_celsiusText.characters, m_celsiusText.plain);
+    return m_celsiusText.text();
 }
 
 QString TableTexts::timeText(qsizetype index)

@@ -16,7 +16,8 @@
 namespace orvandel::exporting {
 
 // One of the texts below, with what a line needs to know of it, found once
-// when the text was made rather than for every line.
+// when the text was made rather than for every line. At least `readable`
+// bytes, or the text's size if more, may be read from its start.
 struct TableText final
 {
     QByteArrayView bytes;
@@ -25,6 +26,10 @@ struct TableText final
     // Holds none of the bytes a CSV or TSV line gives a meaning: comma,
     // semicolon, tab, quote, line breaks.
     bool plain = true;
+
+    // Bytes that may be read from bytes.data() even past the text's end,
+    // so a line can copy a short text in one fixed size.
+    static constexpr qsizetype readable = 32;
 
     operator QByteArrayView() const { return bytes; }
     bool isEmpty() const { return bytes.isEmpty(); }
@@ -79,10 +84,20 @@ private:
     qint64 m_dateDay = 0;
     MadeText m_dateText;
 
-    // Each time of day's text once made, by the second of the day: where
-    // in m_timeTexts it is, or -1.
+    // Each time of day's text once made, by the second of the day: which
+    // of m_timeTexts it is, or -1. The texts lie one after another in
+    // m_timeBytes, in the order they were met, which is mostly the order
+    // they are asked for again.
+    struct TimeText final
+    {
+        qint32 offset = 0;
+        qint32 length = 0;
+        qsizetype characters = 0;
+    };
     std::vector<qint32> m_timeSlots;
-    std::vector<MadeText> m_timeTexts;
+    std::vector<TimeText> m_timeTexts;
+    QByteArray m_timeBytes;
+    bool m_timesPlain = true;
 
     // The locale's signs, when its digits are ASCII ones; else Qt writes all.
     bool m_fastNumbers = false;
