@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 namespace orvandel::exporting {
 namespace {
@@ -143,6 +147,42 @@ TEST(LogWriterTest, MachineTemperaturesReadBackAsTheSameDouble)
         char *end = nullptr;
         EXPECT_EQ(std::strtod(field.constData(), &end), celsius[i]);
         EXPECT_EQ(*end, '\0');
+    }
+}
+
+// Each temperature's text is made once and then copied: a log that comes
+// back to its values again and again, and one with more distinct values
+// than are kept, still gives each sample the C++ library's shortest text.
+TEST(LogWriterTest, MachineTemperaturesAreTheShortestTextsHoweverOftenTheyRecur)
+{
+    std::mt19937_64 random(14);
+    std::vector<double> recurring;
+    for (int i = 0; i < 300; ++i)
+        recurring.push_back(double(qint64(random() % 8192) - 4096) / 16.0);
+    recurring.push_back(0.1 + 0.2);
+    recurring.push_back(-0.0);
+    recurring.push_back(1e7);
+    std::vector<double> celsius;
+    for (int i = 0; i < 30000; ++i) {
+        celsius.push_back(recurring[size_t(random() % recurring.size())]);
+        // Values of every kind, far more than are kept.
+        const quint64 bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        celsius.push_back(std::isfinite(any) ? any : 1.5);
+    }
+    const QList<QByteArray> lines = written(LogWriter(Format::MachineCsv), TemperatureLog(0, 60, celsius)).split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(celsius.size()) + 2);
+    int mismatches = 0;
+    for (size_t i = 0; i < celsius.size() && mismatches < 5; ++i) {
+        char expected[64];
+        const char *end = std::to_chars(expected, expected + sizeof expected, celsius[i]).ptr;
+        const QByteArray field = lines[qsizetype(i) + 1].split(',').value(2).trimmed();
+        if (field != QByteArrayView(expected, end - expected)) {
+            ++mismatches;
+            ADD_FAILURE() << "sample " << i << ": " << field.toStdString() << " instead of "
+                          << std::string(expected, size_t(end - expected));
+        }
     }
 }
 
