@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -290,6 +291,28 @@ TEST(LogWriterTest, ACancelRequestStopsTheWriteWithinAFewThousandRows)
     EXPECT_TRUE(control.stoppedByCancel());
     EXPECT_GT(device.data().size(), 0);
     EXPECT_LT(device.data().count('\n'), 10000);
+}
+
+// A request only a poll can see (a signal handler's flag) stops the table
+// for a terminal in its first pass, which measures the columns and writes
+// nothing: there is then nothing written at all.
+std::atomic<int> pollsBeforeCancel{0};
+
+TEST(LogWriterTest, ACancelPollStopsTheTablesFirstPass)
+{
+    const TemperatureLog log(0, 60, std::vector<double>(100000, 2.5));
+    WriteControl control;
+    pollsBeforeCancel = 2;
+    control.setCancelPoll([] { return --pollsBeforeCancel < 0; });
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(LogWriter(Format::TableView, enUS).write(log, device, &control));
+    EXPECT_TRUE(control.stoppedByCancel());
+    EXPECT_TRUE(bytes.isEmpty());
+    // Two looks found nothing, the third, a few thousand rows on, the request.
+    EXPECT_GT(control.rowsWritten(), 0);
+    EXPECT_LT(control.rowsWritten(), 20000);
 }
 
 TEST(LogWriterTest, AFailingDeviceIsReported)
