@@ -187,7 +187,7 @@ private:
     DateTimeText m_localText;
     DateTimeText m_utcText;
     // Two dates of at most 21 characters each (copied as 32 bytes), an
-    // offset, a double of at most 24 (copied as 29).
+    // offset, a double of at most 24 (copied as 32).
     static constexpr qsizetype maxLine = 160;
 };
 
