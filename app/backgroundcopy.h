@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backgroundjob.h"
+
 #include "export/logwriter.h"
 #include "export/writecontrol.h"
 #include "log/temperaturelog.h"
@@ -8,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace orvandel::app {
@@ -40,10 +41,16 @@ signals:
     void finished();
 
 private:
-    struct Shared;
+    void run();
 
-    std::shared_ptr<Shared> m_shared;
-    std::thread m_worker;
+    const std::shared_ptr<const log::TemperatureLog> m_log;
+    const std::vector<exporting::RowRange> m_rows;
+    const exporting::LogWriter m_writer;
+    exporting::WriteControl m_control;
+    // Under m_job's lock.
+    QString m_text;
+    // Last, so that it goes first: the worker has ended before the rest goes.
+    BackgroundJob m_job;
 };
 
 } // namespace orvandel::app

@@ -2,99 +2,57 @@
 
 #include "export/logfile.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <exception>
-#include <mutex>
 #include <utility>
 
 namespace orvandel::app {
 
-namespace {
-
-QEvent::Type finishedEventType()
-{
-    static const int registered = QEvent::registerEventType();
-    return QEvent::Type(registered);
-}
-
-} // namespace
-
-// What the window's side and the worker share. As with the download, the
-// event the worker posts is made on the window's thread, and nothing the
-// worker made crosses but through `mutex`.
-struct BackgroundExport::Shared
-{
-    std::shared_ptr<const log::TemperatureLog> log;
-    QString path;
-    exporting::LogWriter writer;
-    exporting::WriteControl control;
-
-    std::mutex mutex;
-    // Null once the window's side has let the export go.
-    BackgroundExport *listener = nullptr;
-    std::unique_ptr<QEvent> finishedEvent{new QEvent(finishedEventType())};
-    Outcome outcome;
-
-    Shared(std::shared_ptr<const log::TemperatureLog> shared, QString file, exporting::LogWriter logWriter)
-        : log(std::move(shared)), path(std::move(file)), writer(std::move(logWriter))
-    {
-    }
-
-    void run()
-    {
-        Outcome result;
-        try {
-            result.error = exporting::writeLogFile(path, *log, writer, &control);
-            result.cancelled = control.stoppedByCancel();
-        } catch (const std::exception &error) {
-            result.error = QString::fromLocal8Bit(error.what());
-        }
-        const std::lock_guard lock(mutex);
-        outcome = std::move(result);
-        if (listener)
-            QCoreApplication::postEvent(listener, finishedEvent.release());
-    }
-};
-
 BackgroundExport::BackgroundExport(std::shared_ptr<const log::TemperatureLog> log, QString path,
                                    exporting::LogWriter writer, QObject *parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>(std::move(log), std::move(path), std::move(writer)))
+    : QObject(parent), m_log(std::move(log)), m_path(std::move(path)), m_writer(std::move(writer)), m_job(*this)
 {
-    m_shared->listener = this;
-    m_worker = std::thread([shared = m_shared] { shared->run(); });
+    m_job.start([this] { run(); });
 }
 
 BackgroundExport::~BackgroundExport()
 {
-    m_shared->control.requestCancel();
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->listener = nullptr;
+    m_control.requestCancel();
+}
+
+void BackgroundExport::run()
+{
+    Outcome result;
+    try {
+        result.error = exporting::writeLogFile(m_path, *m_log, m_writer, &m_control);
+        result.cancelled = m_control.stoppedByCancel();
+    } catch (const std::exception &error) {
+        result.error = QString::fromLocal8Bit(error.what());
     }
-    m_worker.join();
+    m_job.handOver([&] {
+        m_outcome = std::move(result);
+        return true;
+    });
 }
 
 const exporting::WriteControl &BackgroundExport::control() const
 {
-    return m_shared->control;
+    return m_control;
 }
 
 void BackgroundExport::cancel()
 {
-    m_shared->control.requestCancel();
+    m_control.requestCancel();
 }
 
 BackgroundExport::Outcome BackgroundExport::outcome() const
 {
-    const std::lock_guard lock(m_shared->mutex);
-    return m_shared->outcome;
+    const auto lock = m_job.lock();
+    return m_outcome;
 }
 
 bool BackgroundExport::event(QEvent *event)
 {
-    if (event->type() == finishedEventType()) {
+    if (BackgroundJob::isFinished(event)) {
         emit finished();
         return true;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backgroundjob.h"
+
 #include "export/logwriter.h"
 #include "export/writecontrol.h"
 #include "log/temperaturelog.h"
@@ -8,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
 
 namespace orvandel::app {
 
@@ -53,10 +54,16 @@ signals:
     void finished();
 
 private:
-    struct Shared;
+    void run();
 
-    std::shared_ptr<Shared> m_shared;
-    std::thread m_worker;
+    const std::shared_ptr<const log::TemperatureLog> m_log;
+    const QString m_path;
+    const exporting::LogWriter m_writer;
+    exporting::WriteControl m_control;
+    // Under m_job's lock.
+    Outcome m_outcome;
+    // Last, so that it goes first: the worker has ended before the rest goes.
+    BackgroundJob m_job;
 };
 
 } // namespace orvandel::app

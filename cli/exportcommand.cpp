@@ -234,14 +234,18 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
                 .write(m_options.outputPath);
     }
     // The writer runs on this thread, so no event tells it of an interruption:
-    // the output fails at the next chunk once one has come.
+    // it asks for one every few thousand rows, in the table's first pass too,
+    // which writes nothing, and the output fails at the next chunk once one
+    // has come.
     return writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Summary) {
             const QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
             return device.write(json) == json.size();
         }
         StoppableOutput output(device, [this] { return stopRequested(); });
-        return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output)
+        exporting::WriteControl control;
+        control.setCancelPoll(&InterruptWatcher::interrupted);
+        return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output, &control)
                 && !stopRequested();
     });
 }

@@ -1,6 +1,8 @@
 #include "logwriter.h"
 
 #include "chunkedoutput.h"
+#include "numbertexts.h"
+#include "shortdecimal.h"
 #include "tabletexts.h"
 
 #include "log/displaytexts.h"
@@ -98,7 +100,9 @@ public:
             m_day = days;
             m_known = true;
         }
-        std::memcpy(out, m_date, size_t(m_dateLength));
+        // All of the buffer, a fixed size the compiler copies in place; the
+        // line's room takes the bytes beyond the date, which follow over them.
+        std::memcpy(out, m_date, sizeof m_date);
         out += m_dateLength;
         const int seconds = int(secsOfDay);
         out = twoDigits(out, seconds / 3600);
@@ -111,7 +115,7 @@ public:
 private:
     bool m_known = false;
     qint64 m_day = 0;
-    char m_date[32];
+    char m_date[32] = {};
     int m_dateLength = 0;
 };
 
@@ -149,20 +153,41 @@ public:
         out = m_utcText.write(out, utc);
         *out++ = 'Z';
         *out++ = ',';
-        // The shortest text that reads back as the same double, always with
-        // a point: the C++ library's, which no locale touches.
-        out = std::to_chars(out, start + maxLine - 2, m_log.celsiusAt(index)).ptr;
+        const double celsius = m_log.celsiusAt(index);
+        NumberTexts::Entry *entry = m_celsiusTexts.find(celsius);
+        if (NumberTexts::has(entry)) {
+            std::memcpy(out, entry->text, sizeof entry->text);
+            out += entry->length;
+        } else {
+            char *const text = out;
+            out = celsiusText(out, celsius);
+            if (entry)
+                m_celsiusTexts.keep(*entry, celsius, QByteArrayView(text, out - text), out - text, true);
+        }
         *out++ = '\r';
         *out++ = '\n';
         output.done(out);
     }
 
 private:
+    // The shortest text that reads back as the same double, always with a
+    // point: the C++ library's, which no locale touches, made the fast way
+    // whenever that gives the same. At most 24 characters.
+    static char *celsiusText(char *out, double celsius)
+    {
+        ShortDecimal decimal;
+        if (ShortDecimal::find(celsius, decimal) && decimal.fixedIsShortest())
+            return decimal.writeFixed(out, "-", ".");
+        return std::to_chars(out, out + 32, celsius).ptr;
+    }
+
     const TemperatureLog &m_log;
+    NumberTexts m_celsiusTexts;
     log::LocalOffsets m_offsets;
     DateTimeText m_localText;
     DateTimeText m_utcText;
-    // Two dates of at most 21 characters each, an offset, a double of at most 24.
+    // Two dates of at most 21 characters each (copied as 32 bytes), an
+    // offset, a double of at most 24 (copied as 32).
     static constexpr qsizetype maxLine = 160;
 };
 
@@ -177,22 +202,25 @@ bool needsQuotes(QByteArrayView text, char separator)
     return false;
 }
 
-// QChars in a UTF-8 text: one per character, two for one beyond the BMP.
-qsizetype utf16Length(QByteArrayView text)
-{
-    qsizetype length = 0;
-    for (const char c : text) {
-        const auto byte = uchar(c);
-        length += (byte & 0xC0) != 0x80 ? 1 : 0;
-        length += byte >= 0xF0 ? 1 : 0;
-    }
-    return length;
-}
-
 char *copied(char *out, QByteArrayView text)
 {
     std::memcpy(out, text.data(), size_t(text.size()));
     return out + text.size();
+}
+
+// Room asked beyond a line, so that short texts are copied in one fixed size.
+constexpr qsizetype kSlack = TableText::readable;
+
+// As copied(), for a line given kSlack bytes of room beyond its length: a
+// short text is copied as kSlack bytes, which the compiler does in place,
+// the bytes past its end overwritten by what follows.
+char *copiedWithSlack(char *out, const TableText &text)
+{
+    if (text.size() <= kSlack) {
+        std::memcpy(out, text.bytes.data(), size_t(kSlack));
+        return out + text.size();
+    }
+    return copied(out, text.bytes);
 }
 
 char *blanks(char *out, qsizetype count)
@@ -227,26 +255,28 @@ public:
 
     void write(qsizetype index, ChunkedOutput &output)
     {
-        const QByteArrayView date = m_texts.date(index);
-        const QByteArrayView time = m_texts.timeOfDay(index);
-        const QByteArrayView celsius = m_texts.celsius(index);
+        const TableText date = m_texts.date(index);
+        const TableText time = m_texts.timeOfDay(index);
+        const TableText celsius = m_texts.celsius(index);
         const qsizetype length = date.size() + 1 + time.size() + 1 + celsius.size() + m_lineEnd.size();
-        if (length > ChunkedOutput::maxPiece
-            || (m_quoted
+        if (length > ChunkedOutput::maxPiece - kSlack
+            || (m_quoted && !(date.plain && time.plain && celsius.plain)
                 && (needsQuotes(date, m_separator) || needsQuotes(time, m_separator)
                     || needsQuotes(celsius, m_separator)))) {
-            output.append(joined(m_texts.timeText(index), QString::fromUtf8(celsius)));
+            output.append(joined(m_texts.timeText(index), QString::fromUtf8(celsius.bytes)));
             return;
         }
-        char *out = output.space(length);
-        out = copied(out, date);
+        char *out = output.space(length + kSlack);
+        out = copiedWithSlack(out, date);
         if (!time.isEmpty()) {
             *out++ = ' ';
-            out = copied(out, time);
+            out = copiedWithSlack(out, time);
         }
         *out++ = m_separator;
-        out = copied(out, celsius);
-        output.done(copied(out, m_lineEnd));
+        out = copiedWithSlack(out, celsius);
+        for (const char c : m_lineEnd)
+            *out++ = c;
+        output.done(out);
     }
 
 private:
@@ -284,10 +314,10 @@ public:
     // log needs no more memory than a short one.
     void measure(qsizetype index)
     {
-        const QByteArrayView time = m_texts.timeOfDay(index);
-        m_timeWidth = qMax(m_timeWidth, utf16Length(m_texts.date(index))
-                                                + (time.isEmpty() ? 0 : 1 + utf16Length(time)));
-        m_celsiusWidth = qMax(m_celsiusWidth, utf16Length(m_texts.celsius(index)));
+        const TableText time = m_texts.timeOfDay(index);
+        m_timeWidth = qMax(m_timeWidth, m_texts.date(index).characters
+                                                + (time.isEmpty() ? 0 : 1 + time.characters));
+        m_celsiusWidth = qMax(m_celsiusWidth, m_texts.celsius(index).characters);
     }
 
     QString header() const
@@ -298,16 +328,16 @@ public:
 
     void write(qsizetype index, ChunkedOutput &output)
     {
-        const QByteArrayView date = m_texts.date(index);
-        const QByteArrayView time = m_texts.timeOfDay(index);
-        const QByteArrayView celsius = m_texts.celsius(index);
-        const qsizetype timeLength = utf16Length(date) + (time.isEmpty() ? 0 : 1 + utf16Length(time));
-        const qsizetype celsiusLength = utf16Length(celsius);
+        const TableText date = m_texts.date(index);
+        const TableText time = m_texts.timeOfDay(index);
+        const TableText celsius = m_texts.celsius(index);
+        const qsizetype timeLength = date.characters + (time.isEmpty() ? 0 : 1 + time.characters);
+        const qsizetype celsiusLength = celsius.characters;
         const qsizetype length = date.size() + 1 + time.size() + (m_timeWidth - timeLength) + 2
                                  + (m_celsiusWidth - celsiusLength) + celsius.size() + 1;
         if (length > ChunkedOutput::maxPiece) {
             output.append(m_texts.timeText(index).leftJustified(m_timeWidth) + gap()
-                          + QString::fromUtf8(celsius).rightJustified(m_celsiusWidth) + u'\n');
+                          + QString::fromUtf8(celsius.bytes).rightJustified(m_celsiusWidth) + u'\n');
             return;
         }
         char *out = output.space(length);

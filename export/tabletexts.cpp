@@ -1,13 +1,13 @@
 #include "tabletexts.h"
 
+#include "shortdecimal.h"
+
 #include "log/displaytexts.h"
 #include "log/fullyeardates.h"
 
 #include <QDate>
 #include <QTime>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace orvandel::exporting {
@@ -17,28 +17,30 @@ namespace {
 // The Julian day of 1970-01-01.
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 
-// Digits of a fixed-form number from its first nonzero one.
-int significantDigits(QByteArrayView number)
+// Bytes that are a separator, a quote or a line break in some CSV or TSV line.
+bool isLineByte(char c)
 {
-    int count = 0;
-    for (const char c : number) {
-        if (c >= '1' && c <= '9')
-            ++count;
-        else if (c == '0' && count > 0)
-            ++count;
-    }
-    return count;
+    return c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
 }
 
 } // namespace
+
+TableTexts::MadeText TableTexts::made(const QString &text)
+{
+    MadeText result{text.toUtf8(), text.size(), true};
+    result.bytes.reserve(result.bytes.size() + TableText::readable);
+    for (const char c : std::as_const(result.bytes))
+        result.plain = result.plain && !isLineByte(c);
+    return result;
+}
 
 TableTexts::TableTexts(const log::TemperatureLog &log, const QLocale &locale)
     : m_log(log), m_locale(locale), m_dateFormat(log::fullYearDateFormat(locale))
 {
     m_decimalPoint = locale.decimalPoint().toUtf8();
     m_minusSign = locale.negativeSign().toUtf8();
-    // Signs of more than a few bytes would not fit the buffer; no locale has them.
-    m_fastNumbers = locale.zeroDigit() == u"0" && m_decimalPoint.size() <= 8 && m_minusSign.size() <= 8;
+    // Signs of more than a few bytes would not fit the cache; no locale has them.
+    m_fastNumbers = locale.zeroDigit() == u"0" && m_decimalPoint.size() <= 3 && m_minusSign.size() <= 3;
 }
 
 void TableTexts::findLocalTime(qsizetype index)
@@ -57,19 +59,19 @@ void TableTexts::findLocalTime(qsizetype index)
     m_index = index;
 }
 
-QByteArrayView TableTexts::date(qsizetype index)
+TableText TableTexts::date(qsizetype index)
 {
     findLocalTime(index);
     if (!m_dateKnown || m_dateDay != m_localDay) {
         const QDate day = QDate::fromJulianDay(m_localDay + kUnixEpochJulianDay);
-        m_dateText = m_locale.toString(day, m_dateFormat).toUtf8();
+        m_dateText = made(m_locale.toString(day, m_dateFormat));
         m_dateDay = m_localDay;
         m_dateKnown = true;
     }
-    return m_dateText;
+    return m_dateText.text();
 }
 
-QByteArrayView TableTexts::timeOfDay(qsizetype index)
+TableText TableTexts::timeOfDay(qsizetype index)
 {
     findLocalTime(index);
     if (m_secondOfDay == 0)
@@ -78,58 +80,50 @@ QByteArrayView TableTexts::timeOfDay(qsizetype index)
         m_timeSlots.assign(86400, -1);
     qint32 &slot = m_timeSlots[size_t(m_secondOfDay)];
     if (slot < 0) {
+        const MadeText text =
+                made(log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale));
         slot = qint32(m_timeTexts.size());
-        m_timeTexts.push_back(
-                log::timeOfDayText(QTime::fromMSecsSinceStartOfDay(m_secondOfDay * 1000), m_locale).toUtf8());
+        m_timeTexts.push_back({qint32(m_timeBytes.size()), qint32(text.bytes.size()), text.characters});
+        m_timeBytes += text.bytes;
+        if (m_timeBytes.capacity() < m_timeBytes.size() + TableText::readable)
+            m_timeBytes.reserve(2 * m_timeBytes.size() + TableText::readable);
+        // Said of all of them: one that is not plain makes every line look closer.
+        m_timesPlain = m_timesPlain && text.plain;
     }
-    return m_timeTexts[size_t(slot)];
+    const TimeText &text = m_timeTexts[size_t(slot)];
+    return {QByteArrayView(m_timeBytes.constData() + text.offset, text.length), text.characters, m_timesPlain};
 }
 
-QByteArrayView TableTexts::celsius(qsizetype index)
+TableText TableTexts::celsius(qsizetype index)
 {
     const double value = m_log.celsiusAt(index);
+    NumberTexts::Entry *entry = m_celsiusTexts.find(value);
+    if (NumberTexts::has(entry))
+        return {entry->bytes(), entry->characters, entry->plain};
     // Qt writes 15 significant digits, in fixed form from 1e-4 up to 1e15.
     // Where the shortest text that reads back as the value has no more than
     // 15 digits, it is that same text (a double's half step is far smaller
-    // than the 15th digit's), so the C++ library's shortest fixed text serves
-    // and is given the locale's signs. Everything else goes to Qt.
-    const double magnitude = std::fabs(value);
-    char digits[32];
-    QByteArrayView plain;
-    if (m_fastNumbers && magnitude >= 1e-4 && magnitude < 1e14) {
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-        if (error == std::errc())
-            plain = QByteArrayView(digits, end - digits);
-    }
-    if (plain.isEmpty() || significantDigits(plain) > 15) {
-        m_celsiusText = log::temperatureText(value, m_locale).toUtf8();
-        return m_celsiusText;
-    }
-    // Into a buffer of its own: a sign and a point of a few bytes each
-    // around at most 32 characters.
-    char *out = m_celsiusBuffer;
-    QByteArrayView rest = plain;
-    if (rest.startsWith('-')) {
-        out = std::copy(m_minusSign.begin(), m_minusSign.end(), out);
-        rest = rest.sliced(1);
-    }
-    const qsizetype point = rest.indexOf('.');
-    if (point < 0) {
-        out = std::copy(rest.begin(), rest.end(), out);
+    // than the 15th digit's), so it serves, given the locale's signs.
+    // Everything else goes to Qt.
+    ShortDecimal decimal;
+    if (m_fastNumbers && std::fabs(value) >= 1e-4 && std::fabs(value) < 1e14 && ShortDecimal::find(value, decimal)) {
+        char text[NumberTexts::maxText + 8];
+        const char *end = decimal.writeFixed(text, m_minusSign, m_decimalPoint);
+        m_celsiusText = made(QString::fromUtf8(text, end - text));
     } else {
-        out = std::copy(rest.begin(), rest.begin() + point, out);
-        out = std::copy(m_decimalPoint.begin(), m_decimalPoint.end(), out);
-        out = std::copy(rest.begin() + point + 1, rest.end(), out);
+        m_celsiusText = made(log::temperatureText(value, m_locale));
     }
-    return QByteArrayView(m_celsiusBuffer, out - m_celsiusBuffer);
+    if (entry && m_celsiusText.bytes.size() <= NumberTexts::maxText)
+        m_celsiusTexts.keep(*entry, value, m_celsiusText.bytes, m_celsiusText.characters, m_celsiusText.plain);
+    return m_celsiusText.text();
 }
 
 QString TableTexts::timeText(qsizetype index)
 {
-    QString text = QString::fromUtf8(date(index));
-    const QByteArrayView time = timeOfDay(index);
+    QString text = QString::fromUtf8(date(index).bytes);
+    const TableText time = timeOfDay(index);
     if (!time.isEmpty())
-        text += u' ' + QString::fromUtf8(time);
+        text += u' ' + QString::fromUtf8(time.bytes);
     return text;
 }
 

@@ -15,7 +15,16 @@ class WriteControl final
 public:
     // Watcher's side.
     void requestCancel() noexcept { m_cancel.store(true, std::memory_order_relaxed); }
-    bool isCancelRequested() const noexcept { return m_cancel.load(std::memory_order_relaxed); }
+    // A source of cancel requests that cannot call requestCancel(), such as
+    // a flag a signal handler sets: asked wherever the writer looks for one.
+    void setCancelPoll(bool (*requested)()) noexcept { m_poll.store(requested, std::memory_order_relaxed); }
+    bool isCancelRequested() const noexcept
+    {
+        if (m_cancel.load(std::memory_order_relaxed))
+            return true;
+        const auto poll = m_poll.load(std::memory_order_relaxed);
+        return poll && poll();
+    }
     qint64 rowsWritten() const noexcept { return m_rowsWritten.load(std::memory_order_relaxed); }
     qint64 rowCount() const noexcept { return m_rowCount.load(std::memory_order_relaxed); }
     // Whether the writer stopped for a cancel request, leaving its output unfinished.
@@ -28,6 +37,7 @@ public:
 
 private:
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool (*)()> m_poll{nullptr};
     std::atomic<bool> m_stopped{false};
     std::atomic<qint64> m_rowsWritten{0};
     std::atomic<qint64> m_rowCount{0};

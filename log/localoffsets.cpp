@@ -34,11 +34,8 @@ qint64 LocalOffsets::lastSecondWithOffset(int offset, qint64 same, qint64 change
     return same;
 }
 
-int LocalOffsets::offsetAt(qint64 secs)
+int LocalOffsets::offsetOutsideSpan(qint64 secs)
 {
-    if (m_known && secs >= m_from && secs <= m_to)
-        return m_offset;
-
     const bool roomAhead = secs <= std::numeric_limits<qint64>::max() - kSpanSecs;
     const qint64 ahead = roomAhead ? secs + kSpanSecs : secs;
 

@@ -13,7 +13,13 @@ namespace orvandel::log {
 class LocalOffsets final
 {
 public:
-    int offsetAt(qint64 secsSinceEpoch);
+    int offsetAt(qint64 secsSinceEpoch)
+    {
+        // Inline for the samples inside the known span, nearly all of them.
+        if (m_known && secsSinceEpoch >= m_from && secsSinceEpoch <= m_to)
+            return m_offset;
+        return offsetOutsideSpan(secsSinceEpoch);
+    }
 
     // The last instant, no later than `limit`, up to which the offset has
     // stayed what it is at `secsSinceEpoch`; `limit` when it holds throughout.
@@ -23,6 +29,7 @@ public:
     qint64 systemQueries() const { return m_queries; }
 
 private:
+    int offsetOutsideSpan(qint64 secsSinceEpoch);
     int systemOffset(qint64 secsSinceEpoch);
     qint64 lastSecondWithOffset(int offset, qint64 same, qint64 changed);
 

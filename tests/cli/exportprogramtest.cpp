@@ -30,6 +30,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <tuple>
 #include <utility>
 
 namespace orvandel::cli {
@@ -428,14 +429,16 @@ INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptTest, ::testing::Values(SIGI
 
 // The signal comes once the log of two million samples is being written over
 // a file that is already there: 128 + the signal, and the folder as it was,
-// without the temporary file the writing went to.
-class InterruptWhileWritingTest : public ExportProgramTest, public ::testing::WithParamInterface<int>
+// without the temporary file the writing went to. The table for a terminal
+// is met first in its pass that measures the columns and writes nothing.
+class InterruptWhileWritingTest : public ExportProgramTest,
+                                  public ::testing::WithParamInterface<std::tuple<int, const char *>>
 {
 };
 
 TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
 {
-    const int signal = GetParam();
+    const auto [signal, format] = GetParam();
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("log.csv"));
     {
@@ -445,7 +448,8 @@ TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
     }
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
     QProcess process;
-    start(process, {QStringLiteral("-o"), file}, environment(example("two-million-samples.json")));
+    start(process, {QStringLiteral("--format"), QString::fromLatin1(format), QStringLiteral("-o"), file},
+          environment(example("two-million-samples.json")));
 
     // The writing has begun once the program holds a file open in the folder:
     // the temporary one, unnamed or not.
@@ -473,7 +477,9 @@ TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
     EXPECT_EQ(old.readAll(), QByteArray("old\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptWhileWritingTest, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptWhileWritingTest,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
+                                            ::testing::Values("csv", "table")));
 
 // A device stuck in a call holds the first interruption off for a minute; a
 // second one of either kind ends the program at once.

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 namespace orvandel::exporting {
 namespace {
@@ -146,6 +151,42 @@ TEST(LogWriterTest, MachineTemperaturesReadBackAsTheSameDouble)
     }
 }
 
+// Each temperature's text is made once and then copied: a log that comes
+// back to its values again and again, and one with more distinct values
+// than are kept, still gives each sample the C++ library's shortest text.
+TEST(LogWriterTest, MachineTemperaturesAreTheShortestTextsHoweverOftenTheyRecur)
+{
+    std::mt19937_64 random(14);
+    std::vector<double> recurring;
+    for (int i = 0; i < 300; ++i)
+        recurring.push_back(double(qint64(random() % 8192) - 4096) / 16.0);
+    recurring.push_back(0.1 + 0.2);
+    recurring.push_back(-0.0);
+    recurring.push_back(1e7);
+    std::vector<double> celsius;
+    for (int i = 0; i < 30000; ++i) {
+        celsius.push_back(recurring[size_t(random() % recurring.size())]);
+        // Values of every kind, far more than are kept.
+        const quint64 bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        celsius.push_back(std::isfinite(any) ? any : 1.5);
+    }
+    const QList<QByteArray> lines = written(LogWriter(Format::MachineCsv), TemperatureLog(0, 60, celsius)).split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(celsius.size()) + 2);
+    int mismatches = 0;
+    for (size_t i = 0; i < celsius.size() && mismatches < 5; ++i) {
+        char expected[64];
+        const char *end = std::to_chars(expected, expected + sizeof expected, celsius[i]).ptr;
+        const QByteArray field = lines[qsizetype(i) + 1].split(',').value(2).trimmed();
+        if (field != QByteArrayView(expected, end - expected)) {
+            ++mismatches;
+            ADD_FAILURE() << "sample " << i << ": " << field.toStdString() << " instead of "
+                          << std::string(expected, size_t(end - expected));
+        }
+    }
+}
+
 // The local times written by hand against QDateTime's own, every 7 minutes
 // over two years, in zones with whole, half and quarter hours and 30-minute
 // daylight saving.
@@ -250,6 +291,28 @@ TEST(LogWriterTest, ACancelRequestStopsTheWriteWithinAFewThousandRows)
     EXPECT_TRUE(control.stoppedByCancel());
     EXPECT_GT(device.data().size(), 0);
     EXPECT_LT(device.data().count('\n'), 10000);
+}
+
+// A request only a poll can see (a signal handler's flag) stops the table
+// for a terminal in its first pass, which measures the columns and writes
+// nothing: there is then nothing written at all.
+std::atomic<int> pollsBeforeCancel{0};
+
+TEST(LogWriterTest, ACancelPollStopsTheTablesFirstPass)
+{
+    const TemperatureLog log(0, 60, std::vector<double>(100000, 2.5));
+    WriteControl control;
+    pollsBeforeCancel = 2;
+    control.setCancelPoll([] { return --pollsBeforeCancel < 0; });
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(LogWriter(Format::TableView, enUS).write(log, device, &control));
+    EXPECT_TRUE(control.stoppedByCancel());
+    EXPECT_TRUE(bytes.isEmpty());
+    // Two looks found nothing, the third, a few thousand rows on, the request.
+    EXPECT_GT(control.rowsWritten(), 0);
+    EXPECT_LT(control.rowsWritten(), 20000);
 }
 
 TEST(LogWriterTest, AFailingDeviceIsReported)
