@@ -34,6 +34,11 @@ public:
     bool beginWrite(QString &error) override;
     bool commit(QString &error) override;
     void rollback() override;
+    // The samples and the hash go as binary parameters through libpq on
+    // Qt SQL's own connection, so inside its transaction: Qt's driver would
+    // send them as escaped text twice their size, built and parsed again.
+    qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
+                       QString &error) override;
 
     QSqlDatabase &database() override { return m_database; }
     QString location() const override;

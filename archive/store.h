@@ -1,5 +1,8 @@
 #pragma once
 
+#include "archive/archiveentry.h"
+
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -36,6 +39,12 @@ public:
     virtual bool beginWrite(QString &error) = 0;
     virtual bool commit(QString &error) = 0;
     virtual void rollback() = 0;
+
+    // Adds a new entry and its samples inside the write: its id, or 0 with
+    // `error` set. All stores take the same statement through Qt SQL; one
+    // whose driver sends a long byte array slowly may send it its own way.
+    virtual qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
+                               QString &error);
 
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.
