@@ -201,6 +201,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
                        " last_downloaded_ms BIGINT NOT NULL,"
                        " program_version TEXT NOT NULL,"
                        " hash BYTEA NOT NULL)"),
+        // Kept as given, as the local archive keeps them: the server's own
+        // compression of a long log costs several times the rest of its save.
+        QStringLiteral("ALTER TABLE entries ALTER COLUMN samples SET STORAGE EXTERNAL"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS entries_by_recording"
                        " ON entries (device, first_sample_ms, interval_secs, sample_count)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS entries_by_last_download"

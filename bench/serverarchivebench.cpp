@@ -50,7 +50,10 @@ void saveInto(benchmark::State &state, const QString &location)
     }
     archive::Archive archive(location);
     const log::TemperatureLog base = benchLog(1767225600);
-    qint64 k = 0;
+    // Counted across the library's runs of this case, which share the
+    // archive: a recording saved in an earlier run would be found already
+    // kept, and read back, rather than saved.
+    static qint64 k = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
