@@ -299,34 +299,19 @@ Archive::Opened Archive::open(qint64 id)
         opened.error = m_error;
         return opened;
     }
-    QSqlQuery query(m_store->database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-            "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-            "last_downloaded_ms, program_version, workstation, user_name, hash, samples "
-            "FROM entries WHERE id = ?"));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        opened.error = failure(queryError(query));
+    ArchiveEntry &entry = opened.entry;
+    QByteArray bytes;
+    QString reason;
+    switch (m_store->readEntry(id, entry, bytes, reason)) {
+    case Store::Lookup::Failed:
+        opened.error = failure(reason);
         return opened;
-    }
-    if (!query.next()) {
+    case Store::Lookup::Missing:
         opened.error = tr("There is no archived download %1").arg(id);
         return opened;
+    case Store::Lookup::Found:
+        break;
     }
-    ArchiveEntry &entry = opened.entry;
-    entry.id = id;
-    entry.deviceAddress = query.value(0).toString();
-    entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
-    entry.intervalSecs = query.value(2).toLongLong();
-    entry.sampleCount = query.value(3).toLongLong();
-    entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
-    entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
-    entry.programVersion = query.value(6).toString();
-    entry.workstation = query.value(7).toString();
-    entry.user = query.value(8).toString();
-    entry.hash = query.value(9).toByteArray();
-    const QByteArray bytes = query.value(10).toByteArray();
 
     std::optional<std::vector<double>> samples = samplesFromBytes(bytes);
     if (entryHash(entry, bytes) != entry.hash || !samples

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QUrlQuery>
 
+#include <QtEndian>
+
 #include <libpq-fe.h>
 
 #include <array>
@@ -300,6 +302,66 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
         return 0;
     }
     return id;
+}
+
+PostgresStore::Lookup PostgresStore::readEntry(qint64 id, ArchiveEntry &entry,
+                                               QByteArray &samples, QString &error)
+{
+    PGconn *connection = libpqConnection(m_database);
+    if (!connection) {
+        error = tr("Qt's PostgreSQL driver gives no libpq connection");
+        return Lookup::Failed;
+    }
+    const QByteArray idText = QByteArray::number(id);
+    const char *values[] = {idText.constData()};
+    const Oid types[] = {kBigintOid};
+    // Every column in binary form: numbers as eight bytes, big-endian; texts
+    // as their UTF-8 bytes; byte arrays as they are.
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+            PQexecParams(connection,
+                         "SELECT device, first_sample_ms, interval_secs, sample_count, "
+                         "downloaded_ms, last_downloaded_ms, program_version, workstation, "
+                         "user_name, hash, samples FROM entries WHERE id = $1",
+                         1, types, values, nullptr, nullptr, kBinaryFormat),
+            &PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        error = libpqErrorText(connection, result.get());
+        return Lookup::Failed;
+    }
+    if (PQntuples(result.get()) == 0)
+        return Lookup::Missing;
+    PGresult *row = result.get();
+    const auto bytes = [row](int column) {
+        return QByteArray(PQgetvalue(row, 0, column), PQgetlength(row, 0, column));
+    };
+    const auto text = [row](int column) {
+        return QString::fromUtf8(PQgetvalue(row, 0, column), PQgetlength(row, 0, column));
+    };
+    bool numbersWhole = true;
+    const auto number = [row, &numbersWhole](int column) -> qint64 {
+        if (PQgetlength(row, 0, column) != int(sizeof(qint64))) {
+            numbersWhole = false;
+            return 0;
+        }
+        return qFromBigEndian<qint64>(PQgetvalue(row, 0, column));
+    };
+    entry.id = id;
+    entry.deviceAddress = text(0);
+    entry.firstSampleMsecsSinceEpoch = number(1);
+    entry.intervalSecs = number(2);
+    entry.sampleCount = number(3);
+    entry.downloadedMsecsSinceEpoch = number(4);
+    entry.lastDownloadedMsecsSinceEpoch = number(5);
+    entry.programVersion = text(6);
+    entry.workstation = text(7);
+    entry.user = text(8);
+    entry.hash = bytes(9);
+    samples = bytes(10);
+    if (!numbersWhole) {
+        error = tr("the server gave the entry's numbers in a form not understood");
+        return Lookup::Failed;
+    }
+    return Lookup::Found;
 }
 
 void PostgresStore::rollback()

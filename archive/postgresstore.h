@@ -39,6 +39,10 @@ public:
     // send them as escaped text twice their size, built and parsed again.
     qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
                        QString &error) override;
+    // The entry read back in binary form the same way: Qt's driver would
+    // have the server escape the samples as text and unescape them again.
+    Lookup readEntry(qint64 id, ArchiveEntry &entry, QByteArray &samples,
+                     QString &error) override;
 
     QSqlDatabase &database() override { return m_database; }
     QString location() const override;

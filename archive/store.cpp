@@ -41,6 +41,38 @@ qint64 Store::insertEntry(const ArchiveEntry &entry, const QByteArray &samples, 
     return insert.value(0).toLongLong();
 }
 
+Store::Lookup Store::readEntry(qint64 id, ArchiveEntry &entry, QByteArray &samples,
+                               QString &error)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+            "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+            "last_downloaded_ms, program_version, workstation, user_name, hash, samples "
+            "FROM entries WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        const QSqlError failed = query.lastError();
+        error = failed.databaseText().isEmpty() ? failed.text() : failed.databaseText();
+        return Lookup::Failed;
+    }
+    if (!query.next())
+        return Lookup::Missing;
+    entry.id = id;
+    entry.deviceAddress = query.value(0).toString();
+    entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
+    entry.intervalSecs = query.value(2).toLongLong();
+    entry.sampleCount = query.value(3).toLongLong();
+    entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
+    entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
+    entry.programVersion = query.value(6).toString();
+    entry.workstation = query.value(7).toString();
+    entry.user = query.value(8).toString();
+    entry.hash = query.value(9).toByteArray();
+    samples = query.value(10).toByteArray();
+    return Lookup::Found;
+}
+
 std::unique_ptr<Store> makeStore(const QString &location)
 {
     if (isServerLocation(location))

@@ -46,6 +46,12 @@ public:
     virtual qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
                                QString &error);
 
+    enum class Lookup { Found, Missing, Failed };
+    // Reads the entry `id` in full, its hash and samples too, into `entry`
+    // and `samples`; `error` says why on Failed. Shared and replaceable as
+    // insertEntry is.
+    virtual Lookup readEntry(qint64 id, ArchiveEntry &entry, QByteArray &samples, QString &error);
+
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.
     virtual QString location() const = 0;

@@ -77,6 +77,39 @@ void BM_SaveServer(benchmark::State &state)
 }
 BENCHMARK(BM_SaveServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One entry of a long log opened: read, its digest checked, its samples made.
+void openFrom(benchmark::State &state, const QString &location)
+{
+    if (location.isEmpty()) {
+        state.SkipWithError("ORVANDEL_BENCH_SERVER is not set");
+        return;
+    }
+    archive::Archive archive(location);
+    const archive::Archive::Saved saved =
+            archive.save(benchLog(1767225600 - 86400), QStringLiteral("bench"), 0);
+    if (!saved.error.isEmpty()) {
+        state.SkipWithError(qPrintable(saved.error));
+        return;
+    }
+    for (auto _ : state) {
+        const archive::Archive::Opened opened = archive.open(saved.id);
+        if (!opened.log || opened.log->size() != kLongLog)
+            state.SkipWithError(qPrintable(opened.error));
+    }
+}
+
+void BM_OpenLocal(benchmark::State &state)
+{
+    openFrom(state, scratch().filePath(QStringLiteral("open.sqlite")));
+}
+BENCHMARK(BM_OpenLocal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenServer(benchmark::State &state)
+{
+    openFrom(state, server());
+}
+BENCHMARK(BM_OpenServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Ten thousand short entries made on the server in one statement (the
 // listing reads neither samples nor digests), then listed as the dialog does.
 void BM_ListServer(benchmark::State &state)

@@ -81,6 +81,10 @@ TEST_P(ArchiveBackendTest, EntryReadsBackBitForBitWithWhoDownloadedIt)
     EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
     EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
     EXPECT_EQ(opened.log->firstSampleSecsSinceEpoch(), 1'760'000'000);
+    // What the digest does not cover is read back too.
+    EXPECT_EQ(opened.entry.workstation, kFrontDesk.workstation);
+    EXPECT_EQ(opened.entry.user, kFrontDesk.user);
+    EXPECT_EQ(opened.entry.lastDownloadedMsecsSinceEpoch, 1'765'000'000'123);
 
     const Archive::Listing listing = again.list();
     ASSERT_EQ(listing.entries.size(), 1u) << listing.error.toStdString();
@@ -219,6 +223,9 @@ TEST_P(ArchiveBackendTest, RefusedEntryIsSaidAndTheNextSaveGoesThrough)
     const Archive::Opened opened = archive.open(saved.id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(sameBits(opened.log->celsius(), {3.0}));
+    EXPECT_EQ(opened.entry.deviceAddress, device);
+    EXPECT_EQ(opened.entry.workstation, abroad.workstation);
+    EXPECT_EQ(opened.entry.user, abroad.user);
     RawDatabase raw(location());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 2);
 }
