@@ -8,6 +8,16 @@
 
 namespace orvandel::archive {
 
+namespace {
+
+QString queryErrorText(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+} // namespace
+
 bool isServerLocation(const QString &location)
 {
     return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
@@ -34,8 +44,7 @@ qint64 Store::insertEntry(const ArchiveEntry &entry, const QByteArray &samples, 
     insert.addBindValue(entry.hash);
     // RETURNING: the one way to learn the new id that every store shares.
     if (!insert.exec() || !insert.next()) {
-        const QSqlError failed = insert.lastError();
-        error = failed.databaseText().isEmpty() ? failed.text() : failed.databaseText();
+        error = queryErrorText(insert);
         return 0;
     }
     return insert.value(0).toLongLong();
@@ -52,8 +61,7 @@ Store::Lookup Store::readEntry(qint64 id, ArchiveEntry &entry, QByteArray &sampl
             "FROM entries WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
-        const QSqlError failed = query.lastError();
-        error = failed.databaseText().isEmpty() ? failed.text() : failed.databaseText();
+        error = queryErrorText(query);
         return Lookup::Failed;
     }
     if (!query.next())
