@@ -246,27 +246,9 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         if (!update.exec())
             return fail(queryError(update));
     } else {
-        QSqlQuery insert(m_store->database());
-        insert.prepare(QStringLiteral(
-                "INSERT INTO entries (device, first_sample_ms, interval_secs, sample_count, "
-                "samples, downloaded_ms, last_downloaded_ms, program_version, workstation, "
-                "user_name, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
-        insert.addBindValue(entry.deviceAddress);
-        insert.addBindValue(entry.firstSampleMsecsSinceEpoch);
-        insert.addBindValue(entry.intervalSecs);
-        insert.addBindValue(entry.sampleCount);
-        insert.addBindValue(samples);
-        insert.addBindValue(entry.downloadedMsecsSinceEpoch);
-        insert.addBindValue(entry.lastDownloadedMsecsSinceEpoch);
-        insert.addBindValue(entry.programVersion);
-        insert.addBindValue(entry.workstation);
-        insert.addBindValue(entry.user);
-        insert.addBindValue(entry.hash);
-        // RETURNING: the one way to learn the new id that every store shares.
-        if (!insert.exec() || !insert.next())
-            return fail(queryError(insert));
-        saved.id = insert.value(0).toLongLong();
-        insert.finish();
+        saved.id = m_store->insertEntry(entry, samples, reason);
+        if (saved.id == 0)
+            return fail(reason);
     }
 
     // The download noted, and for a save to send also marked as waiting:

@@ -1,10 +1,18 @@
 #include "postgresstore.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrlQuery>
 
+#include <QtEndian>
+
+#include <libpq-fe.h>
+
+#include <array>
 #include <atomic>
+#include <cstring>
+#include <memory>
 
 namespace orvandel::archive {
 
@@ -16,6 +24,14 @@ constexpr int kConnectTimeoutSecs = 10;
 // The key of the advisory lock every writer of the archive holds: "Orvandel".
 constexpr qint64 kWriteLockKey = 0x4f7276616e64656c;
 
+// The server's numbers for the parameters' types (its catalog's, fixed for
+// every version); libpq's own headers do not name them.
+constexpr Oid kByteaOid = 17;
+constexpr Oid kBigintOid = 20;
+constexpr Oid kTextOid = 25;
+constexpr int kTextFormat = 0;
+constexpr int kBinaryFormat = 1;
+
 QString uniqueConnectionName()
 {
     static std::atomic<quint64> next{0};
@@ -26,6 +42,26 @@ QString errorText(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.trimmed().isEmpty() ? PostgresStore::tr("unknown database error") : text.trimmed();
+}
+
+// The connection Qt's driver holds; null when it is not libpq's. Qt names
+// the handle's type by libpq's typedef or by the struct behind it,
+// depending on its version.
+PGconn *libpqConnection(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    const char *type = handle.typeName();
+    if (!handle.isValid() || !type
+        || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+QString libpqErrorText(PGconn *connection, const PGresult *result)
+{
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    const QString text = QString::fromUtf8(message).trimmed();
+    return text.isEmpty() ? PostgresStore::tr("unknown database error") : text;
 }
 
 } // namespace
@@ -168,6 +204,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
                        " last_downloaded_ms BIGINT NOT NULL,"
                        " program_version TEXT NOT NULL,"
                        " hash BYTEA NOT NULL)"),
+        // Kept as given, as the local archive keeps them: the server's own
+        // compression of a long log costs several times the rest of its save.
+        QStringLiteral("ALTER TABLE entries ALTER COLUMN samples SET STORAGE EXTERNAL"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS entries_by_recording"
                        " ON entries (device, first_sample_ms, interval_secs, sample_count)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS entries_by_last_download"
@@ -211,6 +250,94 @@ bool PostgresStore::beginWrite(QString &error)
 bool PostgresStore::commit(QString &error)
 {
     return exec(QStringLiteral("COMMIT"), error);
+}
+
+qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
+                                 QString &error)
+{
+    PGconn *connection = libpqConnection(m_database);
+    if (!connection) {
+        error = tr("Qt's PostgreSQL driver gives no libpq connection");
+        return 0;
+    }
+    const std::array<QByteArray, 11> values = {
+        entry.deviceAddress.toUtf8(),
+        QByteArray::number(entry.firstSampleMsecsSinceEpoch),
+        QByteArray::number(entry.intervalSecs),
+        QByteArray::number(entry.sampleCount),
+        samples,
+        QByteArray::number(entry.downloadedMsecsSinceEpoch),
+        QByteArray::number(entry.lastDownloadedMsecsSinceEpoch),
+        entry.programVersion.toUtf8(),
+        entry.workstation.toUtf8(),
+        entry.user.toUtf8(),
+        entry.hash,
+    };
+    const std::array<Oid, 11> types = {kTextOid,  kBigintOid, kBigintOid, kBigintOid,
+                                       kByteaOid, kBigintOid, kBigintOid, kTextOid,
+                                       kTextOid,  kTextOid,   kByteaOid};
+    std::array<const char *, 11> pointers{};
+    std::array<int, 11> lengths{};
+    std::array<int, 11> formats{};
+    for (size_t i = 0; i < values.size(); ++i) {
+        // constData() of an empty array is "", never null: an empty value,
+        // not SQL's NULL.
+        pointers[i] = values[i].constData();
+        lengths[i] = int(values[i].size());
+        formats[i] = types[i] == kByteaOid ? kBinaryFormat : kTextFormat;
+    }
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+            PQexecParams(connection,
+                         "INSERT INTO entries (device, first_sample_ms, interval_secs, "
+                         "sample_count, samples, downloaded_ms, last_downloaded_ms, "
+                         "program_version, workstation, user_name, hash) "
+                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
+                         int(values.size()), types.data(), pointers.data(), lengths.data(),
+                         formats.data(), kTextFormat),
+            &PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
+        error = libpqErrorText(connection, result.get());
+        return 0;
+    }
+    bool ok = false;
+    const qint64 id = QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong(&ok);
+    if (!ok || id == 0) {
+        error = tr("the server gave no number for the new entry");
+        return 0;
+    }
+    return id;
+}
+
+bool PostgresStore::readSamples(qint64 id, char *into, qint64 size, QString &error)
+{
+    PGconn *connection = libpqConnection(m_database);
+    if (!connection) {
+        error = tr("Qt's PostgreSQL driver gives no libpq connection");
+        return false;
+    }
+    const QByteArray idText = QByteArray::number(id);
+    const char *values[] = {idText.constData()};
+    const Oid types[] = {kBigintOid};
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+            PQexecParams(connection, "SELECT samples FROM entries WHERE id = $1", 1, types, values,
+                         nullptr, nullptr, kBinaryFormat),
+            &PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        error = libpqErrorText(connection, result.get());
+        return false;
+    }
+    if (PQntuples(result.get()) != 1) {
+        error = tr("there are no samples for entry %1").arg(id);
+        return false;
+    }
+    const qint64 length = PQgetlength(result.get(), 0, 0);
+    if (length != size) {
+        error = tr("the samples of entry %1 are %2 bytes, not %3").arg(id).arg(length).arg(size);
+        return false;
+    }
+    if (size > 0)
+        std::memcpy(into, PQgetvalue(result.get(), 0, 0), size_t(size));
+    return true;
 }
 
 void PostgresStore::rollback()

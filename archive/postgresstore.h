@@ -34,6 +34,14 @@ public:
     bool beginWrite(QString &error) override;
     bool commit(QString &error) override;
     void rollback() override;
+    // The samples and the hash go as binary parameters through libpq on
+    // Qt SQL's own connection, so inside its transaction: Qt's driver would
+    // send them as escaped text twice their size, built and parsed again.
+    qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
+                       QString &error) override;
+    // The samples read back in binary form the same way: Qt's driver would
+    // have the server escape them as text and unescape them again.
+    bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;
 
     QSqlDatabase &database() override { return m_database; }
     QString location() const override;

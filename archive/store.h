@@ -1,5 +1,8 @@
 #pragma once
 
+#include "archive/archiveentry.h"
+
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
@@ -48,6 +51,11 @@ public:
     // caller's read transaction. Through SQL here, which copies them on the
     // way; a store with a direct way to the bytes takes it.
     virtual bool readSamples(qint64 id, char *into, qint64 size, QString &error);
+    // Adds a new entry and its samples inside the write: its id, or 0 with
+    // `error` set. All stores take the same statement through Qt SQL; one
+    // whose driver sends a long byte array slowly may send it its own way.
+    virtual qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
+                               QString &error);
 
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.

@@ -34,7 +34,10 @@ void saveInto(benchmark::State &state, const QString &location)
     }
     archive::Archive archive(location);
     const log::TemperatureLog base = bench::archiveBenchLog(kLongLog);
-    qint64 k = 0;
+    // Counted across the library's runs of this case, which share the
+    // archive: a recording saved in an earlier run would be found already
+    // kept, and read back, rather than saved.
+    static qint64 k = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
@@ -57,6 +60,39 @@ void BM_SaveServer(benchmark::State &state)
     saveInto(state, server());
 }
 BENCHMARK(BM_SaveServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One entry of a long log opened: read, its digest checked, its samples made.
+void openFrom(benchmark::State &state, const QString &location)
+{
+    if (location.isEmpty()) {
+        state.SkipWithError("ORVANDEL_BENCH_SERVER is not set");
+        return;
+    }
+    archive::Archive archive(location);
+    const archive::Archive::Saved saved =
+            archive.save(bench::archiveBenchLog(kLongLog, 1767225600 - 86400), QStringLiteral("bench"), 0);
+    if (!saved.error.isEmpty()) {
+        state.SkipWithError(qPrintable(saved.error));
+        return;
+    }
+    for (auto _ : state) {
+        const archive::Archive::Opened opened = archive.open(saved.id);
+        if (!opened.log || opened.log->size() != kLongLog)
+            state.SkipWithError(qPrintable(opened.error));
+    }
+}
+
+void BM_OpenLocal(benchmark::State &state)
+{
+    openFrom(state, bench::scratchFolder().filePath(QStringLiteral("open.sqlite")));
+}
+BENCHMARK(BM_OpenLocal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenServer(benchmark::State &state)
+{
+    openFrom(state, server());
+}
+BENCHMARK(BM_OpenServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Ten thousand short entries made on the server in one statement (the
 // listing reads neither samples nor digests), then listed as the dialog does.

@@ -1,11 +1,13 @@
 // The archive in the window: every download kept beside it, File > Open from
-// Archive… and File > Open File…, driven as a user would.
+// Archive… and File > Open File…, driven as a user would; and the archive on
+// a server, reached or away.
 
 #include "app/archivedialog.h"
 #include "app/archiveshelf.h"
 #include "app/mainwindow.h"
 #include "app/temperaturetablemodel.h"
 #include "archive/archive.h"
+#include "archive/archivelocation.h"
 #include "export/logwriter.h"
 #include "log/displaytexts.h"
 
@@ -33,6 +35,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace orvandel::app {
 namespace {
@@ -232,6 +235,89 @@ TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
     EXPECT_EQ(status(*window), reason);
     EXPECT_EQ(shownLog(*window).size(), 2);
     EXPECT_EQ(errors.text(), reason + u'\n');
+}
+
+// The window with its archive on a server: the one ORVANDEL_TEST_SERVER names
+// (withserver.sh starts a throwaway one), or one that cannot be reached. The
+// local archive that keeps what waits for the server lives under a home of
+// the test's own.
+class ServerArchiveShelfTest : public ArchiveShelfTest
+{
+protected:
+    static QString testServer() { return qEnvironmentVariable("ORVANDEL_TEST_SERVER"); }
+    void pointAt(const QString &location)
+    {
+        m_server.emplace("ORVANDEL_ARCHIVE", location.toUtf8());
+    }
+
+    testsupport::ScopedEnvironment m_home{"HOME", QFile::encodeName(m_dir.path())};
+    std::optional<testsupport::ScopedEnvironment> m_server;
+};
+
+TEST_F(ServerArchiveShelfTest, ADownloadIsKeptInTheSharedArchiveAndOpenedFromIt)
+{
+    if (testServer().isEmpty())
+        GTEST_SKIP() << "no test server: run through withserver.sh";
+    {
+        // Each run starts from an empty server.
+        archive::Archive server(testServer());
+        ASSERT_TRUE(server.isOpen()) << server.error().toStdString();
+        std::vector<qint64> ids;
+        for (const archive::ArchiveEntry &entry : server.list().entries)
+            ids.push_back(entry.id);
+        ASSERT_TRUE(server.remove(ids).isEmpty());
+    }
+    pointAt(testServer());
+    m_bus->raw = {328, 336, -52};
+    const auto window = open();
+    download(*window);
+    EXPECT_EQ(status(*window), QStringLiteral("Kept in the shared archive"));
+    const log::TemperatureLog kept = shownLog(*window);
+    ASSERT_EQ(kept.size(), 3);
+    m_bus->raw = {100};
+    download(*window);
+    ASSERT_EQ(shownLog(*window).size(), 1);
+
+    int listed = -1;
+    QString device;
+    WhenModal<ArchiveDialog> choose([&](ArchiveDialog &dialog) {
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        listed = list->model()->rowCount();
+        device = list->model()->index(1, 0).data().toString();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    pressCtrlO(*window);
+    EXPECT_TRUE(choose.seen());
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(device, kept.deviceAddress());
+    EXPECT_TRUE(sameLog(shownLog(*window), kept));
+    // Nothing went the local way.
+    EXPECT_TRUE(archive::Archive(archive::localArchivePath()).list().entries.empty());
+}
+
+TEST_F(ServerArchiveShelfTest, AServerAwayKeepsTheDownloadHereToSendAndTheLogStays)
+{
+    // A port where nothing listens.
+    pointAt(QStringLiteral("postgresql://lab@127.0.0.1:9/archive"));
+    m_bus->raw = {328, 336};
+    const auto window = open();
+    testsupport::StandardErrorCapture errors;
+    download(*window);
+    EXPECT_EQ(status(*window), QStringLiteral("Kept on this computer; will be sent to the server"));
+    EXPECT_EQ(shownLog(*window).size(), 2);
+    // Why the server did not take it, for whoever reads the program's output.
+    EXPECT_TRUE(errors.text().contains(QStringLiteral("postgresql://lab@127.0.0.1:9/archive")))
+            << errors.text().toStdString();
+
+    archive::Archive local(archive::localArchivePath());
+    QString error;
+    const std::vector<archive::Archive::Waiting> waiting = local.waiting(error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(waiting.size(), 1u);
+    const archive::Archive::Opened opened = local.open(waiting.front().entryId);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(sameLog(*opened.log, shownLog(*window)));
 }
 
 } // namespace

@@ -81,6 +81,10 @@ TEST_P(ArchiveBackendTest, EntryReadsBackBitForBitWithWhoDownloadedIt)
     EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
     EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
     EXPECT_EQ(opened.log->firstSampleSecsSinceEpoch(), 1'760'000'000);
+    // What the digest does not cover is read back too.
+    EXPECT_EQ(opened.entry.workstation, kFrontDesk.workstation);
+    EXPECT_EQ(opened.entry.user, kFrontDesk.user);
+    EXPECT_EQ(opened.entry.lastDownloadedMsecsSinceEpoch, 1'765'000'000'123);
 
     const Archive::Listing listing = again.list();
     ASSERT_EQ(listing.entries.size(), 1u) << listing.error.toStdString();
@@ -165,6 +169,65 @@ TEST_P(ArchiveBackendTest, NewerSchemaIsRefusedUntouched)
             QStringLiteral("newer version")));
     RawDatabase raw(location());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM entries")).toInt(), 1);
+}
+
+// The database refusing an entry: the save says why, naming the archive, keeps
+// nothing of it, and the next save on the same connection goes through with
+// its texts as given, quotes and letters beyond ASCII alike.
+TEST_P(ArchiveBackendTest, RefusedEntryIsSaidAndTheNextSaveGoesThrough)
+{
+    Archive archive(location());
+    ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+    const QStringList refuse = GetParam() == Backend::Local
+            ? QStringList{QStringLiteral(
+                      "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.device = 'REFUSED' "
+                      "BEGIN SELECT RAISE(ABORT, 'no entries of REFUSED here'); END")}
+            : QStringList{QStringLiteral(
+                                  "CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$BEGIN IF NEW.device = 'REFUSED' THEN "
+                                  "RAISE EXCEPTION 'no entries of REFUSED here'; END IF; "
+                                  "RETURN NEW; END$$"),
+                          QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON entries "
+                                         "FOR EACH ROW EXECUTE FUNCTION refuse()")};
+    {
+        RawDatabase raw(location());
+        for (const QString &statement : refuse)
+            ASSERT_TRUE(raw.exec(statement)) << statement.toStdString();
+    }
+
+    const Archive::Saved refused = archive.save(sampleLog({1.0, 2.0}, 1'760'000'000,
+                                                          QStringLiteral("REFUSED")),
+                                                QStringLiteral("1.0"), 10);
+    EXPECT_EQ(refused.id, 0);
+    EXPECT_TRUE(refused.error.contains(archive.path())) << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("no entries of REFUSED here")))
+            << refused.error.toStdString();
+
+    const Downloader abroad{QStringLiteral("Kühlraum 'Süd'"), QStringLiteral("Åsa Ødegård")};
+    const QString device = QStringLiteral("6A0000001234562\'");
+    const Archive::Saved saved =
+            Archive(location(), abroad).save(sampleLog({3.0}, 1'760'000'000, device),
+                                             QStringLiteral("1.0 β"), 20);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    const Archive::Saved again = archive.save(sampleLog({4.0}), QStringLiteral("1.0"), 30);
+    ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), 2u);
+    const ArchiveEntry &entry = listing.entries.back();
+    EXPECT_EQ(entry.id, saved.id);
+    EXPECT_EQ(entry.deviceAddress, device);
+    EXPECT_EQ(entry.workstation, abroad.workstation);
+    EXPECT_EQ(entry.user, abroad.user);
+    EXPECT_EQ(entry.programVersion, QStringLiteral("1.0 β"));
+    const Archive::Opened opened = archive.open(saved.id);
+    ASSERT_TRUE(opened.log) << opened.error.toStdString();
+    EXPECT_TRUE(sameBits(opened.log->celsius(), {3.0}));
+    EXPECT_EQ(opened.entry.deviceAddress, device);
+    EXPECT_EQ(opened.entry.workstation, abroad.workstation);
+    EXPECT_EQ(opened.entry.user, abroad.user);
+    RawDatabase raw(location());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 2);
 }
 
 // Four desks saving fifty downloads each at the same moment: every one is
