@@ -2,110 +2,65 @@
 
 #include "stats/logstatistics.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <exception>
-#include <mutex>
 #include <utility>
 
 namespace orvandel::app {
 
-namespace {
-
-QEvent::Type finishedEventType()
-{
-    static const int registered = QEvent::registerEventType();
-    return QEvent::Type(registered);
-}
-
-} // namespace
-
-// What the window's side and the worker share. As with the export, the event
-// the worker posts is made on the window's thread, and nothing the worker
-// made crosses but through `mutex`.
-struct BackgroundReport::Shared
-{
-    std::shared_ptr<const log::TemperatureLog> log;
-    stats::Limits limits;
-    report::ReportSettings settings;
-    QString path;
-    exporting::WriteControl control;
-
-    std::mutex mutex;
-    // Null once the window's side has let the report go.
-    BackgroundReport *listener = nullptr;
-    std::unique_ptr<QEvent> finishedEvent{new QEvent(finishedEventType())};
-    Outcome outcome;
-
-    Shared(std::shared_ptr<const log::TemperatureLog> shared, const stats::Limits &judgedBy,
-           report::ReportSettings reportSettings, QString file)
-        : log(std::move(shared)), limits(judgedBy), settings(std::move(reportSettings)),
-          path(std::move(file))
-    {
-    }
-
-    void run()
-    {
-        Outcome result;
-        try {
-            // The statistics are the worker's own: the window's follow its
-            // limits and its next log.
-            const stats::LogStatistics statistics(*log, limits);
-            if (control.isCancelRequested())
-                control.stopForCancel();
-            else
-                result.error = report::ReportWriter(statistics, settings).write(path, &control);
-            result.cancelled = control.stoppedByCancel();
-        } catch (const std::exception &error) {
-            result.error = QString::fromLocal8Bit(error.what());
-        }
-        const std::lock_guard lock(mutex);
-        outcome = std::move(result);
-        if (listener)
-            QCoreApplication::postEvent(listener, finishedEvent.release());
-    }
-};
-
 BackgroundReport::BackgroundReport(std::shared_ptr<const log::TemperatureLog> log,
                                    const stats::Limits &limits, report::ReportSettings settings,
                                    QString path, QObject *parent)
-    : QObject(parent),
-      m_shared(std::make_shared<Shared>(std::move(log), limits, std::move(settings), std::move(path)))
+    : QObject(parent), m_log(std::move(log)), m_limits(limits), m_settings(std::move(settings)),
+      m_path(std::move(path)), m_job(*this)
 {
-    m_shared->listener = this;
-    m_worker = std::thread([shared = m_shared] { shared->run(); });
+    m_job.start([this] { run(); });
 }
 
 BackgroundReport::~BackgroundReport()
 {
-    m_shared->control.requestCancel();
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->listener = nullptr;
+    m_control.requestCancel();
+}
+
+void BackgroundReport::run()
+{
+    Outcome result;
+    try {
+        // The statistics are the worker's own: the window's follow its limits
+        // and its next log.
+        const stats::LogStatistics statistics(*m_log, m_limits);
+        if (m_control.isCancelRequested())
+            m_control.stopForCancel();
+        else
+            result.error = report::ReportWriter(statistics, m_settings).write(m_path, &m_control);
+        result.cancelled = m_control.stoppedByCancel();
+    } catch (const std::exception &error) {
+        result.error = QString::fromLocal8Bit(error.what());
     }
-    m_worker.join();
+    m_job.handOver([&] {
+        m_outcome = std::move(result);
+        return true;
+    });
 }
 
 const exporting::WriteControl &BackgroundReport::control() const
 {
-    return m_shared->control;
+    return m_control;
 }
 
 void BackgroundReport::cancel()
 {
-    m_shared->control.requestCancel();
+    m_control.requestCancel();
 }
 
 BackgroundReport::Outcome BackgroundReport::outcome() const
 {
-    const std::lock_guard lock(m_shared->mutex);
-    return m_shared->outcome;
+    const auto lock = m_job.lock();
+    return m_outcome;
 }
 
 bool BackgroundReport::event(QEvent *event)
 {
-    if (event->type() == finishedEventType()) {
+    if (BackgroundJob::isFinished(event)) {
         emit finished();
         return true;
     }

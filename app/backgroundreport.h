@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgroundjob.h"
 #include "export/writecontrol.h"
 #include "log/temperaturelog.h"
 #include "report/reportwriter.h"
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
 
 namespace orvandel::app {
 
@@ -54,10 +54,17 @@ signals:
     void finished();
 
 private:
-    struct Shared;
+    void run();
 
-    std::shared_ptr<Shared> m_shared;
-    std::thread m_worker;
+    const std::shared_ptr<const log::TemperatureLog> m_log;
+    const stats::Limits m_limits;
+    const report::ReportSettings m_settings;
+    const QString m_path;
+    exporting::WriteControl m_control;
+    // Under m_job's lock.
+    Outcome m_outcome;
+    // Last, so that it goes first: the worker has ended before the rest goes.
+    BackgroundJob m_job;
 };
 
 } // namespace orvandel::app

@@ -8,14 +8,12 @@
 
 #include <memory>
 
-class QProgressBar;
-class QPushButton;
 class QStatusBar;
-class QTimer;
 
 namespace orvandel::app {
 
 class BackgroundExport;
+class WriteProgress;
 class TwipsScale;
 
 // File > Export's run beside the window: the write on a worker of its own,
@@ -44,15 +42,12 @@ signals:
     void runningChanged(bool running);
 
 private:
-    void showProgress();
     void finish();
 
     std::unique_ptr<BackgroundExport> m_export;
     ExportFileChooser::Choice m_choice;
     qsizetype m_samples = 0;
-    QProgressBar *m_progressBar = nullptr;
-    QPushButton *m_cancelButton = nullptr;
-    QTimer *m_progressPoll = nullptr;
+    WriteProgress *m_progress = nullptr;
 };
 
 } // namespace orvandel::app

@@ -9,14 +9,12 @@
 
 #include <memory>
 
-class QProgressBar;
-class QPushButton;
 class QStatusBar;
-class QTimer;
 
 namespace orvandel::app {
 
 class BackgroundReport;
+class WriteProgress;
 class TwipsScale;
 
 // File > Save Report's run beside the window: the PDF drawn on a worker of
@@ -54,14 +52,11 @@ signals:
     void runningChanged(bool running);
 
 private:
-    void showProgress();
     void finish();
 
     std::unique_ptr<BackgroundReport> m_report;
     QString m_path;
-    QProgressBar *m_progressBar = nullptr;
-    QPushButton *m_cancelButton = nullptr;
-    QTimer *m_progressPoll = nullptr;
+    WriteProgress *m_progress = nullptr;
 };
 
 } // namespace orvandel::app
