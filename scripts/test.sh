@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON
-ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error
+ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error --parallel "$(nproc)"
 
 # Any sanitizer report fails the run. The options are set while building as
 # well, since discovering the tests runs the test programs. Qt is built
