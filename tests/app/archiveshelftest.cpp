@@ -16,6 +16,7 @@
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/standarderrorcapture.h"
+#include "whenmodal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,12 +30,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <optional>
 
 namespace orvandel::app {
@@ -42,32 +41,7 @@ namespace {
 
 using test::FakeBus;
 using test::FakeProvider;
-
-// Runs `act` once on the first visible modal widget of type Dialog.
-template<typename Dialog>
-class WhenModal final
-{
-public:
-    explicit WhenModal(std::function<void(Dialog &)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_timer.stop();
-            m_seen = true;
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(Dialog &)> m_act;
-    QTimer m_timer;
-    bool m_seen = false;
-};
+using test::WhenModal;
 
 bool sameLog(const log::TemperatureLog &a, const log::TemperatureLog &b)
 {
