@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <future>
+
 namespace orvandel::archive {
 
 namespace {
@@ -184,9 +186,13 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     entry.programVersion = notNull(programVersion);
     entry.workstation = notNull(downloader.workstation);
     entry.user = notNull(downloader.user);
+    entry.digest = kNewEntryDigest;
     // Bound as they are: a long log is not copied before SQL takes it.
     const QByteArray samples = sampleBytesView(log.celsius());
-    entry.hash = entryHash(entry, samples);
+    // The digest of a long log takes about as long as SQLite's writing it: it
+    // is worked out beside the write and put in place before the commit.
+    std::future<QByteArray> hash =
+            std::async(std::launch::async, [entry, samples] { return entryHash(entry, samples); });
 
     QString reason;
     if (!m_store->beginWrite(reason)) {
@@ -246,8 +252,14 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         if (!update.exec())
             return fail(queryError(update));
     } else {
+        entry.hash = QByteArray(kDigestBytes, '\0');
         saved.id = m_store->insertEntry(entry, samples, reason);
         if (saved.id == 0)
+            return fail(reason);
+        entry.hash = hash.get();
+        if (entry.hash.size() != kDigestBytes)
+            return fail(tr("the digest of the samples could not be worked out"));
+        if (!m_store->setHash(saved.id, entry.hash, reason))
             return fail(reason);
     }
 
@@ -334,8 +346,8 @@ void Archive::readEntry(qint64 id, Opened &opened)
         // The samples' length only: they are read once, into the log.
         query.prepare(QStringLiteral(
                 "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, workstation, user_name, hash, length(samples) "
-                "FROM entries WHERE id = ?"));
+                "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
+                "length(samples) FROM entries WHERE id = ?"));
         query.addBindValue(id);
         if (!query.exec()) {
             opened.error = failure(queryError(query));
@@ -357,13 +369,21 @@ void Archive::readEntry(qint64 id, Opened &opened)
         entry.workstation = query.value(7).toString();
         entry.user = query.value(8).toString();
         entry.hash = query.value(9).toByteArray();
-        byteCount = query.value(10).toLongLong();
+        entry.digest = query.value(10).toString();
+        byteCount = query.value(11).toLongLong();
     }
     const ArchiveEntry &entry = opened.entry;
     const auto damaged = [&] {
         opened.damaged = true;
         opened.error = tr("The archived download %1 is damaged").arg(id);
     };
+    if (!isKnownDigest(entry.digest)) {
+        opened.damaged = true;
+        opened.error = tr("The archived download %1 names a digest this version does not know: %2")
+                               .arg(id)
+                               .arg(entry.digest);
+        return;
+    }
     if (byteCount % qint64(sizeof(double)) != 0
         || byteCount / qint64(sizeof(double)) != entry.sampleCount) {
         damaged();

@@ -26,7 +26,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     struct Saved final
     {

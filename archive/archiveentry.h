@@ -24,6 +24,8 @@ struct ArchiveEntry final
     QString user;
     // Only when the entry is opened: the listing reads what it shows.
     QByteArray hash;
+    // The name of the digest `hash` holds (entryhash.h).
+    QString digest;
 };
 
 } // namespace orvandel::archive

@@ -5,47 +5,98 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 namespace orvandel::archive {
 
 namespace {
 
-void addNumber(QCryptographicHash &hash, qint64 value)
+// SHA-256 through OpenSSL, which picks the processor's SHA instructions.
+class Sha256 final
+{
+public:
+    Sha256() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void addData(QByteArrayView bytes)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), bytes.data(), size_t(bytes.size())) == 1;
+    }
+    // Empty should the library fail, which no stored digest matches.
+    QByteArray result()
+    {
+        QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+        unsigned int size = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char *>(digest.data()),
+                                        &size) != 1)
+            return {};
+        digest.truncate(int(size));
+        return digest;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    bool m_ok = false;
+};
+
+template <typename Digest>
+void addNumber(Digest &digest, qint64 value)
 {
     char bytes[sizeof value];
     qToLittleEndian(value, bytes);
-    hash.addData(QByteArrayView(bytes, sizeof bytes));
+    digest.addData(QByteArrayView(bytes, sizeof bytes));
 }
 
 // Length first, so no two different pairs of texts give the same bytes.
-void addText(QCryptographicHash &hash, const QString &text)
+template <typename Digest>
+void addText(Digest &digest, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    addNumber(hash, utf8.size());
-    hash.addData(utf8);
+    addNumber(digest, utf8.size());
+    digest.addData(utf8);
+}
+
+template <typename Digest>
+QByteArray digestOf(Digest &digest, const ArchiveEntry &entry, QByteArrayView sampleBytes)
+{
+    digest.addData("orvandel-archive-entry-1");
+    addText(digest, entry.deviceAddress);
+    addNumber(digest, entry.firstSampleMsecsSinceEpoch);
+    addNumber(digest, entry.intervalSecs);
+    addNumber(digest, entry.sampleCount);
+    addNumber(digest, entry.downloadedMsecsSinceEpoch);
+    addText(digest, entry.programVersion);
+    // Only when known, so entries kept before they were noted keep their digest.
+    if (!entry.workstation.isEmpty() || !entry.user.isEmpty()) {
+        addText(digest, entry.workstation);
+        addText(digest, entry.user);
+    }
+    addNumber(digest, sampleBytes.size());
+    digest.addData(sampleBytes);
+    return digest.result();
 }
 
 } // namespace
 
+bool isKnownDigest(const QString &name)
+{
+    return name == kSha256Digest || name == kBlake2b256Digest;
+}
+
 QByteArray entryHash(const ArchiveEntry &entry, QByteArrayView sampleBytes)
 {
-    // BLAKE2b: as strong as SHA-256 and faster in software, which the
-    // opening of a long entry feels.
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    hash.addData("orvandel-archive-entry-1");
-    addText(hash, entry.deviceAddress);
-    addNumber(hash, entry.firstSampleMsecsSinceEpoch);
-    addNumber(hash, entry.intervalSecs);
-    addNumber(hash, entry.sampleCount);
-    addNumber(hash, entry.downloadedMsecsSinceEpoch);
-    addText(hash, entry.programVersion);
-    // Only when known, so entries kept before they were noted keep their digest.
-    if (!entry.workstation.isEmpty() || !entry.user.isEmpty()) {
-        addText(hash, entry.workstation);
-        addText(hash, entry.user);
+    if (entry.digest == kSha256Digest) {
+        Sha256 digest;
+        return digestOf(digest, entry, sampleBytes);
     }
-    addNumber(hash, sampleBytes.size());
-    hash.addData(sampleBytes);
-    return hash.result();
+    if (entry.digest == kBlake2b256Digest) {
+        QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+        return digestOf(digest, entry, sampleBytes);
+    }
+    return {};
 }
 
 } // namespace orvandel::archive

@@ -232,6 +232,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
     }, {
         // Nothing: the server keeps long values apart from their rows, so
         // its listing reads no samples as it is.
+    }, {
+        // Which digest an entry's hash is; those kept before are BLAKE2b.
+        QStringLiteral("ALTER TABLE entries ADD COLUMN digest TEXT NOT NULL DEFAULT 'blake2b-256'"),
     }};
 }
 
@@ -260,7 +263,7 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
         error = tr("Qt's PostgreSQL driver gives no libpq connection");
         return 0;
     }
-    const std::array<QByteArray, 11> values = {
+    const std::array<QByteArray, 12> values = {
         entry.deviceAddress.toUtf8(),
         QByteArray::number(entry.firstSampleMsecsSinceEpoch),
         QByteArray::number(entry.intervalSecs),
@@ -272,13 +275,14 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
         entry.workstation.toUtf8(),
         entry.user.toUtf8(),
         entry.hash,
+        entry.digest.toUtf8(),
     };
-    const std::array<Oid, 11> types = {kTextOid,  kBigintOid, kBigintOid, kBigintOid,
+    const std::array<Oid, 12> types = {kTextOid,  kBigintOid, kBigintOid, kBigintOid,
                                        kByteaOid, kBigintOid, kBigintOid, kTextOid,
-                                       kTextOid,  kTextOid,   kByteaOid};
-    std::array<const char *, 11> pointers{};
-    std::array<int, 11> lengths{};
-    std::array<int, 11> formats{};
+                                       kTextOid,  kTextOid,   kByteaOid,  kTextOid};
+    std::array<const char *, 12> pointers{};
+    std::array<int, 12> lengths{};
+    std::array<int, 12> formats{};
     for (size_t i = 0; i < values.size(); ++i) {
         // constData() of an empty array is "", never null: an empty value,
         // not SQL's NULL.
@@ -290,8 +294,8 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
             PQexecParams(connection,
                          "INSERT INTO entries (device, first_sample_ms, interval_secs, "
                          "sample_count, samples, downloaded_ms, last_downloaded_ms, "
-                         "program_version, workstation, user_name, hash) "
-                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
+                         "program_version, workstation, user_name, hash, digest) "
+                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING id",
                          int(values.size()), types.data(), pointers.data(), lengths.data(),
                          formats.data(), kTextFormat),
             &PQclear);

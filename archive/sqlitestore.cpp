@@ -197,6 +197,9 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
                        " id DESC, device, first_sample_ms, interval_secs, sample_count, downloaded_ms,"
                        " program_version, workstation, user_name)"),
         QStringLiteral("DROP INDEX IF EXISTS entries_by_last_download"),
+    }, {
+        // Which digest an entry's hash is; those kept before are BLAKE2b.
+        QStringLiteral("ALTER TABLE entries ADD COLUMN digest TEXT NOT NULL DEFAULT 'blake2b-256'"),
     }};
 }
 
@@ -236,6 +239,30 @@ bool SqliteStore::readSamples(qint64 id, char *into, qint64 size, QString &error
     }
     sqlite3_blob_close(blob);
     return read;
+}
+
+bool SqliteStore::setHash(qint64 id, const QByteArray &hash, QString &error)
+{
+    sqlite3 *connection = connectionHandle(m_database);
+    if (!connection)
+        return Store::setHash(id, hash, error);
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(connection, "main", "entries", "hash", id, 1, &blob) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    // In place only when the length stays; another length takes the UPDATE.
+    if (sqlite3_blob_bytes(blob) != hash.size()) {
+        sqlite3_blob_close(blob);
+        return Store::setHash(id, hash, error);
+    }
+    const bool written = hash.isEmpty()
+            || sqlite3_blob_write(blob, hash.constData(), int(hash.size()), 0) == SQLITE_OK;
+    if (!written)
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+    sqlite3_blob_close(blob);
+    return written;
 }
 
 void SqliteStore::rollback()

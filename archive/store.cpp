@@ -46,6 +46,23 @@ bool Store::readSamples(qint64 id, char *into, qint64 size, QString &error)
     return true;
 }
 
+bool Store::setHash(qint64 id, const QByteArray &hash, QString &error)
+{
+    QSqlQuery update(database());
+    update.prepare(QStringLiteral("UPDATE entries SET hash = ? WHERE id = ?"));
+    update.addBindValue(hash);
+    update.addBindValue(id);
+    if (!update.exec()) {
+        error = queryErrorText(update);
+        return false;
+    }
+    if (update.numRowsAffected() != 1) {
+        error = tr("there is no entry %1 to take its digest").arg(id);
+        return false;
+    }
+    return true;
+}
+
 bool isServerLocation(const QString &location)
 {
     return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
@@ -58,7 +75,7 @@ qint64 Store::insertEntry(const ArchiveEntry &entry, const QByteArray &samples, 
     insert.prepare(QStringLiteral(
             "INSERT INTO entries (device, first_sample_ms, interval_secs, sample_count, "
             "samples, downloaded_ms, last_downloaded_ms, program_version, workstation, "
-            "user_name, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+            "user_name, hash, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     insert.addBindValue(entry.deviceAddress);
     insert.addBindValue(entry.firstSampleMsecsSinceEpoch);
     insert.addBindValue(entry.intervalSecs);
@@ -70,6 +87,7 @@ qint64 Store::insertEntry(const ArchiveEntry &entry, const QByteArray &samples, 
     insert.addBindValue(entry.workstation);
     insert.addBindValue(entry.user);
     insert.addBindValue(entry.hash);
+    insert.addBindValue(entry.digest);
     // RETURNING: the one way to learn the new id that every store shares.
     if (!insert.exec() || !insert.next()) {
         error = queryErrorText(insert);

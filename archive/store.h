@@ -56,6 +56,10 @@ public:
     // whose driver sends a long byte array slowly may send it its own way.
     virtual qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
                                QString &error);
+    // Writes the digest of entry `id` inside the write, in place of the
+    // placeholder of the same length it was inserted with. Through SQL here;
+    // a store that would rewrite the whole row for it writes the bytes alone.
+    virtual bool setHash(qint64 id, const QByteArray &hash, QString &error);
 
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.

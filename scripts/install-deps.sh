@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev libssl-dev
   postgresql postgresql-common
   libgtest-dev libgmock-dev libbenchmark-dev
   libqcustomplot-dev libqcustomplot2.1-qt6 qt6-l10n-tools

@@ -214,6 +214,7 @@ TEST_F(ArchiveTest, DamagedBytesOrFieldsAreDetected)
         {"the first instant", "UPDATE entries SET first_sample_ms = first_sample_ms + 1000"},
         {"the sample count", "UPDATE entries SET sample_count = 2"},
         {"a half-copied sample", "UPDATE entries SET samples = substr(samples, 1, 20)"},
+        {"the digest's name, to the other one known", "UPDATE entries SET digest = 'blake2b-256'"},
     };
     for (const auto &damage : damages) {
         SCOPED_TRACE(damage.what);
@@ -238,6 +239,23 @@ TEST_F(ArchiveTest, DamagedBytesOrFieldsAreDetected)
         EXPECT_TRUE(opened.damaged);
         EXPECT_EQ(opened.error, QStringLiteral("The archived download %1 is damaged").arg(id));
     }
+}
+
+TEST_F(ArchiveTest, AnEntryNamingAnUnknownDigestIsNotShown)
+{
+    qint64 id = 0;
+    {
+        Archive archive(path());
+        id = archive.save(sampleLog({20.0}), QStringLiteral("1.0"), 1).id;
+    }
+    ASSERT_TRUE(RawDatabase(path()).exec(QStringLiteral("UPDATE entries SET digest = 'md5'")));
+    Archive archive(path());
+    const Archive::Opened opened = archive.open(id);
+    EXPECT_FALSE(opened.log);
+    EXPECT_TRUE(opened.damaged);
+    EXPECT_EQ(opened.error,
+              QStringLiteral("The archived download %1 names a digest this version does not know: md5")
+                      .arg(id));
 }
 
 TEST_F(ArchiveTest, NewerArchiveIsRefusedAndLeftUntouched)
@@ -339,6 +357,7 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
     old.sampleCount = 3;
     old.downloadedMsecsSinceEpoch = 1'765'000'000'000;
     old.programVersion = QStringLiteral("0.9");
+    old.digest = kBlake2b256Digest;
     const QByteArray samples = sampleBytes(celsius);
     {
         RawDatabase raw(path());
@@ -374,6 +393,17 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), Archive::kSchemaVersion);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE workstation = 'front-desk'"))
                       .toInt(), 1);
+    // A new entry beside it takes the new digest; both open whole.
+    const log::TemperatureLog later(opened.log->firstSampleSecsSinceEpoch() + 3600, 600, celsius,
+                                    opened.log->deviceAddress());
+    const Archive::Saved added = archive.save(later, QStringLiteral("1.0"), 1'766'000'000'000);
+    ASSERT_TRUE(added.error.isEmpty()) << added.error.toStdString();
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT digest FROM entries WHERE id = 7")).toString(),
+              kBlake2b256Digest);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT digest FROM entries WHERE id = ?"), {added.id}).toString(),
+              kNewEntryDigest);
+    EXPECT_TRUE(archive.open(7).log);
+    EXPECT_TRUE(archive.open(added.id).log);
 }
 
 TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)
