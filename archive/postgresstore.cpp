@@ -263,6 +263,11 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
         error = tr("Qt's PostgreSQL driver gives no libpq connection");
         return 0;
     }
+    // A plan made for the values at hand folds them into itself and copies
+    // them with it, several times over for a long log; a generic plan reads
+    // them where they lie. Until the commit only.
+    if (!exec(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"), error))
+        return 0;
     const std::array<QByteArray, 12> values = {
         entry.deviceAddress.toUtf8(),
         QByteArray::number(entry.firstSampleMsecsSinceEpoch),
