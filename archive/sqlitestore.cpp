@@ -198,8 +198,37 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
                        " program_version, workstation, user_name)"),
         QStringLiteral("DROP INDEX IF EXISTS entries_by_last_download"),
     }, {
-        // Which digest an entry's hash is; those kept before are BLAKE2b.
-        QStringLiteral("ALTER TABLE entries ADD COLUMN digest TEXT NOT NULL DEFAULT 'blake2b-256'"),
+        // Which digest an entry's hash is (those kept before are BLAKE2b),
+        // and the samples moved to the end of the row, where a save can
+        // write them straight into its pages (insertEntry) and the other
+        // columns are read without crossing them. SQLite adds a column only
+        // at the end, so the table is made anew and the rows copied over.
+        QStringLiteral("CREATE TABLE entries_5 ("
+                       " id INTEGER PRIMARY KEY,"
+                       " device TEXT NOT NULL,"
+                       " first_sample_ms INTEGER NOT NULL,"
+                       " interval_secs INTEGER NOT NULL,"
+                       " sample_count INTEGER NOT NULL,"
+                       " downloaded_ms INTEGER NOT NULL,"
+                       " last_downloaded_ms INTEGER NOT NULL,"
+                       " program_version TEXT NOT NULL,"
+                       " workstation TEXT NOT NULL DEFAULT '',"
+                       " user_name TEXT NOT NULL DEFAULT '',"
+                       " hash BLOB NOT NULL,"
+                       " digest TEXT NOT NULL DEFAULT 'blake2b-256',"
+                       " samples BLOB NOT NULL)"),
+        QStringLiteral("INSERT INTO entries_5 (id, device, first_sample_ms, interval_secs, sample_count,"
+                       " downloaded_ms, last_downloaded_ms, program_version, workstation, user_name,"
+                       " hash, samples) SELECT id, device, first_sample_ms, interval_secs,"
+                       " sample_count, downloaded_ms, last_downloaded_ms, program_version,"
+                       " workstation, user_name, hash, samples FROM entries"),
+        QStringLiteral("DROP TABLE entries"),
+        QStringLiteral("ALTER TABLE entries_5 RENAME TO entries"),
+        QStringLiteral("CREATE INDEX entries_by_recording"
+                       " ON entries (device, first_sample_ms, interval_secs, sample_count)"),
+        QStringLiteral("CREATE INDEX entries_listed ON entries (last_downloaded_ms DESC,"
+                       " id DESC, device, first_sample_ms, interval_secs, sample_count, downloaded_ms,"
+                       " program_version, workstation, user_name)"),
     }};
 }
 
@@ -239,6 +268,25 @@ bool SqliteStore::readSamples(qint64 id, char *into, qint64 size, QString &error
     }
     sqlite3_blob_close(blob);
     return read;
+}
+
+qint64 SqliteStore::insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
+                               QString &error)
+{
+    sqlite3 *connection = connectionHandle(m_database);
+    if (!connection || samples.size() > INT_MAX)
+        return Store::insertEntry(entry, samples, error);
+    const qint64 id = insertRow(entry, QStringLiteral("zeroblob(?)"), qint64(samples.size()), error);
+    if (id == 0 || samples.isEmpty())
+        return id;
+    sqlite3_blob *blob = nullptr;
+    const bool written =
+            sqlite3_blob_open(connection, "main", "entries", "samples", id, 1, &blob) == SQLITE_OK
+            && sqlite3_blob_write(blob, samples.constData(), int(samples.size()), 0) == SQLITE_OK;
+    if (!written)
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+    sqlite3_blob_close(blob);
+    return written ? id : 0;
 }
 
 bool SqliteStore::setHash(qint64 id, const QByteArray &hash, QString &error)

@@ -35,6 +35,11 @@ public:
     void rollback() override;
     // PASSIVE: copies what no reader still needs and waits for nobody.
     bool checkpoint(QString &error) override;
+    // Zeros in the samples' place, which SQLite keeps as a mere count in the
+    // row's last column, then the bytes written straight into the row's
+    // pages: bound as they are, SQLite would first build the whole row,
+    // samples and all, in fresh memory.
+    qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples, QString &error) override;
     // Straight from the file into `into` through SQLite's blob reading: no
     // copy in SQLite's or Qt's memory on the way.
     bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;

@@ -71,16 +71,22 @@ bool isServerLocation(const QString &location)
 
 qint64 Store::insertEntry(const ArchiveEntry &entry, const QByteArray &samples, QString &error)
 {
+    return insertRow(entry, QStringLiteral("?"), samples, error);
+}
+
+qint64 Store::insertRow(const ArchiveEntry &entry, const QString &samplesValue,
+                        const QVariant &bound, QString &error)
+{
     QSqlQuery insert(database());
     insert.prepare(QStringLiteral(
             "INSERT INTO entries (device, first_sample_ms, interval_secs, sample_count, "
-            "samples, downloaded_ms, last_downloaded_ms, program_version, workstation, "
-            "user_name, hash, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+            "downloaded_ms, last_downloaded_ms, program_version, workstation, user_name, hash, "
+            "digest, samples) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1) RETURNING id")
+                           .arg(samplesValue));
     insert.addBindValue(entry.deviceAddress);
     insert.addBindValue(entry.firstSampleMsecsSinceEpoch);
     insert.addBindValue(entry.intervalSecs);
     insert.addBindValue(entry.sampleCount);
-    insert.addBindValue(samples);
     insert.addBindValue(entry.downloadedMsecsSinceEpoch);
     insert.addBindValue(entry.lastDownloadedMsecsSinceEpoch);
     insert.addBindValue(entry.programVersion);
@@ -88,6 +94,7 @@ qint64 Store::insertEntry(const ArchiveEntry &entry, const QByteArray &samples, 
     insert.addBindValue(entry.user);
     insert.addBindValue(entry.hash);
     insert.addBindValue(entry.digest);
+    insert.addBindValue(bound);
     // RETURNING: the one way to learn the new id that every store shares.
     if (!insert.exec() || !insert.next()) {
         error = queryErrorText(insert);

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
@@ -64,6 +65,13 @@ public:
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.
     virtual QString location() const = 0;
+
+protected:
+    // The insert every store shares, with the samples given by the SQL
+    // expression `samplesValue` (one bound value, `bound`): the store's own
+    // text, never outside input.
+    qint64 insertRow(const ArchiveEntry &entry, const QString &samplesValue, const QVariant &bound,
+                     QString &error);
 };
 
 // The store for a location: a PostgreSQL URI ("postgresql://...") or a path

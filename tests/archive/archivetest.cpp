@@ -404,6 +404,12 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
               kNewEntryDigest);
     EXPECT_TRUE(archive.open(7).log);
     EXPECT_TRUE(archive.open(added.id).log);
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), 2u) << listing.error.toStdString();
+    EXPECT_EQ(listing.entries.at(0).id, added.id);
+    EXPECT_EQ(listing.entries.at(1).id, 7);
+    EXPECT_EQ(listing.entries.at(1).programVersion, QStringLiteral("0.9"));
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)
