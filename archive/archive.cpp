@@ -206,23 +206,36 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         return saved;
     };
 
-    QSqlQuery same(m_store->database());
-    same.prepare(QStringLiteral("SELECT id, samples FROM entries WHERE device = ? AND "
-                                "first_sample_ms = ? AND interval_secs = ? AND sample_count = ?"));
-    same.addBindValue(entry.deviceAddress);
-    same.addBindValue(entry.firstSampleMsecsSinceEpoch);
-    same.addBindValue(entry.intervalSecs);
-    same.addBindValue(entry.sampleCount);
-    if (!same.exec())
-        return fail(queryError(same));
-    while (same.next()) {
-        if (same.value(1).toByteArray() == samples) {
-            saved.id = same.value(0).toLongLong();
+    // The same recording kept before: the entries of its logger, start,
+    // interval and count whose samples are the same bytes, compared the
+    // store's own way rather than read as a query's value (which a server
+    // sends as text twice their size).
+    std::vector<qint64> candidates;
+    {
+        QSqlQuery same(m_store->database());
+        same.setForwardOnly(true);
+        same.prepare(QStringLiteral("SELECT id FROM entries WHERE device = ? AND first_sample_ms = ? "
+                                    "AND interval_secs = ? AND sample_count = ? AND length(samples) = ?"));
+        same.addBindValue(entry.deviceAddress);
+        same.addBindValue(entry.firstSampleMsecsSinceEpoch);
+        same.addBindValue(entry.intervalSecs);
+        same.addBindValue(entry.sampleCount);
+        same.addBindValue(qint64(samples.size()));
+        if (!same.exec())
+            return fail(queryError(same));
+        while (same.next())
+            candidates.push_back(same.value(0).toLongLong());
+    }
+    for (const qint64 id : candidates) {
+        bool same = false;
+        if (!m_store->compareSamples(id, samples, same, reason))
+            return fail(reason);
+        if (same) {
+            saved.id = id;
             saved.alreadyKept = true;
             break;
         }
     }
-    same.finish();
 
     if (saved.alreadyKept) {
         // This very download recorded before: it was sent, and the sender

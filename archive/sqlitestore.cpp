@@ -10,8 +10,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace orvandel::archive {
 
@@ -268,6 +271,34 @@ bool SqliteStore::readSamples(qint64 id, char *into, qint64 size, QString &error
     }
     sqlite3_blob_close(blob);
     return read;
+}
+
+bool SqliteStore::compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error)
+{
+    sqlite3 *connection = connectionHandle(m_database);
+    if (!connection || samples.size() > INT_MAX)
+        return Store::compareSamples(id, samples, same, error);
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(connection, "main", "entries", "samples", id, 0, &blob) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    constexpr int kPiece = 65536;
+    std::vector<char> piece(kPiece);
+    const int size = int(samples.size());
+    same = sqlite3_blob_bytes(blob) == size;
+    for (int offset = 0; same && offset < size; offset += kPiece) {
+        const int length = std::min(kPiece, size - offset);
+        if (sqlite3_blob_read(blob, piece.data(), length, offset) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(connection));
+            sqlite3_blob_close(blob);
+            return false;
+        }
+        same = std::memcmp(piece.data(), samples.data() + offset, size_t(length)) == 0;
+    }
+    sqlite3_blob_close(blob);
+    return true;
 }
 
 qint64 SqliteStore::insertEntry(const ArchiveEntry &entry, const QByteArray &samples,

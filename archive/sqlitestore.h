@@ -43,6 +43,9 @@ public:
     // Straight from the file into `into` through SQLite's blob reading: no
     // copy in SQLite's or Qt's memory on the way.
     bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;
+    // Piece by piece through one small buffer: no memory the size of a long
+    // log, whose fresh pages would cost more than the reading.
+    bool compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error) override;
     // An UPDATE would copy the samples' pages again: the digest's bytes are
     // written in place.
     bool setHash(qint64 id, const QByteArray &hash, QString &error) override;

@@ -63,6 +63,15 @@ bool Store::setHash(qint64 id, const QByteArray &hash, QString &error)
     return true;
 }
 
+bool Store::compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error)
+{
+    QByteArray kept(samples.size(), Qt::Uninitialized);
+    if (!readSamples(id, kept.data(), kept.size(), error))
+        return false;
+    same = QByteArrayView(kept) == samples;
+    return true;
+}
+
 bool isServerLocation(const QString &location)
 {
     return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)

@@ -3,6 +3,7 @@
 #include "archive/archiveentry.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
@@ -52,6 +53,10 @@ public:
     // caller's read transaction. Through SQL here, which copies them on the
     // way; a store with a direct way to the bytes takes it.
     virtual bool readSamples(qint64 id, char *into, qint64 size, QString &error);
+    // Sets `same` to whether entry `id`'s samples are the bytes `samples`,
+    // within the caller's transaction. Read whole here; a store that can
+    // read them piece by piece compares them so.
+    virtual bool compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error);
     // Adds a new entry and its samples inside the write: its id, or 0 with
     // `error` set. All stores take the same statement through Qt SQL; one
     // whose driver sends a long byte array slowly may send it its own way.

@@ -61,6 +61,38 @@ void BM_SaveServer(benchmark::State &state)
 }
 BENCHMARK(BM_SaveServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same long recording downloaded again, as a logger that was not
+// cleared gives it: found already kept by comparing its samples, and noted.
+void saveAgainInto(benchmark::State &state, const QString &location)
+{
+    if (location.isEmpty()) {
+        state.SkipWithError("ORVANDEL_BENCH_SERVER is not set");
+        return;
+    }
+    archive::Archive archive(location);
+    const log::TemperatureLog log = bench::archiveBenchLog(kLongLog, 1767225600 - 2 * 86400);
+    qint64 downloaded = 0;
+    archive.save(log, QStringLiteral("bench"), ++downloaded);
+    for (auto _ : state) {
+        const archive::Archive::Saved saved = archive.save(log, QStringLiteral("bench"), ++downloaded);
+        if (!saved.error.isEmpty() || !saved.alreadyKept)
+            state.SkipWithError(saved.error.isEmpty() ? "the recording was kept twice"
+                                                      : qPrintable(saved.error));
+    }
+}
+
+void BM_SaveAgainLocal(benchmark::State &state)
+{
+    saveAgainInto(state, bench::scratchFolder().filePath(QStringLiteral("again.sqlite")));
+}
+BENCHMARK(BM_SaveAgainLocal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveAgainServer(benchmark::State &state)
+{
+    saveAgainInto(state, server());
+}
+BENCHMARK(BM_SaveAgainServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One entry of a long log opened: read, its digest checked, its samples made.
 void openFrom(benchmark::State &state, const QString &location)
 {

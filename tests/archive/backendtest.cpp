@@ -136,6 +136,31 @@ TEST_P(ArchiveBackendTest, SameRecordingAtTwoDesksIsOneEntryWithTwoDownloads)
               kColdRoom.workstation);
 }
 
+// Long logs are compared piece by piece: a difference in the last sample,
+// far past the first piece, still makes another recording.
+TEST_P(ArchiveBackendTest, LongRecordingsDifferingOnlyInTheLastSampleAreTwo)
+{
+    std::vector<double> celsius(40'000);
+    for (size_t i = 0; i < celsius.size(); ++i)
+        celsius[i] = double(i % 97) * 0.0625;
+    std::vector<double> lastDiffers = celsius;
+    lastDiffers.back() = std::nextafter(lastDiffers.back(), 100.0);
+
+    Archive archive(location(), kFrontDesk);
+    const Archive::Saved first = archive.save(sampleLog(celsius), QStringLiteral("1.0"), 100);
+    const Archive::Saved other = archive.save(sampleLog(lastDiffers), QStringLiteral("1.0"), 200);
+    const Archive::Saved again = archive.save(sampleLog(celsius), QStringLiteral("1.0"), 300);
+    ASSERT_TRUE(first.error.isEmpty() && other.error.isEmpty() && again.error.isEmpty())
+            << first.error.toStdString() << other.error.toStdString() << again.error.toStdString();
+    EXPECT_FALSE(other.alreadyKept);
+    EXPECT_NE(other.id, first.id);
+    EXPECT_TRUE(again.alreadyKept);
+    EXPECT_EQ(again.id, first.id);
+    const Archive::Saved otherAgain = archive.save(sampleLog(lastDiffers), QStringLiteral("1.0"), 400);
+    EXPECT_TRUE(otherAgain.alreadyKept);
+    EXPECT_EQ(otherAgain.id, other.id);
+}
+
 TEST_P(ArchiveBackendTest, DamagedSampleByteIsDetected)
 {
     const Archive::Saved saved = Archive(location()).save(sampleLog({20.0, 21.0}), QStringLiteral("1.0"), 1);
