@@ -265,6 +265,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         if (!update.exec())
             return fail(queryError(update));
     } else {
+        // A stand-in of the digest's length until the digest is done.
         entry.hash = QByteArray(kDigestBytes, '\0');
         saved.id = m_store->insertEntry(entry, samples, reason);
         if (saved.id == 0)
