@@ -47,6 +47,22 @@ sqlite3 *connectionHandle(const QSqlDatabase &database)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Writes `bytes` over the start of column `column` of entry `id`, in place:
+// the row keeps its length, and SQLite refuses a write past the value's end.
+bool writeInPlace(sqlite3 *connection, const char *column, qint64 id, QByteArrayView bytes,
+                  QString &error)
+{
+    sqlite3_blob *blob = nullptr;
+    const bool written =
+            sqlite3_blob_open(connection, "main", "entries", column, id, 1, &blob) == SQLITE_OK
+            && (bytes.isEmpty()
+                || sqlite3_blob_write(blob, bytes.data(), int(bytes.size()), 0) == SQLITE_OK);
+    if (!written)
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+    sqlite3_blob_close(blob);
+    return written;
+}
+
 } // namespace
 
 SqliteStore::SqliteStore(const QString &path)
@@ -310,14 +326,7 @@ qint64 SqliteStore::insertEntry(const ArchiveEntry &entry, const QByteArray &sam
     const qint64 id = insertRow(entry, QStringLiteral("zeroblob(?)"), qint64(samples.size()), error);
     if (id == 0 || samples.isEmpty())
         return id;
-    sqlite3_blob *blob = nullptr;
-    const bool written =
-            sqlite3_blob_open(connection, "main", "entries", "samples", id, 1, &blob) == SQLITE_OK
-            && sqlite3_blob_write(blob, samples.constData(), int(samples.size()), 0) == SQLITE_OK;
-    if (!written)
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-    sqlite3_blob_close(blob);
-    return written ? id : 0;
+    return writeInPlace(connection, "samples", id, samples, error) ? id : 0;
 }
 
 bool SqliteStore::setHash(qint64 id, const QByteArray &hash, QString &error)
@@ -325,23 +334,7 @@ bool SqliteStore::setHash(qint64 id, const QByteArray &hash, QString &error)
     sqlite3 *connection = connectionHandle(m_database);
     if (!connection)
         return Store::setHash(id, hash, error);
-    sqlite3_blob *blob = nullptr;
-    if (sqlite3_blob_open(connection, "main", "entries", "hash", id, 1, &blob) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-        sqlite3_blob_close(blob);
-        return false;
-    }
-    // In place only when the length stays; another length takes the UPDATE.
-    if (sqlite3_blob_bytes(blob) != hash.size()) {
-        sqlite3_blob_close(blob);
-        return Store::setHash(id, hash, error);
-    }
-    const bool written = hash.isEmpty()
-            || sqlite3_blob_write(blob, hash.constData(), int(hash.size()), 0) == SQLITE_OK;
-    if (!written)
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-    sqlite3_blob_close(blob);
-    return written;
+    return writeInPlace(connection, "hash", id, hash, error);
 }
 
 void SqliteStore::rollback()
