@@ -102,6 +102,11 @@ QString Archive::checkpoint()
     return {};
 }
 
+bool Archive::hasMoved() const
+{
+    return m_store->hasMoved();
+}
+
 QString Archive::path() const
 {
     return m_store->location();
@@ -267,6 +272,8 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     } else {
         // A stand-in of the digest's length until the digest is done.
         entry.hash = QByteArray(kDigestBytes, '\0');
+        if (m_keptForManySaves)
+            m_store->makeRoomFor(samples.size());
         saved.id = m_store->insertEntry(entry, samples, reason);
         if (saved.id == 0)
             return fail(reason);

@@ -106,6 +106,13 @@ public:
     // call it once the save's outcome has been told. The next save, or the
     // end of this object, does it otherwise. Empty on success.
     QString checkpoint();
+    // For an archive kept open for many saves: a save holds its samples in
+    // memory until its commit, so it writes them once, and that memory
+    // serves the saves after. An archive opened for one save does without:
+    // fresh memory for a long log costs more than writing its pages twice.
+    void keepForManySaves() { m_keptForManySaves = true; }
+    // Whether its file was moved or deleted since it was opened.
+    bool hasMoved() const;
 
 private:
     QString failure(const QString &reason) const;
@@ -118,6 +125,7 @@ private:
     Downloader m_downloader;
     QString m_error;
     bool m_checkpointOwed = false;
+    bool m_keptForManySaves = false;
 };
 
 } // namespace orvandel::archive

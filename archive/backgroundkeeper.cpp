@@ -67,9 +67,11 @@ QString BackgroundKeeper::outcomeText(const Archive::Saved &saved)
 
 void BackgroundKeeper::work()
 {
+    // Connections of its own, on this thread, kept from save to save.
+    Keeping keeping(m_path, localArchivePath(), Downloader::current(), Keeping::Saves::Many);
     // What waited for a server since the last run goes at the start, beside
     // the window; it stays waiting when the server is still away.
-    Keeping(m_path, localArchivePath()).sendWaiting();
+    keeping.sendWaiting();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
@@ -80,21 +82,18 @@ void BackgroundKeeper::work()
         m_working = true;
         lock.unlock();
 
-        {
-            // Connections of its own, on this thread, for this save.
-            Keeping keeping(m_path, localArchivePath());
-            Archive::Saved saved = keeping.keep(*job.log, m_programVersion, job.downloadedMsecs);
-            job.log.reset();
+        Archive::Saved saved = keeping.keep(*job.log, m_programVersion, job.downloadedMsecs);
+        job.log.reset();
 
-            lock.lock();
-            m_working = false;
-            m_outcomes.push_back(std::move(saved));
-            if (!m_stopping)
-                QCoreApplication::postEvent(this, job.done.release());
-            lock.unlock();
-            // The entry is on the disk and the outcome on its way: the
-            // archive's checkpoint, as the Keeping ends, holds up nobody.
-        }
+        lock.lock();
+        m_working = false;
+        m_outcomes.push_back(std::move(saved));
+        if (!m_stopping)
+            QCoreApplication::postEvent(this, job.done.release());
+        lock.unlock();
+        // The entry is on the disk and the outcome on its way: the
+        // archive's checkpoint holds up nobody.
+        keeping.checkpoint();
         lock.lock();
     }
 }

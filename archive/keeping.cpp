@@ -4,9 +4,9 @@
 
 namespace orvandel::archive {
 
-Keeping::Keeping(QString location, QString localPath, Downloader downloader)
+Keeping::Keeping(QString location, QString localPath, Downloader downloader, Saves saves)
     : m_location(std::move(location)), m_localPath(std::move(localPath)),
-      m_downloader(std::move(downloader))
+      m_downloader(std::move(downloader)), m_saves(saves)
 {
 }
 
@@ -15,10 +15,8 @@ Keeping::~Keeping() = default;
 Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &programVersion,
                              qint64 downloadedMsecsSinceEpoch)
 {
-    if (!isServerLocation(m_location)) {
-        m_savedInto = std::make_unique<Archive>(m_location, m_downloader);
-        return m_savedInto->save(log, programVersion, downloadedMsecsSinceEpoch);
-    }
+    if (!isServerLocation(m_location))
+        return localArchive(m_location).save(log, programVersion, downloadedMsecsSinceEpoch);
 
     Archive::Saved saved;
     {
@@ -32,8 +30,7 @@ Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &prog
         return saved;
     }
     const QString serverError = saved.error;
-    m_savedInto = std::make_unique<Archive>(m_localPath, m_downloader);
-    saved = m_savedInto->saveToSend(log, programVersion, downloadedMsecsSinceEpoch);
+    saved = localArchive(m_localPath).saveToSend(log, programVersion, downloadedMsecsSinceEpoch);
     if (!saved.error.isEmpty()) {
         // Neither took it: both reasons, the server's first.
         saved.error = serverError + QLatin1Char('\n') + saved.error;
@@ -42,6 +39,26 @@ Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &prog
     saved.waitingToSend = true;
     saved.error = serverError;
     return saved;
+}
+
+Archive &Keeping::localArchive(const QString &path)
+{
+    // Opened again where the user looks for it once the file was moved
+    // away or deleted, and tried again when it could not be opened.
+    if (!m_savedInto || m_savedIntoPath != path || !m_savedInto->isOpen()
+        || m_savedInto->hasMoved()) {
+        m_savedInto.reset();
+        m_savedInto = std::make_unique<Archive>(path, m_downloader);
+        m_savedIntoPath = path;
+        if (m_saves == Saves::Many)
+            m_savedInto->keepForManySaves();
+    }
+    return *m_savedInto;
+}
+
+QString Keeping::checkpoint()
+{
+    return m_savedInto ? m_savedInto->checkpoint() : QString();
 }
 
 Keeping::Sending Keeping::sendWaiting()

@@ -29,7 +29,14 @@ public:
         QString error;
     };
 
-    Keeping(QString location, QString localPath, Downloader downloader = Downloader::current());
+    // How many downloads the Keeping is to keep: one (orvandel-export), or
+    // one after another for as long as it lives (the window's).
+    enum class Saves { One, Many };
+
+    // The local archive saved into is opened by the first save and kept
+    // open for the next ones, until its file is moved or deleted.
+    Keeping(QString location, QString localPath, Downloader downloader = Downloader::current(),
+            Saves saves = Saves::One);
     // Ends the local archive last saved into, and with it that archive's
     // checkpoint: whoever tells a save's outcome does so before this.
     ~Keeping();
@@ -40,15 +47,22 @@ public:
                         qint64 downloadedMsecsSinceEpoch);
     // Sends what waits in the local archive; nothing to do for a local location.
     Sending sendWaiting();
+    // The local archive's checkpoint, for a Keeping that lives on after a
+    // save: once the save's outcome has been told. Empty on success.
+    QString checkpoint();
 
     // What the first status panel says of a save.
     static QString outcomeText(const Archive::Saved &saved);
 
 private:
+    Archive &localArchive(const QString &path);
+
     QString m_location;
     QString m_localPath;
     Downloader m_downloader;
+    Saves m_saves;
     std::unique_ptr<Archive> m_savedInto;
+    QString m_savedIntoPath;
 };
 
 } // namespace orvandel::archive

@@ -337,6 +337,28 @@ bool SqliteStore::setHash(qint64 id, const QByteArray &hash, QString &error)
     return writeInPlace(connection, "hash", id, hash, error);
 }
 
+void SqliteStore::makeRoomFor(qint64 bytes)
+{
+    // A page takes a little more than its bytes in the cache: a thousand
+    // bytes a KiB leaves room for that, and SQLite's default for the rest.
+    const qint64 kib = 2000 + bytes / 1000;
+    if (kib <= m_cacheKiB)
+        return;
+    // PRAGMA takes no bound values; the number is the program's own.
+    QString ignored;
+    if (exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib), ignored))
+        m_cacheKiB = kib;
+}
+
+bool SqliteStore::hasMoved()
+{
+    sqlite3 *connection = connectionHandle(m_database);
+    int moved = 0;
+    return connection
+            && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
+            && moved != 0;
+}
+
 void SqliteStore::rollback()
 {
     QString ignored;

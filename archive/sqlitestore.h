@@ -49,6 +49,10 @@ public:
     // An UPDATE would copy the samples' pages again: the digest's bytes are
     // written in place.
     bool setHash(qint64 id, const QByteArray &hash, QString &error) override;
+    // SQLite's page cache grown to hold the samples and what a save touches
+    // besides; it is never shrunk, so a long log's pages are reused.
+    void makeRoomFor(qint64 bytes) override;
+    bool hasMoved() override;
 
     QSqlDatabase &database() override { return m_database; }
     QString location() const override;
@@ -62,6 +66,8 @@ private:
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_database;
+    // SQLite's page cache, in KiB, as SQLite's own default.
+    qint64 m_cacheKiB = 2000;
 };
 
 } // namespace orvandel::archive

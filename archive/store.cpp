@@ -63,6 +63,13 @@ bool Store::setHash(qint64 id, const QByteArray &hash, QString &error)
     return true;
 }
 
+void Store::makeRoomFor(qint64) {}
+
+bool Store::hasMoved()
+{
+    return false;
+}
+
 bool Store::compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error)
 {
     QByteArray kept(samples.size(), Qt::Uninitialized);

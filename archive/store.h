@@ -66,6 +66,15 @@ public:
     // placeholder of the same length it was inserted with. Through SQL here;
     // a store that would rewrite the whole row for it writes the bytes alone.
     virtual bool setHash(qint64 id, const QByteArray &hash, QString &error);
+    // Lets the next writes hold `bytes` of samples in memory until their
+    // commit, so each of their pages is written once; the memory stays for
+    // the writes after. Nothing to do for a store without a page cache of
+    // its own.
+    virtual void makeRoomFor(qint64 bytes);
+    // Whether the database's file was moved or deleted since it was opened:
+    // a connection kept open would go on writing where the user no longer
+    // looks. Never for a store without a file of its own.
+    virtual bool hasMoved();
 
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -38,37 +40,46 @@ void BM_SaveFileSynced(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One entry a save, each a new recording, into one archive, as the window
-// and orvandel-export keep a download: the archive opened, the digest, the
-// duplicate check and the synced commit. With `checkpointed` the archive's
-// checkpoint and close are timed too (the copy of the entry from the log
-// into the main file); otherwise they run untimed, after the outcome is
-// told, as they do in the program. `k` counts the entries in the case's
-// file across the runs the library makes of the case: a recording kept
-// before would only be noted again.
-void saveAsKept(benchmark::State &state, bool checkpointed, qint64 &k)
+// How a case keeps its saves: as the window does, through one Keeping kept
+// from save to save with its checkpoint after each outcome is told; as
+// orvandel-export does, a Keeping for one save whose checkpoint and close
+// run as it ends, after the outcome; or that same save with its checkpoint
+// and close timed too (the copy of the entry from the log into the main file).
+enum class Kept { ByTheWindow, Once, OnceCheckpointed };
+
+// One entry a save, each a new recording, into one archive: the archive
+// opened (or kept open), the digest, the duplicate check and the synced
+// commit. `k` counts the entries in the case's file across the runs the
+// library makes of the case: a recording kept before would only be noted again.
+void saveAsKept(benchmark::State &state, Kept kept, qint64 &k)
 {
-    const QString path = scratchFolder().filePath(checkpointed ? QStringLiteral("checkpointed.sqlite")
-                                                         : QStringLiteral("save.sqlite"));
+    const QString path = scratchFolder().filePath(
+            QStringLiteral("save-%1.sqlite").arg(int(kept)));
     const log::TemperatureLog base = archiveBenchLog(kLongLog);
+    std::optional<archive::Keeping> window;
+    if (kept == Kept::ByTheWindow)
+        window.emplace(path, path, archive::Downloader::current(), archive::Keeping::Saves::Many);
     for (auto _ : state) {
         // A new recording each time: only the first instant differs.
         state.PauseTiming();
         const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
                                       base.deviceAddress());
+        std::optional<archive::Keeping> once;
+        archive::Keeping &keeping = window ? *window : once.emplace(path, path);
         state.ResumeTiming();
-        {
-            archive::Keeping keeping(path, path);
-            const archive::Archive::Saved saved = keeping.keep(log, QStringLiteral("bench"), k);
-            if (!saved.error.isEmpty() || saved.alreadyKept)
-                state.SkipWithError(saved.alreadyKept ? "a recording was saved twice"
-                                                      : qPrintable(saved.error));
-            if (!checkpointed)
-                state.PauseTiming();
-        }
-        if (!checkpointed)
+        const archive::Archive::Saved saved = keeping.keep(log, QStringLiteral("bench"), k);
+        if (!saved.error.isEmpty() || saved.alreadyKept)
+            state.SkipWithError(saved.alreadyKept ? "a recording was saved twice"
+                                                  : qPrintable(saved.error));
+        if (kept != Kept::OnceCheckpointed)
+            state.PauseTiming();
+        if (window)
+            window->checkpoint();
+        once.reset();
+        if (kept != Kept::OnceCheckpointed)
             state.ResumeTiming();
     }
+    window.reset();
     state.SetBytesProcessed(state.iterations() * kLongLog * qint64(sizeof(double)));
     const double bytes = double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
     state.counters["bytes_per_sample"] = bytes / double(k * kLongLog);
@@ -77,14 +88,21 @@ void saveAsKept(benchmark::State &state, bool checkpointed, qint64 &k)
 void BM_SaveArchive(benchmark::State &state)
 {
     static qint64 kept = 0;
-    saveAsKept(state, false, kept);
+    saveAsKept(state, Kept::ByTheWindow, kept);
 }
 BENCHMARK(BM_SaveArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveArchiveOnce(benchmark::State &state)
+{
+    static qint64 kept = 0;
+    saveAsKept(state, Kept::Once, kept);
+}
+BENCHMARK(BM_SaveArchiveOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveArchiveCheckpointed(benchmark::State &state)
 {
     static qint64 kept = 0;
-    saveAsKept(state, true, kept);
+    saveAsKept(state, Kept::OnceCheckpointed, kept);
 }
 BENCHMARK(BM_SaveArchiveCheckpointed)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 #include "archive/keeping.h"
 #include "rawdatabase.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -83,6 +84,53 @@ TEST_F(KeepingTest, LocalArchiveSaysKeptInTheArchive)
     const Archive::Saved saved = Keeping(local(), QString(), kDesk).keep(recording(1), QStringLiteral("1.0"), 1);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
     EXPECT_EQ(Keeping::outcomeText(saved), QStringLiteral("Kept in the archive"));
+}
+
+// The window's Keeping holds its archive open from save to save. Long logs
+// (more than SQLite's page cache holds by default) read back exactly; a save
+// another program made in between is seen; and once the user moves the file
+// away, the next save goes to a new file where the archive is looked for,
+// while the moved one keeps all it had.
+TEST_F(KeepingTest, KeptOpenForManySavesSeesOtherWritersAndFollowsAMovedFile)
+{
+    const auto longLog = [](int k) {
+        std::vector<double> celsius(400'000);
+        for (size_t i = 0; i < celsius.size(); ++i)
+            celsius[i] = double(k) + double(i % 1000) / 8.0;
+        return log::TemperatureLog(1'760'000'000 + k * 3600, 60, std::move(celsius),
+                                   QStringLiteral("6A00000012345600"));
+    };
+    Keeping keeping(local(), QString(), kDesk, Keeping::Saves::Many);
+    const Archive::Saved first = keeping.keep(longLog(1), QStringLiteral("1.0"), 1);
+    const Archive::Saved second = keeping.keep(longLog(2), QStringLiteral("1.0"), 2);
+    ASSERT_TRUE(first.error.isEmpty() && second.error.isEmpty()) << second.error.toStdString();
+    EXPECT_TRUE(keeping.checkpoint().isEmpty());
+
+    const Archive::Saved elsewhere = Archive(local(), kDesk).save(longLog(3), QStringLiteral("1.0"), 3);
+    ASSERT_TRUE(elsewhere.error.isEmpty()) << elsewhere.error.toStdString();
+    const Archive::Saved again = keeping.keep(longLog(3), QStringLiteral("1.0"), 4);
+    EXPECT_TRUE(again.alreadyKept);
+    EXPECT_EQ(again.id, elsewhere.id);
+
+    {
+        Archive archive(local());
+        for (const auto &[id, k] : {std::pair{first.id, 1}, {second.id, 2}, {elsewhere.id, 3}}) {
+            const Archive::Opened opened = archive.open(id);
+            ASSERT_TRUE(opened.log) << opened.error.toStdString();
+            EXPECT_TRUE(opened.log->celsius() == longLog(k).celsius()) << "entry " << id;
+        }
+    }
+
+    const QString moved = m_dir.filePath(QStringLiteral("moved.sqlite"));
+    ASSERT_TRUE(QFile::rename(local(), moved));
+    const Archive::Saved afterMove = keeping.keep(longLog(4), QStringLiteral("1.0"), 5);
+    ASSERT_TRUE(afterMove.error.isEmpty()) << afterMove.error.toStdString();
+    EXPECT_FALSE(afterMove.alreadyKept);
+
+    const Archive::Listing there = Archive(local()).list();
+    ASSERT_EQ(there.entries.size(), 1u) << there.error.toStdString();
+    EXPECT_EQ(there.entries.front().firstSampleMsecsSinceEpoch, longLog(4).firstSampleSecsSinceEpoch() * 1000);
+    EXPECT_EQ(Archive(moved).list().entries.size(), 3u);
 }
 
 // The server stopped: downloads wait on this computer; once it is back, the
