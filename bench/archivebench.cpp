@@ -41,11 +41,12 @@ void BM_SaveFileSynced(benchmark::State &state)
 BENCHMARK(BM_SaveFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // How a case keeps its saves: as the window does, through one Keeping kept
-// from save to save with its checkpoint after each outcome is told; as
+// from save to save with its checkpoint after each outcome is told; the
+// window's first save, through a Keeping for many saves that is new; as
 // orvandel-export does, a Keeping for one save whose checkpoint and close
 // run as it ends, after the outcome; or that same save with its checkpoint
 // and close timed too (the copy of the entry from the log into the main file).
-enum class Kept { ByTheWindow, Once, OnceCheckpointed };
+enum class Kept { ByTheWindow, FirstByTheWindow, Once, OnceCheckpointed };
 
 // One entry a save, each a new recording, into one archive: the archive
 // opened (or kept open), the digest, the duplicate check and the synced
@@ -65,7 +66,10 @@ void saveAsKept(benchmark::State &state, Kept kept, qint64 &k)
         const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
                                       base.deviceAddress());
         std::optional<archive::Keeping> once;
-        archive::Keeping &keeping = window ? *window : once.emplace(path, path);
+        const auto saves = kept == Kept::FirstByTheWindow ? archive::Keeping::Saves::Many
+                                                          : archive::Keeping::Saves::One;
+        archive::Keeping &keeping =
+                window ? *window : once.emplace(path, path, archive::Downloader::current(), saves);
         state.ResumeTiming();
         const archive::Archive::Saved saved = keeping.keep(log, QStringLiteral("bench"), k);
         if (!saved.error.isEmpty() || saved.alreadyKept)
@@ -91,6 +95,13 @@ void BM_SaveArchive(benchmark::State &state)
     saveAsKept(state, Kept::ByTheWindow, kept);
 }
 BENCHMARK(BM_SaveArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveArchiveFirst(benchmark::State &state)
+{
+    static qint64 kept = 0;
+    saveAsKept(state, Kept::FirstByTheWindow, kept);
+}
+BENCHMARK(BM_SaveArchiveFirst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveArchiveOnce(benchmark::State &state)
 {
