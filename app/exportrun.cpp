@@ -1,7 +1,9 @@
 #include "exportrun.h"
 
-#include "app/backgroundexport.h"
+#include "app/backgroundwrite.h"
 #include "app/writeprogress.h"
+
+#include "export/logfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,9 +31,15 @@ void ExportRun::start(std::shared_ptr<const log::TemperatureLog> log,
         return;
     m_choice = choice;
     m_samples = log->size();
-    m_export = std::make_unique<BackgroundExport>(std::move(log), choice.path,
-                                                  exporting::LogWriter(choice.format, QLocale()), this);
-    connect(m_export.get(), &BackgroundExport::finished, this, &ExportRun::finish);
+    // The log it was given, shared: a download that ends meanwhile does not
+    // change what is written.
+    m_export = std::make_unique<BackgroundWrite>(
+            [log = std::move(log), path = choice.path,
+             writer = exporting::LogWriter(choice.format, QLocale())](exporting::WriteControl &control) {
+                return exporting::writeLogFile(path, *log, writer, &control);
+            },
+            this);
+    connect(m_export.get(), &BackgroundWrite::finished, this, &ExportRun::finish);
     emit statusChanged(tr("Exporting %1…").arg(QFileInfo(choice.path).fileName()),
                        QDir::toNativeSeparators(choice.path));
     m_progress->showFor(m_export->control());
@@ -51,7 +59,7 @@ void ExportRun::finish()
 {
     if (!m_export)
         return;
-    const BackgroundExport::Outcome outcome = m_export->outcome();
+    const BackgroundWrite::Outcome outcome = m_export->outcome();
     // This runs inside the export's own signal: it goes once that has
     // returned, or with this object, its parent.
     m_progress->hide();

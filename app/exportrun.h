@@ -12,7 +12,7 @@ class QStatusBar;
 
 namespace orvandel::app {
 
-class BackgroundExport;
+class BackgroundWrite;
 class WriteProgress;
 class TwipsScale;
 
@@ -44,7 +44,7 @@ signals:
 private:
     void finish();
 
-    std::unique_ptr<BackgroundExport> m_export;
+    std::unique_ptr<BackgroundWrite> m_export;
     ExportFileChooser::Choice m_choice;
     qsizetype m_samples = 0;
     WriteProgress *m_progress = nullptr;

@@ -1,7 +1,9 @@
 #include "reportrun.h"
 
-#include "app/backgroundreport.h"
+#include "app/backgroundwrite.h"
 #include "app/writeprogress.h"
+
+#include "stats/logstatistics.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,9 +29,21 @@ void ReportRun::start(const Request &request)
     if (m_report || !request.log)
         return;
     m_path = request.path;
-    m_report = std::make_unique<BackgroundReport>(request.log, request.limits, request.settings,
-                                                  request.path, this);
-    connect(m_report.get(), &BackgroundReport::finished, this, &ReportRun::finish);
+    // The log and limits it was given: a download or a change of limits
+    // meanwhile does not change the report. The statistics are the worker's
+    // own; its rows are the report's pages.
+    m_report = std::make_unique<BackgroundWrite>(
+            [log = request.log, limits = request.limits, settings = request.settings,
+             path = request.path](exporting::WriteControl &control) -> QString {
+                const stats::LogStatistics statistics(*log, limits);
+                if (control.isCancelRequested()) {
+                    control.stopForCancel();
+                    return {};
+                }
+                return report::ReportWriter(statistics, settings).write(path, &control);
+            },
+            this);
+    connect(m_report.get(), &BackgroundWrite::finished, this, &ReportRun::finish);
     emit statusChanged(tr("Saving the report %1…").arg(QFileInfo(m_path).fileName()),
                        QDir::toNativeSeparators(m_path));
     m_progress->showFor(m_report->control());
@@ -49,7 +63,7 @@ void ReportRun::finish()
 {
     if (!m_report)
         return;
-    const BackgroundReport::Outcome outcome = m_report->outcome();
+    const BackgroundWrite::Outcome outcome = m_report->outcome();
     // This runs inside the report's own signal: it goes once that has
     // returned, or with this object, its parent.
     m_progress->hide();

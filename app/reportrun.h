@@ -13,7 +13,7 @@ class QStatusBar;
 
 namespace orvandel::app {
 
-class BackgroundReport;
+class BackgroundWrite;
 class WriteProgress;
 class TwipsScale;
 
@@ -54,7 +54,7 @@ signals:
 private:
     void finish();
 
-    std::unique_ptr<BackgroundReport> m_report;
+    std::unique_ptr<BackgroundWrite> m_report;
     QString m_path;
     WriteProgress *m_progress = nullptr;
 };

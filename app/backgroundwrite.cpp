@@ -1,29 +1,26 @@
-#include "backgroundexport.h"
-
-#include "export/logfile.h"
+#include "backgroundwrite.h"
 
 #include <exception>
 #include <utility>
 
 namespace orvandel::app {
 
-BackgroundExport::BackgroundExport(std::shared_ptr<const log::TemperatureLog> log, QString path,
-                                   exporting::LogWriter writer, QObject *parent)
-    : QObject(parent), m_log(std::move(log)), m_path(std::move(path)), m_writer(std::move(writer)), m_job(*this)
+BackgroundWrite::BackgroundWrite(Write write, QObject *parent)
+    : QObject(parent), m_write(std::move(write)), m_job(*this)
 {
     m_job.start([this] { run(); });
 }
 
-BackgroundExport::~BackgroundExport()
+BackgroundWrite::~BackgroundWrite()
 {
     m_control.requestCancel();
 }
 
-void BackgroundExport::run()
+void BackgroundWrite::run()
 {
     Outcome result;
     try {
-        result.error = exporting::writeLogFile(m_path, *m_log, m_writer, &m_control);
+        result.error = m_write(m_control);
         result.cancelled = m_control.stoppedByCancel();
     } catch (const std::exception &error) {
         result.error = QString::fromLocal8Bit(error.what());
@@ -34,23 +31,23 @@ void BackgroundExport::run()
     });
 }
 
-const exporting::WriteControl &BackgroundExport::control() const
+const exporting::WriteControl &BackgroundWrite::control() const
 {
     return m_control;
 }
 
-void BackgroundExport::cancel()
+void BackgroundWrite::cancel()
 {
     m_control.requestCancel();
 }
 
-BackgroundExport::Outcome BackgroundExport::outcome() const
+BackgroundWrite::Outcome BackgroundWrite::outcome() const
 {
     const auto lock = m_job.lock();
     return m_outcome;
 }
 
-bool BackgroundExport::event(QEvent *event)
+bool BackgroundWrite::event(QEvent *event)
 {
     if (BackgroundJob::isFinished(event)) {
         emit finished();
