@@ -124,6 +124,13 @@ ParsedArguments parseArguments(const QStringList &arguments)
     // A PDF is no text for a terminal or a pipe.
     if (*format == OutputFormat::Report && !parser.isSet(outputOption))
         return usageError(Text::tr("The report needs a file: --format report -o FILE.pdf"));
+    // Text in a file named as a PDF would be taken for a broken report.
+    if (*format != OutputFormat::Report
+        && parser.value(outputOption).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        return usageError(Text::tr("%1 is named as a PDF, but --format %2 writes text: "
+                                   "for a PDF, give --format report.")
+                                  .arg(parser.value(outputOption), formatName));
+    }
 
     ExportOptions options;
     options.format = *format;
