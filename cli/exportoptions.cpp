@@ -54,7 +54,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
                      "adapter and writes it to standard output or a file.\n\n"
                      "Exit codes: 0 written; 1 the device, the component, the archive or the output "
                      "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
-                     "SIGINT, 143 by SIGTERM, nothing written."));
+                     "SIGINT, 143 by SIGTERM, nothing written (a log already read whole is still kept "
+                     "in the archive)."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(
