@@ -37,16 +37,25 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
             std::fprintf(stderr, "%s\n", qPrintable(saved.error));
             std::fflush(stderr);
         }
-        const QString shown = m_statusShown.empty() ? QString() : m_statusShown.front();
-        if (!m_statusShown.empty())
-            m_statusShown.pop_front();
-        emit keepingEnded(archive::BackgroundKeeper::outcomeText(saved), shown);
+        Pending pending;
+        if (!m_pending.empty()) {
+            pending = m_pending.front();
+            m_pending.pop_front();
+        }
+        const bool kept = saved.error.isEmpty() || saved.waitingToSend;
+        emit keepingEnded(archive::BackgroundKeeper::outcomeText(saved), pending.statusShown,
+                          kept ? QString()
+                               : tr("%1 was not kept in the archive: %2").arg(pending.download, saved.error));
     });
 }
 
 void ArchiveShelf::keep(const log::TemperatureLog &log, const QString &statusShown)
 {
-    m_statusShown.push_back(statusShown);
+    const QString download = log.isEmpty()
+            ? tr("The empty log of %1").arg(log.deviceAddress())
+            : tr("The download of %1 from %2")
+                      .arg(log.deviceAddress(), log::generalDateText(log.localTimeAt(0), QLocale()));
+    m_pending.push_back({statusShown, download});
     // The worker's own copy: the table's log may be replaced meanwhile.
     m_keeper.keep(std::make_shared<const log::TemperatureLog>(log), QDateTime::currentMSecsSinceEpoch());
 }

@@ -42,7 +42,10 @@ signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
     // A save has ended: "Kept in the archive", or why not. `statusShown` is
     // what keep() was given, so a panel that has moved on is left alone.
-    void keepingEnded(const QString &statusText, const QString &statusShown);
+    // `notKept` is empty when the download was kept (also on this computer
+    // to be sent); otherwise it names the download and says why it was not,
+    // for a user whose panel shows something else by now.
+    void keepingEnded(const QString &statusText, const QString &statusShown, const QString &notKept);
 
 private:
     void chooseEntry();
@@ -54,8 +57,14 @@ private:
     archive::BackgroundKeeper m_keeper;
     QAction *m_openArchive = nullptr;
     QAction *m_openFile = nullptr;
+    struct Pending final
+    {
+        QString statusShown;
+        // The download in words: its logger and first sample.
+        QString download;
+    };
     // One per save asked for, in order: saves end in the order they start.
-    std::deque<QString> m_statusShown;
+    std::deque<Pending> m_pending;
 };
 
 } // namespace orvandel::app

@@ -108,9 +108,14 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
         showLog(log);
         setStatusText(text);
     });
-    connect(m_archive, &ArchiveShelf::keepingEnded, this, [this](const QString &text, const QString &shown) {
+    connect(m_archive, &ArchiveShelf::keepingEnded, this,
+            [this](const QString &text, const QString &shown, const QString &notKept) {
         if (!isDownloading() && m_statusPanel->text() == shown)
             setStatusText(text);
+        // The panel has moved on to another log or run: a download left out
+        // of the archive is still said, where the user cannot miss it.
+        else if (!notKept.isEmpty())
+            openPlainMessage(this, QMessageBox::Warning, title(), notKept);
     });
     QAction *exportSeparator = mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));

@@ -1,6 +1,7 @@
 #include "archive.h"
 
 #include "entryhash.h"
+#include "log/plausibility.h"
 #include "samplebytes.h"
 #include "store.h"
 
@@ -423,8 +424,14 @@ void Archive::readEntry(qint64 id, Opened &opened)
         return;
     }
     samplesFromLittleEndian(samples);
-    opened.log.emplace(entry.firstSampleMsecsSinceEpoch / 1000, entry.intervalSecs,
-                       std::move(samples), entry.deviceAddress);
+    log::TemperatureLog log(entry.firstSampleMsecsSinceEpoch / 1000, entry.intervalSecs,
+                            std::move(samples), entry.deviceAddress);
+    // Its digest vouches only for the bytes, not that a program wrote them.
+    if (const QString wrong = log::implausibility(log); !wrong.isEmpty()) {
+        opened.error = tr("The archived download %1 cannot be shown: %2").arg(id).arg(wrong);
+        return;
+    }
+    opened.log.emplace(std::move(log));
 }
 
 QString Archive::remove(const std::vector<qint64> &ids)

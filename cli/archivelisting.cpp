@@ -17,6 +17,17 @@ QString isoWithOffset(qint64 msecsSinceEpoch)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
+// Only the padding after the last column goes: the padding before a
+// right-aligned number is what lines it up under the others.
+QString withoutTrailingSpace(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 QString minutes(qint64 intervalSecs)
 {
     return QString::number(double(intervalSecs) / 60.0, 'g', 17);
@@ -78,7 +89,7 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const 
             const qsizetype width = widths[size_t(c)];
             padded << (rightAligned[c] ? cells.at(c).rightJustified(width) : cells.at(c).leftJustified(width));
         }
-        return padded.join(QStringLiteral("  ")).trimmed() + u'\n';
+        return withoutTrailingSpace(padded.join(QStringLiteral("  "))) + u'\n';
     };
     exporting::ChunkedOutput output(device);
     output.append(line(titles));

@@ -9,6 +9,7 @@
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "archive/keeping.h"
+#include "archive/store.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "platform/deviceaccesserror.h"
@@ -18,7 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QTimer>
@@ -175,9 +178,8 @@ int ExportCommand::run()
 
 int ExportCommand::finish(const download::DownloadResult &result)
 {
-    // Also a run that had finished when the interruption came: the user
-    // asked for nothing to be written.
-    if (result.cancelled || stopRequested())
+    // Stopped before the log was read whole: there is nothing to keep.
+    if (result.cancelled)
         return stopped();
     if (result.noDevice) {
         printToStandardError(download::noDeviceMessage());
@@ -187,18 +189,23 @@ int ExportCommand::finish(const download::DownloadResult &result)
         printToStandardError(result.error);
         return ExitCode::Failed;
     }
+    // A log read whole is a record: it is kept even when the output fails or
+    // the user stops the writing, as the logger may be cleared next. The user
+    // asked for nothing to be written, also when the interruption came after
+    // the download had ended.
+    const auto keep = [&] { return result.log && m_options.keepInArchive && keepInArchive(*result.log); };
+    if (stopRequested())
+        return stopped(keep());
     // An empty log is written too: its header alone tells a script that the
     // logger holds nothing yet.
     const QString writeError = writeLog(result.log ? *result.log : log::TemperatureLog());
-    // Kept even when the output failed: the logger may be cleared next.
-    if (result.log && m_options.keepInArchive)
-        keepInArchive(*result.log);
+    const bool kept = keep();
     if (!writeError.isEmpty()) {
-        // Stopped while writing: the write failed on purpose, and nothing is
-        // kept. An interruption that comes once the file is in place is too
-        // late to undo it, and the log stands written.
+        // Stopped while writing: the write failed on purpose. An interruption
+        // that comes once the file is in place is too late to undo it, and
+        // the log stands written.
         if (stopRequested())
-            return stopped();
+            return stopped(kept);
         printToStandardError(writeError);
         return ExitCode::Failed;
     }
@@ -216,9 +223,11 @@ bool ExportCommand::stopRequested() const
     return m_control.isCancelRequested() || InterruptWatcher::interrupted();
 }
 
-int ExportCommand::stopped()
+int ExportCommand::stopped(bool kept)
 {
-    printToStandardError(tr("Interrupted; nothing was written."));
+    printToStandardError(kept ? tr("Interrupted; nothing was written. The download was read whole "
+                                   "and kept in the archive.")
+                              : tr("Interrupted; nothing was written."));
     return interruptedExitCode(InterruptWatcher::signalNumber());
 }
 
@@ -261,7 +270,7 @@ QString ExportCommand::writeWhole(const std::function<bool(QIODevice &)> &write)
 
 // A download that cannot be kept is still written: the reason is said, and
 // the exit code stays that of the output.
-void ExportCommand::keepInArchive(const log::TemperatureLog &log)
+bool ExportCommand::keepInArchive(const log::TemperatureLog &log)
 {
     archive::Keeping keeping(archive::archiveLocation(), archive::localArchivePath());
     const archive::Archive::Saved saved =
@@ -270,6 +279,7 @@ void ExportCommand::keepInArchive(const log::TemperatureLog &log)
         printToStandardError(saved.error);
     if (saved.waitingToSend)
         printToStandardError(archive::Keeping::outcomeText(saved));
+    return saved.error.isEmpty() || saved.waitingToSend;
 }
 
 int ExportCommand::sendWaiting()
@@ -283,9 +293,22 @@ int ExportCommand::sendWaiting()
     return ExitCode::Failed;
 }
 
+// Listing and reading back make nothing: opening a mistyped path would make
+// its folders and an empty archive, and list nothing as if all were well.
+bool ExportCommand::archiveIsThere(const QString &location)
+{
+    if (archive::isServerLocation(location) || QFileInfo::exists(location))
+        return true;
+    printToStandardError(tr("No archive at %1").arg(QDir::toNativeSeparators(location)));
+    return false;
+}
+
 int ExportCommand::listArchive()
 {
-    archive::Archive archive(archive::archiveLocation());
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
     const archive::Archive::Listing listing = archive.list();
     if (!listing.error.isEmpty()) {
         printToStandardError(listing.error);
@@ -306,7 +329,10 @@ int ExportCommand::listArchive()
 
 int ExportCommand::writeFromArchive(qint64 id)
 {
-    archive::Archive archive(archive::archiveLocation());
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
     const archive::Archive::Opened opened = archive.open(id);
     if (!opened.log) {
         printToStandardError(opened.error);

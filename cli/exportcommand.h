@@ -49,19 +49,24 @@ public:
 
     int run();
 
-    // Stops the download at its next step; nothing is written then.
+    // Stops the download at its next step, or the writing; nothing is written
+    // then. A log already read whole is still kept.
     void requestCancel();
 
 private:
     download::DownloadResult downloadOnWorker(platform::DeviceAccessProvider &provider);
+    // False, having said so, when `location` is a path where no file is.
+    bool archiveIsThere(const QString &location);
     int listArchive();
     int writeFromArchive(qint64 id);
     int sendWaiting();
-    void keepInArchive(const log::TemperatureLog &log);
+    // True when kept, on the server or on this computer to be sent.
+    bool keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
     // A cancel request or an interruption, also one the event loop has not seen yet.
     bool stopRequested() const;
-    int stopped();
+    // `kept`: the download had been read whole and was kept before the end.
+    int stopped(bool kept = false);
     QString writeLog(const log::TemperatureLog &log);
     // A line on standard error, after clearing the progress line.
     void printToStandardError(const QString &text);

@@ -54,7 +54,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
                      "adapter and writes it to standard output or a file.\n\n"
                      "Exit codes: 0 written; 1 the device, the component, the archive or the output "
                      "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
-                     "SIGINT, 143 by SIGTERM, nothing written."));
+                     "SIGINT, 143 by SIGTERM, nothing written (a log already read whole is still kept "
+                     "in the archive)."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(
@@ -124,6 +125,13 @@ ParsedArguments parseArguments(const QStringList &arguments)
     // A PDF is no text for a terminal or a pipe.
     if (*format == OutputFormat::Report && !parser.isSet(outputOption))
         return usageError(Text::tr("The report needs a file: --format report -o FILE.pdf"));
+    // Text in a file named as a PDF would be taken for a broken report.
+    if (*format != OutputFormat::Report
+        && parser.value(outputOption).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        return usageError(Text::tr("%1 is named as a PDF, but --format %2 writes text: "
+                                   "for a PDF, give --format report.")
+                                  .arg(parser.value(outputOption), formatName));
+    }
 
     ExportOptions options;
     options.format = *format;

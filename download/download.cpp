@@ -2,6 +2,7 @@
 
 #include "devicecall.h"
 #include "log/instantrange.h"
+#include "log/plausibility.h"
 #include "millistext.h"
 #include "variantconversion.h"
 
@@ -250,14 +251,10 @@ void checkLastSample(qint64 firstSecs, qint16 intervalMinutes, qint64 count)
 
 std::vector<double> sampleStore(qint64 count)
 {
-    const auto tooMany = [count] {
-        return DeviceAccessError(
-                Text::tr("The log's %1 samples do not fit in the memory available.")
-                        .arg(count));
-    };
-    std::vector<double> celsius;
-    if (quint64(count) > quint64(celsius.max_size()))
+    const auto tooMany = [count] { return DeviceAccessError(log::tooManySamplesText(count)); };
+    if (!log::isPlausibleSampleCount(count))
         throw tooMany();
+    std::vector<double> celsius;
     // The size is only what the log claims. Room is set aside for as many
     // samples as a long log really holds; beyond that the store grows with
     // the samples read, so a log claiming billions and failing early costs

@@ -1,6 +1,7 @@
 #include "machinecsvreader.h"
 
 #include "log/instantrange.h"
+#include "log/plausibility.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -130,6 +131,9 @@ MachineCsvReader::Result MachineCsvReader::read(const QByteArray &contents, cons
         const std::optional<double> value = number(fields.at(2));
         if (!value)
             return failAt(lineNumber, tr("\"%1\" is not a number").arg(shown(fields.at(2))));
+        // As a device's answer: "nan" and "inf" read as numbers but are no temperatures.
+        if (!log::isPlausibleCelsius(*value))
+            return failAt(lineNumber, tr("\"%1\" is not a finite temperature").arg(shown(fields.at(2))));
         if (celsius.empty()) {
             first = *secs;
         } else if (celsius.size() == 1) {

@@ -1,9 +1,11 @@
 // Any bytes as a file given to File > Open File. A file refused is refused
-// with a message that names it and a line of it; a file read gives a log
-// that the writer writes and the reader reads back as the same log.
+// with a message that names it and a line of it; a file read gives a
+// plausible log that the writer writes and the reader reads back as the
+// same log.
 
 #include "export/logwriter.h"
 #include "export/machinecsvreader.h"
+#include "log/plausibility.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -58,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fault("a log read with an error", read.error);
     if (read.log->size() > 1 && read.log->intervalSecs() <= 0)
         fault("samples read without an interval", read.error);
+    if (const QString wrong = orvandel::log::implausibility(*read.log); !wrong.isEmpty())
+        fault("an implausible log read", wrong);
 
     QBuffer written;
     written.open(QIODevice::WriteOnly);

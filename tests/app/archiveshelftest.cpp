@@ -211,6 +211,54 @@ TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
     EXPECT_EQ(errors.text(), reason + u'\n');
 }
 
+// The save's outcome arrives once the panel has moved on to a file opened
+// meanwhile (keep() only hands the log to the keeper; its answer comes as an
+// event). The panel keeps the file's text; a download that was not kept is
+// said in a message naming it, one that was kept passes quietly.
+TEST_F(ArchiveShelfTest, ASaveFailingAfterThePanelMovedOnIsStillSaid)
+{
+    const log::TemperatureLog opened(1'782'900'000, 600, {21.5, 22.0});
+    const QString path = m_dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(opened, file));
+    }
+    const log::TemperatureLog downloaded(1'700'049'900, 600, {21.5, -3.0}, QStringLiteral("6A00000012345621"));
+    for (const bool archiveUsable : {false, true}) {
+        SCOPED_TRACE(archiveUsable ? "kept" : "not kept");
+        // A folder where the archive's file should be, or the archive.
+        testsupport::ScopedEnvironment location(
+                "ORVANDEL_ARCHIVE", QFile::encodeName(archiveUsable ? m_archivePath : m_dir.path()));
+        const auto window = open();
+        testsupport::StandardErrorCapture errors;
+        test::ModalWatcher watcher;
+        shelf(*window).keep(downloaded, status(*window));
+        shelf(*window).openFile(path);
+        const QString fileStatus = QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path));
+        ASSERT_EQ(status(*window), fileStatus);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shelf(*window).isKeeping(); }, 10000));
+        QTest::qWait(100);
+
+        EXPECT_EQ(status(*window), fileStatus);
+        if (archiveUsable) {
+            EXPECT_TRUE(watcher.seen().empty());
+            EXPECT_EQ(archive::Archive(m_archivePath).list().entries.size(), 1u);
+            continue;
+        }
+        const QString reason = QStringLiteral("Cannot use the archive %1: it is a folder")
+                                       .arg(QDir::toNativeSeparators(m_dir.path()));
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(watcher.seen().front().text,
+                  QStringLiteral("The download of 6A00000012345621 from %1 was not kept in the archive: %2")
+                          .arg(log::generalDateText(downloaded.localTimeAt(0), QLocale()), reason));
+        EXPECT_EQ(watcher.seen().front().icon, QMessageBox::Warning);
+        EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
+        // Qt may add its own notes after, about the box it shows.
+        EXPECT_TRUE(errors.text().startsWith(reason + u'\n')) << errors.text().toStdString();
+    }
+}
+
 // The window with its archive on a server: the one ORVANDEL_TEST_SERVER names
 // (withserver.sh starts a throwaway one), or one that cannot be reached. The
 // local archive that keeps what waits for the server lives under a home of

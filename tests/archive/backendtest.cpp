@@ -179,6 +179,19 @@ TEST_P(ArchiveBackendTest, DamagedSampleByteIsDetected)
     EXPECT_TRUE(opened.damaged);
 }
 
+// An entry whose digest matches but whose samples are no temperatures, as a
+// program other than this one could write it: refused, saying which sample.
+TEST_P(ArchiveBackendTest, AnEntryThatIsNoPlausibleLogIsRefusedNamingTheSample)
+{
+    const Archive::Saved saved = Archive(location()).save(
+            sampleLog({20.0, std::numeric_limits<double>::quiet_NaN()}), QStringLiteral("1.0"), 1);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    const Archive::Opened opened = Archive(location()).open(saved.id);
+    EXPECT_FALSE(opened.log);
+    EXPECT_EQ(opened.error, QStringLiteral("The archived download %1 cannot be shown: sample 2 is not a "
+                                           "finite temperature: nan").arg(saved.id));
+}
+
 TEST_P(ArchiveBackendTest, NewerSchemaIsRefusedUntouched)
 {
     ASSERT_TRUE(Archive(location()).save(sampleLog({1.0}), QStringLiteral("1.0"), 1).error.isEmpty());

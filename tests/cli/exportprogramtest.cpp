@@ -237,6 +237,33 @@ TEST_F(ExportProgramTest, AnArchiveThatCannotBeUsedStillLetsTheLogBeWritten)
             << finished.errors.toStdString();
 }
 
+// A mistyped archive is said to be missing, never made: neither the file
+// nor its folders appear, at a location given or at the usual one.
+TEST_F(ExportProgramTest, ListingOrReadingBackAMissingArchiveMakesNothing)
+{
+    const QString typo = m_home.filePath(QStringLiteral("archvie/labs/archive.sqlite"));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--list")},
+                                         QStringList{QStringLiteral("--list"), QStringLiteral("-f"),
+                                                     QStringLiteral("table")},
+                                         QStringList{QStringLiteral("--from"), QStringLiteral("1")}}) {
+        for (const bool given : {true, false}) {
+            SCOPED_TRACE(arguments.join(u' ').toStdString() + (given ? " at a location given" : ""));
+            QProcessEnvironment env = environment(QString());
+            if (given)
+                env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), typo);
+            QProcess process;
+            start(process, arguments, env);
+            const Finished finished = finish(process);
+            const QString usual = m_home.filePath(QStringLiteral(".local/share/Orvandel/Orvandel/archive.sqlite"));
+            EXPECT_EQ(finished.exitCode, ExitCode::Failed);
+            EXPECT_TRUE(finished.output.isEmpty());
+            EXPECT_EQ(finished.errors, QStringLiteral("No archive at %1\n").arg(given ? typo : usual).toUtf8());
+            EXPECT_EQ(QDir(m_home.path()).entryList(everything), QStringList());
+        }
+    }
+}
+
 // The archive's server away: the download is written and kept on this
 // computer, and --sync says it is still waiting, naming the server.
 TEST_F(ExportProgramTest, AServerAwayKeepsTheDownloadHereUntilSynced)
@@ -409,6 +436,8 @@ TEST_P(InterruptTest, WhileReadingStopsCleanlyWithTheSignalsExitCode)
     EXPECT_TRUE(finished.output.isEmpty());
     EXPECT_TRUE(shown.contains(" of 2,048")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Interrupted; nothing was written.\r\n")) << shown.toStdString();
+    // Not read whole, so not kept: no archive was even made.
+    EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".local/share/Orvandel/Orvandel/archive.sqlite"))));
 
     // Reading stopped part of the way, and the adapter was given back last.
     QFile traced(trace);
@@ -430,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptTest, ::testing::Values(SIGI
 // The signal comes once the log of two million samples is being written over
 // a file that is already there: 128 + the signal, and the folder as it was,
 // without the temporary file the writing went to. The table for a terminal
-// is met first in its pass that measures the columns and writes nothing.
+// is met first in its pass that measures the columns and writes nothing. The
+// log was read whole, so it is kept, and standard error says so.
 class InterruptWhileWritingTest : public ExportProgramTest,
                                   public ::testing::WithParamInterface<std::tuple<int, const char *>>
 {
@@ -470,11 +500,18 @@ TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
     const Finished finished = finish(process);
     EXPECT_EQ(finished.exitCode, 128 + signal);
     EXPECT_TRUE(finished.output.isEmpty());
-    EXPECT_EQ(finished.errors, QByteArray("Interrupted; nothing was written.\n"));
+    EXPECT_EQ(finished.errors, QByteArray("Interrupted; nothing was written. The download was read whole "
+                                          "and kept in the archive.\n"));
     EXPECT_EQ(QDir(folder.path()).entryList(everything), QStringList{QStringLiteral("log.csv")});
     QFile old(file);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old\n"));
+
+    const Finished listing = run({QStringLiteral("--list")}, QString());
+    ASSERT_EQ(listing.exitCode, ExitCode::Written) << listing.errors.toStdString();
+    const QList<QByteArray> lines = listing.output.split('\n');
+    ASSERT_EQ(lines.size(), 3) << listing.output.toStdString();
+    EXPECT_TRUE(lines.at(1).contains(",2000000,")) << lines.at(1).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptWhileWritingTest,
