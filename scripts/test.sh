@@ -5,9 +5,25 @@
 # fuzz target briefly (fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each stage's wall time, said as it ends and listed again at the end
+# (tests/README.md keeps a table of them).
+stages=()
+stage_started=$SECONDS
+stage() {
+  local took=$((SECONDS - stage_started))
+  stages+=("$(printf '%-24s %4d:%02d' "$1" $((took / 60)) $((took % 60)))")
+  echo "== $1 took $((took / 60)) min $((took % 60)) s"
+  stage_started=$SECONDS
+}
+trap 'printf "%s\n" "== Stages:" "${stages[@]}"' EXIT
+
 scripts/install-deps.sh
+stage "install"
 scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON
+stage "build"
 ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error --parallel "$(nproc)"
+stage "tests"
 
 # Any sanitizer report fails the run. The options are set while building as
 # well, since discovering the tests runs the test programs. Qt is built
@@ -24,21 +40,29 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
+stage "build-asan"
 ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
+stage "tests under ASan/UBSan"
 
-# The same suites under ThreadSanitizer in build-tsan/: the download runs on a
-# worker thread beside the window's. Suppressions only for what lies inside Qt
-# or the system libraries (tests/sanitizers/tsan.supp says why for each).
+# The test programs that start threads under ThreadSanitizer in build-tsan/:
+# the window's download, export, report and keeper, the archive's keeper, the
+# command line's and the device component's. The others run no second thread,
+# which leaves ThreadSanitizer nothing to check. Suppressions only for what
+# lies inside Qt or the system libraries (tests/sanitizers/tsan.supp says why
+# for each).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 tsan="-fsanitize=thread -fno-omit-frame-pointer"
 # die_after_fork=0: tests start pdftotext, sqlite3 and the programs through
 # QProcess while worker threads live; the child only execs, and ThreadSanitizer
 # would otherwise end the child that Qt's fork makes in such a process.
 export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0
-scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
+scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_THREADED_TESTS_ONLY=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$tsan" "-DCMAKE_SHARED_LINKER_FLAGS=$tsan"
+stage "build-tsan"
 ctest --test-dir build-tsan --no-tests=error --output-on-failure --timeout 900 --parallel "$(nproc)"
+stage "tests under TSan"
 unset TSAN_OPTIONS
 
 mkdir -p build-fuzz/logs
@@ -51,3 +75,4 @@ for target in $(scripts/fuzz.sh --list); do
     exit 1
   fi
 done
+stage "fuzzing"

@@ -1,6 +1,6 @@
-// A thousand downloads in a row in one window: logs, buses without a logger
-// and failures in turn. Nothing may pile up, and the adapter must come back
-// every time.
+// A thousand downloads in a row in one window (a hundred in the sanitizer
+// builds): logs, buses without a logger and failures in turn. Nothing may
+// pile up, and the adapter must come back every time.
 
 #include "busfile.h"
 #include "loadedcomponent.h"
@@ -21,12 +21,16 @@
 namespace orvandel::hardening {
 namespace {
 
-constexpr int downloadCount = 1000;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // AddressSanitizer holds freed memory back in quarantine, so resident memory
-// says nothing about leaks there; LeakSanitizer checks those at the end instead.
+// says nothing about leaks there; LeakSanitizer checks those at the end
+// instead, and a hundred downloads leave any leak of one download a hundred
+// times over, as a thousand would. ThreadSanitizer sees every kind of
+// download's threads in the first three.
+constexpr int downloadCount = 100;
 constexpr bool measureMemory = false;
 #else
+constexpr int downloadCount = 1000;
 constexpr bool measureMemory = true;
 #endif
 constexpr int samples = 10000;
