@@ -349,12 +349,14 @@ Archive::Opened Archive::open(qint64 id)
         return opened;
     }
     // The row and its samples from one snapshot, whatever another program
-    // deletes meanwhile.
-    QSqlDatabase &database = m_store->database();
-    const bool reading = database.transaction();
+    // changes or deletes meanwhile.
+    QString reason;
+    if (!m_store->beginRead(reason)) {
+        opened.error = failure(reason);
+        return opened;
+    }
     readEntry(id, opened);
-    if (reading)
-        database.commit();
+    m_store->endRead();
     return opened;
 }
 

@@ -24,6 +24,8 @@ constexpr Oid kBigintOid = 20;
 constexpr Oid kTextOid = 25;
 constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
+// The server's code for a lock not had within lock_timeout.
+constexpr char kLockNotAvailable[] = "55P03";
 
 QString uniqueConnectionName()
 {
@@ -211,10 +213,39 @@ bool PostgresStore::beginWrite(QString &error)
         return false;
     // Held to the transaction's end: two first starts make the tables one
     // after the other, and two saves of one recording never both insert it.
-    if (exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey), error))
+    // Never waited for without end: a save that cannot have it in time fails,
+    // and its download is kept as when the server is away. The timeout holds
+    // for every lock of the transaction, so to its end. The numbers are the
+    // program's own.
+    if (!exec(QStringLiteral("SELECT set_config('lock_timeout', '%1', true) FROM pg_settings "
+                             "WHERE name = 'lock_timeout' AND (setting::bigint = 0 OR "
+                             "setting::bigint > %1)")
+                      .arg(kLockTimeoutMs),
+              error)) {
+        rollback();
+        return false;
+    }
+    QSqlQuery lock(m_database);
+    if (lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey)))
         return true;
+    const QSqlError why = lock.lastError();
+    error = why.nativeErrorCode() == QLatin1String(kLockNotAvailable)
+            ? tr("another program held the archive's lock for longer than a save waits (%1)")
+                      .arg(errorText(why))
+            : errorText(why);
     rollback();
     return false;
+}
+
+bool PostgresStore::beginRead(QString &error)
+{
+    return exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), error);
+}
+
+void PostgresStore::endRead()
+{
+    QString ignored;
+    exec(QStringLiteral("COMMIT"), ignored);
 }
 
 bool PostgresStore::commit(QString &error)

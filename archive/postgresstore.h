@@ -35,9 +35,16 @@ public:
     bool setSchemaVersion(int version, QString &error) override;
     std::vector<QStringList> schemaSteps() const override;
 
+    // Waits for the lock for kLockTimeoutMs at most, or for the server's own
+    // lock_timeout for this role or database when that is shorter.
     bool beginWrite(QString &error) override;
     bool commit(QString &error) override;
     void rollback() override;
+    // REPEATABLE READ: its first statement's snapshot serves all the others,
+    // those sent through libpq on the same connection too. READ COMMITTED,
+    // the server's default, would take one for each.
+    bool beginRead(QString &error) override;
+    void endRead() override;
     // The samples and the hash go as binary parameters through libpq on
     // Qt SQL's own connection, so inside its transaction: Qt's driver would
     // send them as escaped text twice their size, built and parsed again.

@@ -1,5 +1,7 @@
 #include "archive/keeping.h"
+#include "archive/postgresstore.h"
 #include "rawdatabase.h"
+#include "tests/support/scopedenvironment.h"
 
 #include <QFile>
 #include <QProcess>
@@ -168,6 +170,34 @@ TEST_F(KeepingTest, ServerStoppedThenBackGetsWhatWaitedOnce)
     // Nothing waits: sending again sends nothing.
     EXPECT_EQ(keeping.sendWaiting().sent, 0);
     EXPECT_EQ(RawDatabase(location).value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 4);
+}
+
+// Another session holding the server's lock past the save's timeout: the
+// download is kept on this computer as when the server is away, and sent
+// once the lock is free.
+TEST_F(KeepingTest, ServerLockedTooLongKeepsTheDownloadLocallyWaitingToBeSent)
+{
+    const QString location = server();
+    if (location.isEmpty())
+        GTEST_SKIP() << "no test server: run through withserver.sh";
+    ASSERT_TRUE(Archive(location).isOpen());
+    RawDatabase holder(location);
+    ASSERT_TRUE(holder.exec(QStringLiteral("SELECT pg_advisory_lock(?)"),
+                            {PostgresStore::kWriteLockKey}));
+    const testsupport::ScopedEnvironment options("PGOPTIONS", "-c lock_timeout=300");
+
+    Keeping keeping(location, local(), kDesk);
+    const Archive::Saved saved = keeping.keep(recording(1), QStringLiteral("1.0"), 1000);
+    EXPECT_TRUE(saved.waitingToSend) << saved.error.toStdString();
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("lock"))) << saved.error.toStdString();
+    EXPECT_EQ(keeping.sendWaiting().left, 1);
+
+    ASSERT_TRUE(holder.exec(QStringLiteral("SELECT pg_advisory_unlock_all()")));
+    const Keeping::Sending sending = keeping.sendWaiting();
+    EXPECT_EQ(sending.sent, 1) << sending.error.toStdString();
+    const Archive::Listing listing = Archive(location).list();
+    ASSERT_EQ(listing.entries.size(), 1u) << listing.error.toStdString();
+    EXPECT_EQ(listing.entries.front().downloadedMsecsSinceEpoch, 1000);
 }
 
 // The sender killed at random moments, whatever it was doing: the server
