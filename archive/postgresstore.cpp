@@ -204,6 +204,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
     }, {
         // Which digest an entry's hash is; those kept before are BLAKE2b.
         QStringLiteral("ALTER TABLE entries ADD COLUMN digest TEXT NOT NULL DEFAULT 'blake2b-256'"),
+    }, {
+        // The outbox as a local archive has it, though nothing waits on a server.
+        QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
     }};
 }
 

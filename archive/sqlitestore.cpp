@@ -245,6 +245,10 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
         QStringLiteral("CREATE INDEX entries_listed ON entries (last_downloaded_ms DESC,"
                        " id DESC, device, first_sample_ms, interval_secs, sample_count, downloaded_ms,"
                        " program_version, workstation, user_name)"),
+    }, {
+        // The server archive each waiting download is meant for; those kept
+        // before go to whichever server is set.
+        QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
     }};
 }
 
