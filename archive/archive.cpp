@@ -121,19 +121,19 @@ QString Archive::failure(const QString &reason) const
 Archive::Saved Archive::save(const log::TemperatureLog &log, const QString &programVersion,
                              qint64 downloadedMsecsSinceEpoch)
 {
-    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, false);
+    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, std::nullopt);
 }
 
 Archive::Saved Archive::saveToSend(const log::TemperatureLog &log, const QString &programVersion,
-                                   qint64 downloadedMsecsSinceEpoch)
+                                   qint64 downloadedMsecsSinceEpoch, const QString &server)
 {
-    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, true);
+    return saveEntry(log, programVersion, downloadedMsecsSinceEpoch, m_downloader, notNull(server));
 }
 
 Archive::Saved Archive::saveSent(const Waiting &waiting, const log::TemperatureLog &log)
 {
     return saveEntry(log, waiting.programVersion, waiting.downloadedMsecsSinceEpoch,
-                     waiting.downloader, false);
+                     waiting.downloader, std::nullopt);
 }
 
 std::vector<Archive::Waiting> Archive::waiting(QString &error)
@@ -146,14 +146,15 @@ std::vector<Archive::Waiting> Archive::waiting(QString &error)
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT entry_id, downloaded_ms, program_version, workstation, "
-                                   "user_name FROM outbox ORDER BY downloaded_ms, entry_id"))) {
+                                   "user_name, server FROM outbox ORDER BY downloaded_ms, entry_id"))) {
         error = failure(queryError(query));
         return found;
     }
     while (query.next()) {
         found.push_back({query.value(0).toLongLong(), query.value(1).toLongLong(),
                          query.value(2).toString(),
-                         {query.value(3).toString(), query.value(4).toString()}});
+                         {query.value(3).toString(), query.value(4).toString()},
+                         query.value(5).toString()});
     }
     return found;
 }
@@ -171,7 +172,7 @@ QString Archive::markSent(const Waiting &waiting)
 
 Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                                   qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
-                                  bool toSend)
+                                  const std::optional<QString> &sendTo)
 {
     Saved saved;
     if (!isOpen()) {
@@ -285,24 +286,26 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
             return fail(reason);
     }
 
-    // The download noted, and for a save to send also marked as waiting:
-    // the two tables hold the same columns.
-    QStringList noted{QStringLiteral("downloads")};
-    if (toSend)
-        noted << QStringLiteral("outbox");
-    for (const QString &table : noted) {
-        QSqlQuery download(m_store->database());
-        download.prepare(QStringLiteral("INSERT INTO %1 (entry_id, downloaded_ms, program_version, "
-                                        "workstation, user_name) VALUES (?, ?, ?, ?, ?)")
-                                 .arg(table));
-        download.addBindValue(saved.id);
-        download.addBindValue(downloadedMsecsSinceEpoch);
-        download.addBindValue(entry.programVersion);
-        download.addBindValue(entry.workstation);
-        download.addBindValue(entry.user);
-        if (!download.exec())
-            return fail(queryError(download));
-    }
+    // The download noted, and for a save to send also marked as waiting for
+    // its server: the outbox holds the same columns and the server.
+    const auto note = [&](const QString &statement, const QVariantList &values) {
+        QSqlQuery query(m_store->database());
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        return query.exec() ? QString() : queryError(query);
+    };
+    const QVariantList download{saved.id, downloadedMsecsSinceEpoch, entry.programVersion,
+                                entry.workstation, entry.user};
+    QString why = note(QStringLiteral("INSERT INTO downloads (entry_id, downloaded_ms, "
+                                      "program_version, workstation, user_name) VALUES (?, ?, ?, ?, ?)"),
+                       download);
+    if (why.isEmpty() && sendTo)
+        why = note(QStringLiteral("INSERT INTO outbox (entry_id, downloaded_ms, program_version, "
+                                  "workstation, user_name, server) VALUES (?, ?, ?, ?, ?, ?)"),
+                   download + QVariantList{*sendTo});
+    if (!why.isEmpty())
+        return fail(why);
     if (!m_store->commit(reason))
         return fail(reason);
     m_checkpointOwed = true;
@@ -350,12 +353,14 @@ Archive::Opened Archive::open(qint64 id)
         return opened;
     }
     // The row and its samples from one snapshot, whatever another program
-    // deletes meanwhile.
-    QSqlDatabase &database = m_store->database();
-    const bool reading = database.transaction();
+    // changes or deletes meanwhile.
+    QString reason;
+    if (!m_store->beginRead(reason)) {
+        opened.error = failure(reason);
+        return opened;
+    }
     readEntry(id, opened);
-    if (reading)
-        database.commit();
+    m_store->endRead();
     return opened;
 }
 

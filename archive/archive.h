@@ -26,7 +26,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     struct Saved final
     {
@@ -56,6 +56,9 @@ public:
         qint64 downloadedMsecsSinceEpoch = 0;
         QString programVersion;
         Downloader downloader;
+        // The server archive it was meant for (ServerAddress::archiveName());
+        // empty when kept by a version that did not note it.
+        QString server;
     };
 
     struct Opened final
@@ -85,9 +88,9 @@ public:
     Saved save(const log::TemperatureLog &log, const QString &programVersion,
                qint64 downloadedMsecsSinceEpoch);
     // Saves, and notes in the same transaction that the download waits to be
-    // sent to the server.
+    // sent to the server archive `server` (ServerAddress::archiveName()).
     Saved saveToSend(const log::TemperatureLog &log, const QString &programVersion,
-                     qint64 downloadedMsecsSinceEpoch);
+                     qint64 downloadedMsecsSinceEpoch, const QString &server);
     // Saves a download that waited elsewhere, as made by whoever made it. A
     // download already recorded here is left as it is: sending twice is sending once.
     Saved saveSent(const Waiting &waiting, const log::TemperatureLog &log);
@@ -119,7 +122,8 @@ private:
     QString upgrade();
     void readEntry(qint64 id, Opened &opened);
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
-                    qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
+                    qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
+                    const std::optional<QString> &sendTo);
 
     std::unique_ptr<Store> m_store;
     Downloader m_downloader;

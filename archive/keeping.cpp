@@ -1,6 +1,9 @@
 #include "keeping.h"
 
+#include "serveraddress.h"
 #include "store.h"
+
+#include <map>
 
 namespace orvandel::archive {
 
@@ -30,7 +33,8 @@ Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &prog
         return saved;
     }
     const QString serverError = saved.error;
-    saved = localArchive(m_localPath).saveToSend(log, programVersion, downloadedMsecsSinceEpoch);
+    saved = localArchive(m_localPath).saveToSend(log, programVersion, downloadedMsecsSinceEpoch,
+                                                 ServerAddress(m_location).archiveName());
     if (!saved.error.isEmpty()) {
         // Neither took it: both reasons, the server's first.
         saved.error = serverError + QLatin1Char('\n') + saved.error;
@@ -73,32 +77,52 @@ Keeping::Sending Keeping::sendWaiting()
         sending.error = error;
         return sending;
     }
-    if (waiting.empty())
-        return sending;
-    Archive server(m_location, m_downloader);
+    // Each goes only to the archive it was meant for; one kept before that
+    // was noted, to whichever server is set.
+    const QString here = ServerAddress(m_location).archiveName();
+    std::vector<Archive::Waiting> toSend;
+    std::map<QString, int> elsewhere;
     for (const Archive::Waiting &download : waiting) {
-        const Archive::Opened opened = local.open(download.entryId);
-        if (!opened.log) {
-            ++sending.left;
-            sending.error = opened.error;
-            continue;
-        }
-        const Archive::Saved saved = server.saveSent(download, *opened.log);
-        if (!saved.error.isEmpty()) {
-            ++sending.left;
-            sending.error = saved.error;
-            continue;
-        }
-        // Only now: a program ended before this line sends it again, to no effect.
-        const QString unmarked = local.markSent(download);
-        if (!unmarked.isEmpty()) {
-            ++sending.left;
-            sending.error = unmarked;
-            continue;
-        }
-        ++sending.sent;
+        if (download.server.isEmpty() || download.server == here)
+            toSend.push_back(download);
+        else
+            ++elsewhere[download.server];
     }
+    QStringList errors;
+    for (const auto &[server, count] : elsewhere) {
+        sending.left += count;
+        errors << tr("%n download(s) kept on this computer wait for the server %1, not for the "
+                     "archive set now",
+                     nullptr, count)
+                          .arg(server);
+    }
+    if (!toSend.empty()) {
+        Archive server(m_location, m_downloader);
+        for (const Archive::Waiting &download : toSend) {
+            const QString failed = send(local, server, download);
+            if (failed.isEmpty()) {
+                ++sending.sent;
+            } else {
+                ++sending.left;
+                errors << failed;
+            }
+        }
+    }
+    errors.removeDuplicates();
+    sending.error = errors.join(QLatin1Char('\n'));
     return sending;
+}
+
+QString Keeping::send(Archive &local, Archive &server, const Archive::Waiting &download)
+{
+    const Archive::Opened opened = local.open(download.entryId);
+    if (!opened.log)
+        return opened.error;
+    const Archive::Saved saved = server.saveSent(download, *opened.log);
+    if (!saved.error.isEmpty())
+        return saved.error;
+    // Only now: a program ended before this line sends it again, to no effect.
+    return local.markSent(download);
 }
 
 QString Keeping::outcomeText(const Archive::Saved &saved)

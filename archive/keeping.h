@@ -24,7 +24,7 @@ public:
     struct Sending final
     {
         int sent = 0;
-        // Still waiting, the reason in `error`.
+        // Still waiting, the reasons in `error`, one a line.
         int left = 0;
         QString error;
     };
@@ -45,7 +45,9 @@ public:
 
     Archive::Saved keep(const log::TemperatureLog &log, const QString &programVersion,
                         qint64 downloadedMsecsSinceEpoch);
-    // Sends what waits in the local archive; nothing to do for a local location.
+    // Sends what waits in the local archive for this server; nothing to do
+    // for a local location. What waits for another server stays, counted
+    // as left, and the error names that server.
     Sending sendWaiting();
     // The local archive's checkpoint, for a Keeping that lives on after a
     // save: once the save's outcome has been told. Empty on success.
@@ -56,6 +58,8 @@ public:
 
 private:
     Archive &localArchive(const QString &path);
+    // Sends one waiting download: empty on success, else why not.
+    static QString send(Archive &local, Archive &server, const Archive::Waiting &download);
 
     QString m_location;
     QString m_localPath;

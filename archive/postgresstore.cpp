@@ -3,7 +3,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrlQuery>
 
 #include <QtEndian>
 
@@ -18,12 +17,6 @@ namespace orvandel::archive {
 
 namespace {
 
-// Long enough for a slow network, short enough that an unknown or silent
-// server is said soon; a connect_timeout in the URI wins.
-constexpr int kConnectTimeoutSecs = 10;
-// The key of the advisory lock every writer of the archive holds: "Orvandel".
-constexpr qint64 kWriteLockKey = 0x4f7276616e64656c;
-
 // The server's numbers for the parameters' types (its catalog's, fixed for
 // every version); libpq's own headers do not name them.
 constexpr Oid kByteaOid = 17;
@@ -31,6 +24,8 @@ constexpr Oid kBigintOid = 20;
 constexpr Oid kTextOid = 25;
 constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
+// The server's code for a lock not had within lock_timeout.
+constexpr char kLockNotAvailable[] = "55P03";
 
 QString uniqueConnectionName()
 {
@@ -67,7 +62,7 @@ QString libpqErrorText(PGconn *connection, const PGresult *result)
 } // namespace
 
 PostgresStore::PostgresStore(const QString &uri)
-    : m_url(uri, QUrl::StrictMode), m_connectionName(uniqueConnectionName())
+    : m_address(uri), m_connectionName(uniqueConnectionName())
 {
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
 }
@@ -81,11 +76,7 @@ PostgresStore::~PostgresStore()
 
 QString PostgresStore::location() const
 {
-    QUrl shown = m_url;
-    QUrlQuery query(shown);
-    query.removeAllQueryItems(QStringLiteral("password"));
-    shown.setQuery(query);
-    return shown.toString(QUrl::RemovePassword);
+    return m_address.shown();
 }
 
 bool PostgresStore::exec(const QString &statement, QString &error)
@@ -99,42 +90,20 @@ bool PostgresStore::exec(const QString &statement, QString &error)
 
 int PostgresStore::open(QString &error)
 {
-    if (!m_url.isValid()) {
-        error = tr("this is not a server address of the form "
-                   "postgresql://user@host:port/database");
-        return -1;
-    }
-    if (!m_url.password().isEmpty()) {
-        error = tr("the address carries a password; give it through PGPASSWORD or a .pgpass "
-                   "file instead");
+    if (!m_address.error().isEmpty()) {
+        error = m_address.error();
         return -1;
     }
     if (!m_database.isValid()) {
-        error = tr("Qt's PostgreSQL driver is missing");
+        error = tr("Qt's PostgreSQL driver is missing (Debian package libqt6sql6-psql)");
         return -1;
     }
-    m_database.setHostName(m_url.host());
-    if (m_url.port() > 0)
-        m_database.setPort(m_url.port());
-    m_database.setUserName(m_url.userName());
-    const QString database = m_url.path().mid(1);
-    if (!database.isEmpty())
-        m_database.setDatabaseName(database);
-    // The URI's parameters (sslmode, connect_timeout, ...) go to libpq as given.
-    QStringList options;
-    bool timeoutGiven = false;
-    for (const auto &[key, value] : QUrlQuery(m_url).queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("password")) {
-            error = tr("the address carries a password; give it through PGPASSWORD or a .pgpass "
-                       "file instead");
-            return -1;
-        }
-        timeoutGiven = timeoutGiven || key == QLatin1String("connect_timeout");
-        options << key + QLatin1Char('=') + value;
-    }
-    if (!timeoutGiven)
-        options << QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSecs);
-    m_database.setConnectOptions(options.join(QLatin1Char(';')));
+    // Qt's driver quotes these itself, before the options.
+    m_database.setHostName(m_address.host());
+    m_database.setPort(m_address.port());
+    m_database.setUserName(m_address.user());
+    m_database.setDatabaseName(m_address.database());
+    m_database.setConnectOptions(m_address.connectOptions());
     if (!m_database.open()) {
         error = errorText(m_database.lastError());
         return -1;
@@ -235,6 +204,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
     }, {
         // Which digest an entry's hash is; those kept before are BLAKE2b.
         QStringLiteral("ALTER TABLE entries ADD COLUMN digest TEXT NOT NULL DEFAULT 'blake2b-256'"),
+    }, {
+        // The outbox as a local archive has it, though nothing waits on a server.
+        QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
     }};
 }
 
@@ -244,10 +216,39 @@ bool PostgresStore::beginWrite(QString &error)
         return false;
     // Held to the transaction's end: two first starts make the tables one
     // after the other, and two saves of one recording never both insert it.
-    if (exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey), error))
+    // Never waited for without end: a save that cannot have it in time fails,
+    // and its download is kept as when the server is away. The timeout holds
+    // for every lock of the transaction, so to its end. The numbers are the
+    // program's own.
+    if (!exec(QStringLiteral("SELECT set_config('lock_timeout', '%1', true) FROM pg_settings "
+                             "WHERE name = 'lock_timeout' AND (setting::bigint = 0 OR "
+                             "setting::bigint > %1)")
+                      .arg(kLockTimeoutMs),
+              error)) {
+        rollback();
+        return false;
+    }
+    QSqlQuery lock(m_database);
+    if (lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey)))
         return true;
+    const QSqlError why = lock.lastError();
+    error = why.nativeErrorCode() == QLatin1String(kLockNotAvailable)
+            ? tr("another program held the archive's lock for longer than a save waits (%1)")
+                      .arg(errorText(why))
+            : errorText(why);
     rollback();
     return false;
+}
+
+bool PostgresStore::beginRead(QString &error)
+{
+    return exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), error);
+}
+
+void PostgresStore::endRead()
+{
+    QString ignored;
+    exec(QStringLiteral("COMMIT"), ignored);
 }
 
 bool PostgresStore::commit(QString &error)

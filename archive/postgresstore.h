@@ -1,25 +1,29 @@
 #pragma once
 
+#include "archive/serveraddress.h"
 #include "archive/store.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
-#include <QUrl>
 
 namespace orvandel::archive {
 
 // The archive on a PostgreSQL server, reached through Qt SQL's QPSQL driver
-// from a URI postgresql://user@host:port/database. The password comes from
-// libpq alone (PGPASSWORD, ~/.pgpass), never from the URI: one carrying it is
-// refused, so no password is kept in the settings or shown in a message.
-// The schema's version lives in a table of its own; writers queue on one
-// advisory lock, so no two of them ever judge "already kept" at once.
+// from a URI postgresql://user@host:port/database (ServerAddress). The
+// password comes from libpq alone (PGPASSWORD, ~/.pgpass), never from the
+// URI: one carrying it is refused, so no password is kept in the settings or
+// shown in a message. The schema's version lives in a table of its own;
+// writers queue on one advisory lock, so no two of them ever judge "already
+// kept" at once.
 class PostgresStore final : public Store
 {
     Q_DECLARE_TR_FUNCTIONS(PostgresStore)
 
 public:
+    // The key of the advisory lock every writer of the archive holds: "Orvandel".
+    static constexpr qint64 kWriteLockKey = 0x4f7276616e64656c;
+
     explicit PostgresStore(const QString &uri);
     ~PostgresStore() override;
     PostgresStore(const PostgresStore &) = delete;
@@ -31,9 +35,16 @@ public:
     bool setSchemaVersion(int version, QString &error) override;
     std::vector<QStringList> schemaSteps() const override;
 
+    // Waits for the lock for kLockTimeoutMs at most, or for the server's own
+    // lock_timeout for this role or database when that is shorter.
     bool beginWrite(QString &error) override;
     bool commit(QString &error) override;
     void rollback() override;
+    // REPEATABLE READ: its first statement's snapshot serves all the others,
+    // those sent through libpq on the same connection too. READ COMMITTED,
+    // the server's default, would take one for each.
+    bool beginRead(QString &error) override;
+    void endRead() override;
     // The samples and the hash go as binary parameters through libpq on
     // Qt SQL's own connection, so inside its transaction: Qt's driver would
     // send them as escaped text twice their size, built and parsed again.
@@ -49,7 +60,7 @@ public:
 private:
     bool exec(const QString &statement, QString &error);
 
-    QUrl m_url;
+    ServerAddress m_address;
     QString m_connectionName;
     QSqlDatabase m_database;
 };

@@ -20,9 +20,6 @@ namespace orvandel::archive {
 
 namespace {
 
-// How long a save waits for another program's save to end.
-constexpr int kBusyTimeoutMs = 30000;
-
 QString uniqueConnectionName()
 {
     static std::atomic<quint64> next{0};
@@ -70,7 +67,7 @@ SqliteStore::SqliteStore(const QString &path)
 {
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(path);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockTimeoutMs));
 }
 
 SqliteStore::~SqliteStore()
@@ -91,7 +88,7 @@ bool SqliteStore::exec(const QString &statement, QString &error)
 
 bool SqliteStore::execWhileBusy(const QString &statement, QString &error)
 {
-    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    const QDeadlineTimer deadline(kLockTimeoutMs);
     for (;;) {
         QSqlQuery query(m_database);
         if (query.exec(statement))
@@ -248,6 +245,10 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
         QStringLiteral("CREATE INDEX entries_listed ON entries (last_downloaded_ms DESC,"
                        " id DESC, device, first_sample_ms, interval_secs, sample_count, downloaded_ms,"
                        " program_version, workstation, user_name)"),
+    }, {
+        // The server archive each waiting download is meant for; those kept
+        // before go to whichever server is set.
+        QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
     }};
 }
 

@@ -25,6 +25,19 @@ bool Store::checkpoint(QString &)
     return true;
 }
 
+bool Store::beginRead(QString &error)
+{
+    if (database().transaction())
+        return true;
+    error = database().lastError().text();
+    return false;
+}
+
+void Store::endRead()
+{
+    database().commit();
+}
+
 bool Store::readSamples(qint64 id, char *into, qint64 size, QString &error)
 {
     QSqlQuery query(database());

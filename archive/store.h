@@ -15,6 +15,10 @@
 
 namespace orvandel::archive {
 
+// How long a save waits for another program's save to end before it fails,
+// on every kind of archive.
+constexpr int kLockTimeoutMs = 30000;
+
 // Everything the archive does differently for one kind of database: opening
 // the connection, the durability settings, where the schema's version lives,
 // the column types and how a writing transaction begins. The archive's own
@@ -44,6 +48,10 @@ public:
     virtual bool beginWrite(QString &error) = 0;
     virtual bool commit(QString &error) = 0;
     virtual void rollback() = 0;
+    // A transaction whose reads all see the archive as it was at its first
+    // one, whatever other programs write meanwhile; ended by endRead().
+    virtual bool beginRead(QString &error);
+    virtual void endRead();
 
     // Copies what committed writes left in a log beside the database into
     // the database itself. A commit is durable without it; a store that

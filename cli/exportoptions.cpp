@@ -83,7 +83,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
     const QCommandLineOption syncOption(
             QStringLiteral("sync"),
             Text::tr("Send the downloads kept on this computer while the archive's server could not be "
-               "reached, instead of downloading; exit code 0 when none is left."));
+               "reached, each only to the server it was meant for, instead of downloading; exit "
+               "code 0 when none is left."));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(noArchiveOption);

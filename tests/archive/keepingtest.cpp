@@ -1,5 +1,8 @@
 #include "archive/keeping.h"
+#include "archive/postgresstore.h"
+#include "archive/serveraddress.h"
 #include "rawdatabase.h"
+#include "tests/support/scopedenvironment.h"
 
 #include <QFile>
 #include <QProcess>
@@ -71,12 +74,29 @@ TEST_F(KeepingTest, ServerAwayKeepsTheDownloadLocallyWaitingToBeSent)
     const std::vector<Archive::Waiting> waiting = archive.waiting(error);
     ASSERT_EQ(waiting.size(), 1u) << error.toStdString();
     EXPECT_EQ(waiting.front().downloader.workstation, kDesk.workstation);
+    EXPECT_EQ(waiting.front().server, QStringLiteral("postgresql://127.0.0.1:9/archive"));
     ASSERT_TRUE(archive.open(saved.id).log);
 
     const Keeping::Sending sending = keeping.sendWaiting();
     EXPECT_EQ(sending.sent, 0);
     EXPECT_EQ(sending.left, 1);
     EXPECT_TRUE(sending.error.contains(kAwayServer)) << sending.error.toStdString();
+}
+
+// A download kept for one server never goes to another: set to another
+// server, sending leaves it and says which server it waits for.
+TEST_F(KeepingTest, WaitingDownloadIsNotSentToAnotherServer)
+{
+    ASSERT_TRUE(Keeping(kAwayServer, local(), kDesk).keep(recording(1), QStringLiteral("1.0"), 1000)
+                        .waitingToSend);
+    const Keeping::Sending sending =
+            Keeping(QStringLiteral("postgresql://lab@127.0.0.1:9/other"), local(), kDesk).sendWaiting();
+    EXPECT_EQ(sending.sent, 0);
+    EXPECT_EQ(sending.left, 1);
+    EXPECT_EQ(sending.error, QStringLiteral("1 download(s) kept on this computer wait for the server "
+                                            "postgresql://127.0.0.1:9/archive, not for the archive set now"));
+    QString error;
+    EXPECT_EQ(Archive(local()).waiting(error).size(), 1u) << error.toStdString();
 }
 
 TEST_F(KeepingTest, LocalArchiveSaysKeptInTheArchive)
@@ -170,6 +190,68 @@ TEST_F(KeepingTest, ServerStoppedThenBackGetsWhatWaitedOnce)
     EXPECT_EQ(RawDatabase(location).value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 4);
 }
 
+// What waits for this server goes to it, and so does what was kept before
+// the outbox noted a server; what waits for another stays waiting.
+TEST_F(KeepingTest, SendsWhatWaitsForThisServerAndForNoServerInParticular)
+{
+    const QString location = server();
+    if (location.isEmpty())
+        GTEST_SKIP() << "no test server: run through withserver.sh";
+    {
+        Archive archive(local(), kDesk);
+        const QString here = ServerAddress(location).archiveName();
+        const QString away = ServerAddress(kAwayServer).archiveName();
+        for (const auto &[k, server] : {std::pair{1, here}, {2, away}, {3, away}})
+            ASSERT_TRUE(archive.saveToSend(recording(k), QStringLiteral("1.0"), 1000 + k, server)
+                                .error.isEmpty());
+        // As a version that did not note the server kept it.
+        ASSERT_TRUE(RawDatabase(local()).exec(
+                QStringLiteral("UPDATE outbox SET server = '' WHERE downloaded_ms = 1003")));
+    }
+    const Keeping::Sending sending = Keeping(location, local(), kDesk).sendWaiting();
+    EXPECT_EQ(sending.sent, 2);
+    EXPECT_EQ(sending.left, 1);
+    EXPECT_TRUE(sending.error.contains(QStringLiteral("wait for the server postgresql://127.0.0.1:9/archive")))
+            << sending.error.toStdString();
+
+    const Archive::Listing listing = Archive(location).list();
+    ASSERT_EQ(listing.entries.size(), 2u) << listing.error.toStdString();
+    EXPECT_EQ(listing.entries.at(0).downloadedMsecsSinceEpoch, 1003);
+    EXPECT_EQ(listing.entries.at(1).downloadedMsecsSinceEpoch, 1001);
+    QString error;
+    const std::vector<Archive::Waiting> left = Archive(local()).waiting(error);
+    ASSERT_EQ(left.size(), 1u) << error.toStdString();
+    EXPECT_EQ(left.front().downloadedMsecsSinceEpoch, 1002);
+}
+
+// Another session holding the server's lock past the save's timeout: the
+// download is kept on this computer as when the server is away, and sent
+// once the lock is free.
+TEST_F(KeepingTest, ServerLockedTooLongKeepsTheDownloadLocallyWaitingToBeSent)
+{
+    const QString location = server();
+    if (location.isEmpty())
+        GTEST_SKIP() << "no test server: run through withserver.sh";
+    ASSERT_TRUE(Archive(location).isOpen());
+    RawDatabase holder(location);
+    ASSERT_TRUE(holder.exec(QStringLiteral("SELECT pg_advisory_lock(?)"),
+                            {PostgresStore::kWriteLockKey}));
+    const testsupport::ScopedEnvironment options("PGOPTIONS", "-c lock_timeout=300");
+
+    Keeping keeping(location, local(), kDesk);
+    const Archive::Saved saved = keeping.keep(recording(1), QStringLiteral("1.0"), 1000);
+    EXPECT_TRUE(saved.waitingToSend) << saved.error.toStdString();
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("lock"))) << saved.error.toStdString();
+    EXPECT_EQ(keeping.sendWaiting().left, 1);
+
+    ASSERT_TRUE(holder.exec(QStringLiteral("SELECT pg_advisory_unlock_all()")));
+    const Keeping::Sending sending = keeping.sendWaiting();
+    EXPECT_EQ(sending.sent, 1) << sending.error.toStdString();
+    const Archive::Listing listing = Archive(location).list();
+    ASSERT_EQ(listing.entries.size(), 1u) << listing.error.toStdString();
+    EXPECT_EQ(listing.entries.front().downloadedMsecsSinceEpoch, 1000);
+}
+
 // The sender killed at random moments, whatever it was doing: the server
 // ends with every download once, whole, and nothing waits.
 TEST_F(KeepingTest, SenderKilledAtRandomMomentsNeverDuplicatesOrHalvesAnEntry)
@@ -179,9 +261,12 @@ TEST_F(KeepingTest, SenderKilledAtRandomMomentsNeverDuplicatesOrHalvesAnEntry)
         GTEST_SKIP() << "no test server: run through withserver.sh";
     constexpr int kWaiting = 12;
     {
-        Keeping away(kAwayServer, local(), kDesk);
+        // Kept while this server was away.
+        Archive waiting(local(), kDesk);
+        const QString meantFor = ServerAddress(location).archiveName();
         for (int k = 0; k < kWaiting; ++k)
-            ASSERT_TRUE(away.keep(recording(k, 100000), QStringLiteral("1.0"), 1000 + k).waitingToSend);
+            ASSERT_TRUE(waiting.saveToSend(recording(k, 100000), QStringLiteral("1.0"), 1000 + k, meantFor)
+                                .error.isEmpty());
     }
     std::random_device device;
     const unsigned seed = device();

@@ -287,6 +287,16 @@ TEST_F(ExportProgramTest, AServerAwayKeepsTheDownloadHereUntilSynced)
     EXPECT_TRUE(waiting.errors.contains(away.toUtf8())) << waiting.errors.toStdString();
     EXPECT_TRUE(waiting.errors.contains("1 download(s) still wait")) << waiting.errors.toStdString();
 
+    // Set to another server, it stays waiting for its own, and says which.
+    env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), QStringLiteral("postgresql://lab@127.0.0.1:9/other"));
+    QProcess elsewhere;
+    start(elsewhere, {QStringLiteral("--sync")}, env);
+    const Finished stillWaiting = finish(elsewhere);
+    EXPECT_EQ(stillWaiting.exitCode, ExitCode::Failed);
+    EXPECT_TRUE(stillWaiting.errors.contains("wait for the server postgresql://127.0.0.1:9/archive,"))
+            << stillWaiting.errors.toStdString();
+    EXPECT_FALSE(stillWaiting.errors.contains("/other")) << stillWaiting.errors.toStdString();
+
     // The local archive has nothing to send: done at once.
     EXPECT_EQ(run({QStringLiteral("--sync")}, QString()).exitCode, ExitCode::Written);
 }

@@ -43,6 +43,8 @@ deb=${packages[0]}
 
 dpkg-deb --field "$deb" Package | grep -qx orvandel || fail "the package is not named orvandel"
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt's widgets"
+dpkg-deb --field "$deb" Recommends | grep -qw 'libqt6sql6-psql' \
+  || fail "the package does not recommend Qt's PostgreSQL driver"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
