@@ -10,6 +10,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace orvandel::exporting {
 
@@ -64,53 +65,92 @@ qint64 daysFromCivil(qint64 year, int month, int day)
 // More than any instant the table can show needs; it keeps the sums in range.
 constexpr qsizetype kMaxYearDigits = 9;
 
-struct WallClock final
+// The wall-clock time a field starts with, in the one form the writer
+// writes, yyyy-MM-ddTHH:mm:ss, read by hand: Qt's parsing of it was most of
+// the time a long file took. The year has four digits from 0000 to 9999,
+// outside them a sign and at least four, as ISO 8601's expanded form has it.
+// Consecutive lines mostly share their date, so its text is kept and a line
+// whose date is the same text takes its day from there.
+class WallClockReader final
 {
-    // Since 1970-01-01 00:00 of the same clock.
-    qint64 secs;
-    qsizetype length;
+public:
+    struct WallClock final
+    {
+        // Since 1970-01-01 00:00 of the same clock.
+        qint64 secs;
+        qsizetype length;
+    };
+
+    std::optional<WallClock> read(QByteArrayView field)
+    {
+        const char *const begin = field.data();
+        const char *at = begin;
+        qint64 days = m_days;
+        if (m_dateLength > 0 && field.size() >= m_dateLength
+            && std::memcmp(begin, m_date, size_t(m_dateLength)) == 0) {
+            at += m_dateLength;
+        } else {
+            at = date(field, days);
+            if (!at)
+                return std::nullopt;
+        }
+        // HH:mm:ss
+        const char *const end = begin + field.size();
+        if (end - at < 8 || at[2] != ':' || at[5] != ':')
+            return std::nullopt;
+        const int hour = twoDigits(at);
+        const int minute = twoDigits(at + 3);
+        const int second = twoDigits(at + 6);
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+            return std::nullopt;
+        return WallClock{days * 86400 + hour * 3600 + minute * 60 + second, at + 8 - begin};
+    }
+
+private:
+    // Reads yyyy-MM-ddT into `days` and keeps its text; where it ends, or
+    // null when it does not parse.
+    const char *date(QByteArrayView field, qint64 &days)
+    {
+        const char *const begin = field.data();
+        const char *const end = begin + field.size();
+        const char *at = begin;
+        const bool hasSign = at != end && (*at == '+' || *at == '-');
+        const bool negative = hasSign && *at == '-';
+        if (hasSign)
+            ++at;
+        const char *const digits = at;
+        qint64 year = 0;
+        while (at != end && unsigned(*at - '0') < 10 && at - digits < kMaxYearDigits)
+            year = year * 10 + (*at++ - '0');
+        if (hasSign ? at - digits < 4 : at - digits != 4)
+            return nullptr;
+        if (negative)
+            year = -year;
+        // -MM-ddT
+        if (end - at < 7 || at[0] != '-' || at[3] != '-' || at[6] != 'T')
+            return nullptr;
+        const int month = twoDigits(at + 1);
+        const int day = twoDigits(at + 4);
+        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+            return nullptr;
+        at += 7;
+        days = daysFromCivil(year, month, day);
+        m_days = days;
+        m_dateLength = at - begin;
+        std::memcpy(m_date, begin, size_t(m_dateLength));
+        return at;
+    }
+
+    // The last date read, as text, and its day since 1970-01-01.
+    char m_date[1 + kMaxYearDigits + 7] = {};
+    qsizetype m_dateLength = 0;
+    qint64 m_days = 0;
 };
 
-// The wall-clock time the field starts with, in the one form the writer
-// writes, yyyy-MM-ddTHH:mm:ss, read by hand: Qt's parsing of it is most of
-// the time a long file takes. The year has four digits from 0000 to 9999,
-// outside them a sign and at least four, as ISO 8601's expanded form has it.
-std::optional<WallClock> wallClock(QByteArrayView field)
-{
-    const char *const begin = field.data();
-    const char *const end = begin + field.size();
-    const char *at = begin;
-    const bool hasSign = at != end && (*at == '+' || *at == '-');
-    const bool negative = hasSign && *at == '-';
-    if (hasSign)
-        ++at;
-    const char *const digits = at;
-    qint64 year = 0;
-    while (at != end && unsigned(*at - '0') < 10 && at - digits < kMaxYearDigits)
-        year = year * 10 + (*at++ - '0');
-    if (hasSign ? at - digits < 4 : at - digits != 4)
-        return std::nullopt;
-    if (negative)
-        year = -year;
-    // -MM-ddTHH:mm:ss
-    if (end - at < 15 || at[0] != '-' || at[3] != '-' || at[6] != 'T' || at[9] != ':' || at[12] != ':')
-        return std::nullopt;
-    const int month = twoDigits(at + 1);
-    const int day = twoDigits(at + 4);
-    const int hour = twoDigits(at + 7);
-    const int minute = twoDigits(at + 10);
-    const int second = twoDigits(at + 13);
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 || hour > 23
-        || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return std::nullopt;
-    return WallClock{daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second,
-                     at + 15 - begin};
-}
-
-std::optional<qint64> utcSecs(QByteArrayView field)
+std::optional<qint64> utcSecs(WallClockReader &reader, QByteArrayView field)
 {
     // Only the form the writer uses: yyyy-MM-ddTHH:mm:ssZ.
-    const std::optional<WallClock> utc = wallClock(field);
+    const std::optional<WallClockReader::WallClock> utc = reader.read(field);
     if (!utc || utc->length != field.size() - 1 || field.back() != 'Z')
         return std::nullopt;
     // Only instants the table can show, as for a download.
@@ -121,9 +161,9 @@ std::optional<qint64> utcSecs(QByteArrayView field)
 
 // The instant of the local time with its UTC offset, +hh:mm, or +hh:mm:ss
 // before a zone kept standard time (local mean time, +00:53:28).
-std::optional<qint64> localSecs(QByteArrayView field)
+std::optional<qint64> localSecs(WallClockReader &reader, QByteArrayView field)
 {
-    const std::optional<WallClock> local = wallClock(field);
+    const std::optional<WallClockReader::WallClock> local = reader.read(field);
     if (!local)
         return std::nullopt;
     const QByteArrayView offset = field.sliced(local->length);
@@ -270,6 +310,8 @@ MachineCsvReader::Result MachineCsvReader::parse(const QByteArray &contents, con
     qint64 interval = 0;
     qsizetype untilCheck = 0;
     std::array<QByteArrayView, 3> fields;
+    WallClockReader localClock;
+    WallClockReader utcClock;
     while (const std::optional<QByteArrayView> line = nextLine()) {
         if (control && --untilCheck < 0) {
             untilCheck = kLinesPerCheck;
@@ -284,10 +326,10 @@ MachineCsvReader::Result MachineCsvReader::parse(const QByteArray &contents, con
         const qsizetype count = split(*line, fields);
         if (count != 3)
             return failAt(lineNumber, tr("%1 fields where there should be 3").arg(count));
-        const std::optional<qint64> local = localSecs(fields.at(0));
+        const std::optional<qint64> local = localSecs(localClock, fields.at(0));
         if (!local)
             return failAt(lineNumber, tr("the time \"%1\" does not parse").arg(shown(fields.at(0))));
-        const std::optional<qint64> secs = utcSecs(fields.at(1));
+        const std::optional<qint64> secs = utcSecs(utcClock, fields.at(1));
         if (!secs)
             return failAt(lineNumber, tr("the time \"%1\" does not parse").arg(shown(fields.at(1))));
         if (*local != *secs)
