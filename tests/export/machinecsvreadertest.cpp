@@ -96,7 +96,8 @@ TEST(MachineCsvReader, ReadsBackTheRepeatedHourAndRandomValuesExactly)
 }
 
 // The writer writes any instant the table can show, the years before 1 and
-// after 9999 too; each reads back as written.
+// after 9999 too, and UTC times of the hour the zone's clocks skip; each
+// reads back as written.
 TEST(MachineCsvReader, ReadsBackEveryYearTheWriterWrites)
 {
     const testsupport::ScopedTimeZone zone("America/New_York");
@@ -105,6 +106,7 @@ TEST(MachineCsvReader, ReadsBackEveryYearTheWriterWrites)
         qint64 first;
         const char *line;
     } cases[] = {
+        {"UTC in New York's skipped hour", 1'772'937'000, "2026-03-08T02:30:00Z"},
         {"the year 0", -62'167'219'200, "0000-01-01T00:00:00Z"},
         {"before it", -62'198'755'200, "-0001-01-01T00:00:00Z"},
         {"the last four-digit year", 253'402'300'799, "9999-12-31T23:59:59Z"},
