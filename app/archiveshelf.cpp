@@ -4,15 +4,11 @@
 #include "app/plainmessage.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
-#include "export/machinecsvreader.h"
 #include "log/displaytexts.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 
 #include <cstdio>
 
@@ -28,9 +24,6 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
     m_openArchive->setObjectName(QStringLiteral("mnuFileOpenArchive"));
     m_openArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_openArchive, &QAction::triggered, this, &ArchiveShelf::chooseEntry);
-    m_openFile = new QAction(tr("Open &File…"), this);
-    m_openFile->setObjectName(QStringLiteral("mnuFileOpenFile"));
-    connect(m_openFile, &QAction::triggered, this, &ArchiveShelf::chooseFile);
 
     connect(&m_keeper, &archive::BackgroundKeeper::saved, this, [this](const archive::Archive::Saved &saved) {
         if (!saved.error.isEmpty()) {
@@ -96,29 +89,6 @@ void ArchiveShelf::openEntry(qint64 id)
     const QString first = log::generalDateText(
             QDateTime::fromMSecsSinceEpoch(opened.entry.firstSampleMsecsSinceEpoch, Qt::LocalTime), QLocale());
     emit logOpened(*opened.log, tr("Archived: %1 from %2").arg(opened.entry.deviceAddress, first));
-}
-
-void ArchiveShelf::chooseFile()
-{
-    const QString path = QFileDialog::getOpenFileName(m_window, tr("Open File"), QString(),
-                                                      tr("CSV for programs (*.csv);;All files (*)"));
-    if (!path.isEmpty())
-        openFile(path);
-}
-
-void ArchiveShelf::openFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
-    }
-    const exporting::MachineCsvReader::Result read = exporting::MachineCsvReader::read(file.readAll(), path);
-    if (!read.log) {
-        showError(read.error);
-        return;
-    }
-    emit logOpened(*read.log, tr("File: %1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace orvandel::app

@@ -13,9 +13,9 @@ class QWidget;
 
 namespace orvandel::app {
 
-// The window's archive: every completed download kept beside the window,
-// File > Open from Archive… and File > Open File…. What it opens it hands to
-// the window through logOpened(); it is shown, not kept again.
+// The window's archive: every completed download kept beside the window and
+// File > Open from Archive…. What it opens it hands to the window through
+// logOpened(); it is shown, not kept again.
 class ArchiveShelf final : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     explicit ArchiveShelf(QWidget *window);
 
     QAction *openArchiveAction() const { return m_openArchive; }
-    QAction *openFileAction() const { return m_openFile; }
 
     // Starts keeping a download the table already shows; `statusShown` is
     // what the status panel says of it meanwhile.
@@ -35,8 +34,6 @@ public:
 
     // Opens an entry as Open from Archive does once one is chosen.
     void openEntry(qint64 id);
-    // Reads a file as Open File does once one is chosen.
-    void openFile(const QString &path);
 
 signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
@@ -49,14 +46,12 @@ signals:
 
 private:
     void chooseEntry();
-    void chooseFile();
     void showError(const QString &text);
 
     QWidget *m_window;
     const QString m_path;
     archive::BackgroundKeeper m_keeper;
     QAction *m_openArchive = nullptr;
-    QAction *m_openFile = nullptr;
     struct Pending final
     {
         QString statusShown;

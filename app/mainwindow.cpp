@@ -10,6 +10,7 @@
 #include "app/elidinglabel.h"
 #include "app/helpmenu.h"
 #include "app/exportrun.h"
+#include "app/openfilerun.h"
 #include "app/reportrun.h"
 #include "app/logtableview.h"
 #include "app/plainmessage.h"
@@ -103,7 +104,6 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_export, &QAction::triggered, this, &MainWindow::exportLog);
     m_archive = new ArchiveShelf(this);
     mnuFile->addAction(m_archive->openArchiveAction());
-    mnuFile->addAction(m_archive->openFileAction());
     connect(m_archive, &ArchiveShelf::logOpened, this, [this](const log::TemperatureLog &log, const QString &text) {
         showLog(log);
         setStatusText(text);
@@ -248,7 +248,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_cancelAction, &QAction::triggered, m_exportRun, &ExportRun::cancel);
     connect(m_exportRun, &ExportRun::runningChanged, this, [this](bool running) {
         m_export->setEnabled(!running && !m_model->log().isEmpty());
-        m_cancelAction->setEnabled(running || m_reportRun->isRunning() || m_run);
+        m_cancelAction->setEnabled(running || m_reportRun->isRunning() || m_openFileRun->isRunning()
+                                   || m_run);
     });
     connect(m_exportRun, &ExportRun::statusChanged, this, [this](const QString &text, const QString &toolTip) {
         setStatusText(text);
@@ -264,7 +265,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_judgement, &LogJudgement::reportChosen, m_reportRun, &ReportRun::start);
     connect(m_reportRun, &ReportRun::runningChanged, this, [this](bool running) {
         m_judgement->setReportRunning(running);
-        m_cancelAction->setEnabled(running || m_exportRun->isRunning() || m_run);
+        m_cancelAction->setEnabled(running || m_exportRun->isRunning() || m_openFileRun->isRunning()
+                                   || m_run);
     });
     connect(m_reportRun, &ReportRun::statusChanged, this, [this](const QString &text, const QString &toolTip) {
         setStatusText(text);
@@ -273,6 +275,28 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     });
     connect(m_reportRun, &ReportRun::failed, this, [this](const QString &error) {
         showPlainMessage(this, QMessageBox::Critical, title(), error);
+    });
+    // And File > Open File, placed after Open from Archive.
+    m_openFileRun = new OpenFileRun(*this, *sbStatusBar, m_twips, this);
+    mnuFile->insertAction(m_judgement->saveReportAction(), m_openFileRun->openFileAction());
+    connect(m_cancelAction, &QAction::triggered, m_openFileRun, &OpenFileRun::cancel);
+    connect(m_openFileRun, &OpenFileRun::runningChanged, this, [this](bool running) {
+        m_cancelAction->setEnabled(running || m_exportRun->isRunning() || m_reportRun->isRunning()
+                                   || m_run);
+    });
+    connect(m_openFileRun, &OpenFileRun::statusChanged, this,
+            [this](const QString &text, const QString &toolTip) {
+        setStatusText(text);
+        if (!toolTip.isEmpty())
+            m_statusPanel->setToolTip(toolTip);
+    });
+    connect(m_openFileRun, &OpenFileRun::opened, this,
+            [this](const log::TemperatureLog &log, const QString &text) {
+        showLog(log);
+        setStatusText(text);
+    });
+    connect(m_openFileRun, &OpenFileRun::failed, this, [this](const QString &error) {
+        showPlainMessage(this, QMessageBox::Warning, title(), error);
     });
 
     m_progressPoll = new QTimer(this);
@@ -456,7 +480,8 @@ void MainWindow::finishDownload()
     m_progressPoll->stop();
     m_progressBar->hide();
     m_cancelButton->hide();
-    m_cancelAction->setEnabled(m_exportRun->isRunning() || m_reportRun->isRunning());
+    m_cancelAction->setEnabled(m_exportRun->isRunning() || m_reportRun->isRunning()
+                               || m_openFileRun->isRunning());
     m_getTemperatureLog->setEnabled(true);
     setStatusText(RunStatus::outcomeText(result, !m_model->log().isEmpty()));
 

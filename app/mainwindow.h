@@ -31,6 +31,7 @@ class ArchiveShelf;
 class BackgroundDownload;
 class ChartWindow;
 class ExportRun;
+class OpenFileRun;
 class ReportRun;
 class LogJudgement;
 class TemperatureTableModel;
@@ -125,6 +126,7 @@ private:
     ExportFileChooser m_exportChooser;
     ExportRun *m_exportRun = nullptr;
     ReportRun *m_reportRun = nullptr;
+    OpenFileRun *m_openFileRun = nullptr;
     std::unique_ptr<BackgroundCopy> m_copy;
 
     std::unique_ptr<BackgroundDownload> m_run;

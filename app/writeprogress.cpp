@@ -1,6 +1,7 @@
 #include "writeprogress.h"
 
 #include "app/twips.h"
+#include "export/readcontrol.h"
 #include "export/writecontrol.h"
 
 #include <QProgressBar>
@@ -50,7 +51,17 @@ WriteProgress::WriteProgress(QStatusBar &statusBar, const TwipsScale &twips, con
 
 void WriteProgress::showFor(const exporting::WriteControl &control)
 {
-    m_control = &control;
+    showWith([&control] { return std::pair(control.rowsWritten(), control.rowCount()); });
+}
+
+void WriteProgress::showFor(const exporting::ReadControl &control)
+{
+    showWith([&control] { return std::pair(control.done(), control.total()); });
+}
+
+void WriteProgress::showWith(Count count)
+{
+    m_count = std::move(count);
     m_progressBar->setValue(0);
     m_progressBar->show();
     m_cancelButton->setEnabled(true);
@@ -66,17 +77,16 @@ void WriteProgress::cancelling()
 void WriteProgress::hide()
 {
     m_poll->stop();
-    m_control = nullptr;
+    m_count = nullptr;
     m_progressBar->hide();
     m_cancelButton->hide();
 }
 
 void WriteProgress::poll()
 {
-    if (!m_control)
+    if (!m_count)
         return;
-    const qint64 total = m_control->rowCount();
-    const qint64 done = m_control->rowsWritten();
+    const auto [done, total] = m_count();
     m_progressBar->setValue(total > 0 ? int(qMin<qint64>(kProgressSteps, done * kProgressSteps / total)) : 0);
 }
 

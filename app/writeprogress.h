@@ -3,12 +3,16 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
 
 namespace orvandel::exporting {
+class ReadControl;
 class WriteControl;
 }
 
@@ -17,7 +21,8 @@ namespace orvandel::app {
 class TwipsScale;
 
 // A write's progress bar and Cancel button in the status bar, shown while it
-// runs, the bar following the rows its control counts.
+// runs, the bar following the rows its control counts; or a read's, the bar
+// following its bytes.
 class WriteProgress final : public QObject
 {
     Q_OBJECT
@@ -38,6 +43,7 @@ public:
 
     // Shows both and follows `control` until hidden; it must outlive that.
     void showFor(const exporting::WriteControl &control);
+    void showFor(const exporting::ReadControl &control);
     // Cancel asked for: the button says so by going grey.
     void cancelling();
     void hide();
@@ -46,12 +52,16 @@ signals:
     void cancelClicked();
 
 private:
+    // How much of how much is done.
+    using Count = std::function<std::pair<qint64, qint64>()>;
+
+    void showWith(Count count);
     void poll();
 
     QProgressBar *m_progressBar = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QTimer *m_poll = nullptr;
-    const exporting::WriteControl *m_control = nullptr;
+    Count m_count;
 };
 
 } // namespace orvandel::app

@@ -1,7 +1,7 @@
 // How fast the export writes a long log as machine and spreadsheet CSV,
 // against writing the same number of bytes to the same file system; how long
-// the text of Ctrl+C on every row takes; and what the export holds in memory
-// meanwhile. See README.md.
+// the text of Ctrl+C on every row takes; how fast File > Open File reads the
+// machine CSV back; and what the export holds in memory meanwhile. See README.md.
 //
 //   orvandel_bench_export [benchmark options]   the speed cases
 //   orvandel_bench_export memory N              peak RSS around one export of N samples
@@ -9,9 +9,11 @@
 #include "processstatus.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
+#include "export/machinecsvreader.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
@@ -130,6 +132,39 @@ void writeBytes(benchmark::State &state, exporting::Format format)
     countBytes(state, samples, bytes);
 }
 
+// File > Open File of the machine CSV as the window's worker does it: the
+// file loaded and read into a log. With `loaded` set, the reading alone, of
+// the file already in memory.
+void openMachineCsv(benchmark::State &state, bool loaded)
+{
+    const qint64 samples = state.range(0);
+    useZone(1);
+    const QString path = scratch().filePath(QStringLiteral("open.csv"));
+    const log::TemperatureLog written = benchLog(samples);
+    if (!exporting::writeLogFile(path, written, exporting::LogWriter(exporting::Format::MachineCsv))
+                 .isEmpty()) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError(qPrintable(file.errorString()));
+        return;
+    }
+    const QByteArray contents = file.readAll();
+    for (auto _ : state) {
+        const exporting::MachineCsvReader::Result read =
+                loaded ? exporting::MachineCsvReader::read(contents, path)
+                       : exporting::MachineCsvReader::readFile(path);
+        if (!read.log || read.log->size() != samples) {
+            state.SkipWithError(read.log ? "the log read back is not the one written"
+                                         : qPrintable(read.error));
+            return;
+        }
+    }
+    countBytes(state, samples, contents.size());
+}
+
 // The log is made first and its pages touched, so the peak before the export
 // is the log itself; what the export adds shows in the peak after it.
 int memory(qint64 samples)
@@ -184,6 +219,14 @@ int main(int argc, char *argv[])
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         benchmark::RegisterBenchmark("ClipboardText", clipboardText)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("OpenMachineCsv", openMachineCsv, false)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        benchmark::RegisterBenchmark("ReadLoadedMachineCsv", openMachineCsv, true)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
-// The archive in the window: every download kept beside it, File > Open from
-// Archive… and File > Open File…, driven as a user would; and the archive on
-// a server, reached or away.
+// The archive in the window: every download kept beside it and File > Open
+// from Archive…, driven as a user would; and the archive on a server, reached
+// or away. File > Open File… has its own tests.
 
 #include "app/archivedialog.h"
 #include "app/archiveshelf.h"
@@ -8,11 +8,9 @@
 #include "app/temperaturetablemodel.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
-#include "export/logwriter.h"
 #include "log/displaytexts.h"
 
 #include "fakedeviceaccess.h"
-#include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/standarderrorcapture.h"
@@ -163,37 +161,6 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     archive::Archive archive(m_archivePath);
     ASSERT_EQ(archive.list().entries.size(), 1u);
     EXPECT_TRUE(sameLog(*archive.open(archive.list().entries.front().id).log, first));
-}
-
-TEST_F(ArchiveShelfTest, OpenFileReadsTheCsvForProgramsBackAndRefusesAnythingElse)
-{
-    const log::TemperatureLog written(1'782'900'000, 600, {-0.0, 21.5, 0.1 + 0.2, -40.0625});
-    const QString path = m_dir.filePath(QStringLiteral("log.csv"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(written, file));
-    }
-    const auto window = open();
-    shelf(*window).openFile(path);
-    EXPECT_TRUE(sameLog(shownLog(*window), written));
-    EXPECT_EQ(status(*window), QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path)));
-    EXPECT_FALSE(shelf(*window).isKeeping());
-    EXPECT_TRUE(archive::Archive(m_archivePath).list().entries.empty());
-
-    const QString bad = m_dir.filePath(QStringLiteral("<b>bad.csv"));
-    {
-        QFile file(bad);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("time,utc,celsius\r\n2026-07-01T12:01:00+02:00,2026-07-01T10:01:00Z,warm\r\n");
-    }
-    test::ModalWatcher watcher;
-    shelf(*window).openFile(bad);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.seen().empty(); }, 5000));
-    EXPECT_EQ(watcher.seen().front().text,
-              QStringLiteral("%1, line 2: \"warm\" is not a number").arg(QDir::toNativeSeparators(bad)));
-    EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
-    EXPECT_TRUE(sameLog(shownLog(*window), written));
 }
 
 TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
