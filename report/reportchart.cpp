@@ -92,9 +92,10 @@ void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxP
     }
     // The figures' column is as wide as the widest, up to a third of the chart.
     const double labelWidth = std::min(widest * 1.2, area.width() / 3);
-    // Two lines of time labels under the plot: a time and, where a day
+    // Half a line above the plot for the top figure, which is centred on its
+    // tick; two lines of time labels under it: a time and, where a day
     // begins, its date.
-    const QRectF plot = area.adjusted(labelWidth, 0, 0, -metrics.lineSpacing() * 2.5);
+    const QRectF plot = area.adjusted(labelWidth, metrics.lineSpacing() / 2, 0, -metrics.lineSpacing() * 2.5);
     const auto yOf = [&](double celsius) { return plot.bottom() - scale.fraction(celsius) * plot.height(); };
     painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(plot);
