@@ -129,7 +129,7 @@ QDateTime secondThePainterBegins()
 {
     QDateTime now = QDateTime::currentDateTime();
     const int msec = now.time().msec();
-    if (msec > 900) {
+    if (msec > 950) {
         QThread::msleep(static_cast<unsigned long>(1000 - msec));
         now = QDateTime::currentDateTime();
     }
