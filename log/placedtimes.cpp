@@ -61,6 +61,11 @@ QString PlacedTimes::text(qint64 secsSinceEpoch)
             + utcOffsetText(offset);
 }
 
+bool PlacedTimes::isRepeated(qint64 secsSinceEpoch)
+{
+    return isRepeatedLocalTime(secsSinceEpoch, m_offsets.offsetAt(secsSinceEpoch), m_around);
+}
+
 QString placedDateTimeText(qint64 secsSinceEpoch, const QLocale &locale)
 {
     return PlacedTimes(locale).text(secsSinceEpoch);

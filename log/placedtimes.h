@@ -31,6 +31,8 @@ public:
     explicit PlacedTimes(const QLocale &locale) : m_locale(locale) {}
 
     QString text(qint64 secsSinceEpoch);
+    // Whether text() writes the offset after this one.
+    bool isRepeated(qint64 secsSinceEpoch);
 
 private:
     QLocale m_locale;

@@ -136,27 +136,6 @@ QDateTime secondThePainterBegins()
     return now.addMSecs(-now.time().msec());
 }
 
-// Whether the clocks go back within the log, so that some of its local
-// times may happen twice and be written with their offset.
-bool clocksGoBack(const log::TemperatureLog &log)
-{
-    if (log.size() < 2)
-        return false;
-    log::LocalOffsets offsets;
-    const qint64 last = log.secsSinceEpochAt(log.size() - 1);
-    qint64 at = log.firstSampleSecsSinceEpoch();
-    while (at < last) {
-        const int offset = offsets.offsetAt(at);
-        const qint64 until = offsets.sameOffsetUntil(at, last);
-        if (until >= last)
-            return false;
-        if (offsets.offsetAt(until + 1) < offset)
-            return true;
-        at = until + 1;
-    }
-    return false;
-}
-
 // The appendix's columns of every sample, measured in the page's font on the
 // PDF itself, so that the widest text of the locale fits: a time, its
 // temperature and, with limits, the mark of one beyond them. As many such
@@ -181,34 +160,38 @@ AppendixLayout appendixLayout(const PageLayout &page, const log::TemperatureLog 
     AppendixLayout layout;
     layout.gap = page.width(QStringLiteral("00"), font);
 
-    // Every month's name and both halves of the day, with two-digit days and
-    // hours, and the first and the last sample for years of other lengths.
-    const QString offset = clocksGoBack(log) ? u' ' + log::utcOffsetText(-12 * 3600) : QString();
-    QStringList times;
-    for (int month = 1; month <= 12; ++month) {
-        for (const QTime &time : {QTime(11, 58, 58), QTime(23, 58, 58)})
-            times << log::fullYearDateText(QDate(2000, month, 28), locale) + u' '
-                            + log::timeOfDayText(time, locale) + offset;
-    }
-    log::PlacedTimes placed(locale);
-    times << placed.text(log.firstSampleSecsSinceEpoch()) + offset
-          << placed.text(log.secsSinceEpochAt(log.size() - 1)) + offset;
-    layout.time = page.width(headers[0], bold);
-    for (const QString &text : times)
-        layout.time = std::max(layout.time, page.width(text, font));
-
     // The longest temperature text of the log, found by its count of
-    // characters, all digits being as wide as each other.
+    // characters, all digits being as wide as each other; and whether any
+    // of its times needs room for an offset.
     exporting::TableTexts texts(log, locale);
+    log::PlacedTimes placed(locale);
     qsizetype longest = 0;
     qsizetype longestAt = 0;
+    bool anyRepeated = false;
     for (qsizetype i = 0; i < log.size(); ++i) {
         const qsizetype characters = texts.celsius(i).characters;
         if (characters > longest) {
             longest = characters;
             longestAt = i;
         }
+        anyRepeated = anyRepeated || placed.isRepeated(log.secsSinceEpochAt(i));
     }
+
+    // Every month's name and both halves of the day, with two-digit days and
+    // hours, and the first and the last sample for years of other lengths.
+    const QString offset = anyRepeated ? u' ' + log::utcOffsetText(-12 * 3600) : QString();
+    QStringList times;
+    for (int month = 1; month <= 12; ++month) {
+        for (const QTime &time : {QTime(11, 58, 58), QTime(23, 58, 58)})
+            times << log::fullYearDateText(QDate(2000, month, 28), locale) + u' '
+                            + log::timeOfDayText(time, locale) + offset;
+    }
+    times << placed.text(log.firstSampleSecsSinceEpoch()) + offset
+          << placed.text(log.secsSinceEpochAt(log.size() - 1)) + offset;
+    layout.time = page.width(headers[0], bold);
+    for (const QString &text : times)
+        layout.time = std::max(layout.time, page.width(text, font));
+
     layout.celsius = std::max(page.width(headers[1], bold),
                               page.width(log::temperatureText(log.celsiusAt(longestAt), locale), font));
     if (limits.any()) {
