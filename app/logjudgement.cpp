@@ -1,5 +1,6 @@
 #include "logjudgement.h"
 
+#include "about/legalnotice.h"
 #include "app/chartwindow.h"
 #include "app/limitsdialog.h"
 #include "app/plainmessage.h"
@@ -117,7 +118,7 @@ std::pair<qsizetype, qsizetype> LogJudgement::viewOfThisLog() const
 ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSamples) const
 {
     return {m_model.sharedLog(), m_limits,
-            {QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+            {QCoreApplication::applicationName(), about::LegalNotice::version(),
              QDateTime::currentDateTime(), QLocale(), withSamples},
             path};
 }

@@ -1,3 +1,4 @@
+#include "about/legalnotice.h"
 #include "app/program.h"
 #include "platform/devicecomponentloader.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     // Both names, so the placement lands in the user's Orvandel/Orvandel.conf.
     QApplication::setOrganizationName(QStringLiteral("Orvandel"));
     QApplication::setApplicationName(QStringLiteral("Orvandel"));
+    QApplication::setApplicationVersion(orvandel::about::LegalNotice::version());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.svg")));
 
     QSettings settings;

@@ -3,6 +3,7 @@
 #include "log/displaytexts.h"
 #include "log/fullyeardates.h"
 #include "log/localoffsets.h"
+#include "log/placedtimes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,10 +16,6 @@ namespace orvandel::chart {
 namespace {
 
 constexpr qint64 secsPerDay = 86400;
-// No zone changes its offset twice within this, so the offsets this far on
-// either side of an instant are the only others its local time can have.
-constexpr qint64 nearChangeSecs = 6 * 3600;
-
 constexpr std::array<int, 17> secondCounts = {1,    2,    5,    10,   15,    30,    60,    120,  300,
                                               600,  900,  1800, 3600, 7200,  10800, 21600, 43200};
 constexpr std::array<int, 3> dayCounts = {1, 2, 7};
@@ -36,28 +33,6 @@ qint64 ceilToMultiple(qint64 value, qint64 step)
     return -floorDiv(-value, step) * step;
 }
 
-QString offsetText(int offsetSecs)
-{
-    const int minutes = std::abs(offsetSecs) / 60;
-    return QStringLiteral("%1%2:%3")
-            .arg(offsetSecs < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-            .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-// Whether the wall-clock time at `secs` also happens at another instant, as
-// in the hour an autumn change repeats.
-bool isRepeatedLocalTime(qint64 secs, int offset, log::LocalOffsets &offsets)
-{
-    const qint64 wall = secs + offset;
-    for (const qint64 near : {secs - nearChangeSecs, secs + nearChangeSecs}) {
-        const int other = offsets.offsetAt(near);
-        if (other != offset && offsets.offsetAt(wall - other) == other)
-            return true;
-    }
-    return false;
-}
-
 QString withinDayLabel(const QDateTime &local, int stepSecs, bool repeated, bool newDay,
                        const QLocale &locale)
 {
@@ -69,7 +44,7 @@ QString withinDayLabel(const QDateTime &local, int stepSecs, bool repeated, bool
                                   : locale.toString(time, QLocale::ShortFormat);
     if (repeated) {
         label = QCoreApplication::translate("Chart", "%1 (UTC%2)")
-                        .arg(label, offsetText(local.offsetFromUtc()));
+                        .arg(label, log::utcOffsetText(local.offsetFromUtc()));
     }
     if (newDay)
         label += u'\n' + log::fullYearDateText(local.date(), locale);
@@ -96,7 +71,7 @@ void ticksWithinDays(qint64 from, qint64 to, int stepSecs, const QLocale &locale
             const bool newDay = at.date() != previousDate;
             previousDate = at.date();
             ticks.push_back({secs, withinDayLabel(at, stepSecs,
-                                                  isRepeatedLocalTime(secs, offset, around),
+                                                  log::isRepeatedLocalTime(secs, offset, around),
                                                   newDay, locale)});
         }
         if (runLast == to)

@@ -236,11 +236,19 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
     const QLocale locale;
     if (m_options.format == OutputFormat::Report) {
         const stats::LogStatistics statistics(log, m_limits);
-        return report::ReportWriter(statistics,
-                                    {QCoreApplication::applicationName(),
-                                     QCoreApplication::applicationVersion(),
-                                     QDateTime::currentDateTime(), locale, m_options.withSamples})
-                .write(m_options.outputPath);
+        // The report asks for an interruption after each page; stopped, it
+        // leaves the file as it was, which is a failed write here.
+        exporting::WriteControl control;
+        control.setCancelPoll(&InterruptWatcher::interrupted);
+        const QString error = report::ReportWriter(statistics,
+                                                   {QCoreApplication::applicationName(),
+                                                    QCoreApplication::applicationVersion(),
+                                                    QDateTime::currentDateTime(), locale,
+                                                    m_options.withSamples})
+                                      .write(m_options.outputPath, &control);
+        if (control.stoppedByCancel())
+            return tr("Cannot write %1: interrupted").arg(m_options.outputPath);
+        return error;
     }
     // The writer runs on this thread, so no event tells it of an interruption:
     // it asks for one every few thousand rows, in the table's first pass too,
@@ -340,6 +348,8 @@ int ExportCommand::writeFromArchive(qint64 id)
     }
     const QString writeError = writeLog(*opened.log);
     if (!writeError.isEmpty()) {
+        if (stopRequested())
+            return stopped();
         printToStandardError(writeError);
         return ExitCode::Failed;
     }

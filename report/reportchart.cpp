@@ -2,6 +2,7 @@
 
 #include "chart/localtimeticks.h"
 #include "chart/minmaxpyramid.h"
+#include "report/temperaturescale.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace orvandel::report {
@@ -71,50 +71,44 @@ void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxP
     const chart::SpanExtent extent = pyramid.extent(0, pyramid.size());
     if (extent.count == 0)
         return;
-    double low = extent.min;
-    double high = extent.max;
+    double least = extent.min;
+    double greatest = extent.max;
     // The limits are always in view, so a curve within them shows where it lies.
     for (const std::optional<double> &limit : {limits.lower, limits.upper}) {
         if (limit) {
-            low = std::min(low, *limit);
-            high = std::max(high, *limit);
+            least = std::min(least, *limit);
+            greatest = std::max(greatest, *limit);
         }
     }
-    const double margin = std::max((high - low) * 0.05, 0.5);
-    low -= margin;
-    high += margin;
+    const TemperatureScale scale(least, greatest);
 
     painter.save();
     const QFontMetricsF metrics(painter.font(), painter.device());
-    const double labelWidth = metrics.horizontalAdvance(QStringLiteral("-000.0")) * 1.2;
-    // Two lines of time labels under the plot: a time and, where a day
+    QStringList figures;
+    double widest = metrics.horizontalAdvance(QStringLiteral("-000.0"));
+    for (const double tick : scale.ticks()) {
+        figures << scale.label(tick, locale);
+        widest = std::max(widest, metrics.horizontalAdvance(figures.back()));
+    }
+    // The figures' column is as wide as the widest, up to a third of the chart.
+    const double labelWidth = std::min(widest * 1.2, area.width() / 3);
+    // Half a line above the plot for the top figure, which is centred on its
+    // tick; two lines of time labels under it: a time and, where a day
     // begins, its date.
-    const QRectF plot = area.adjusted(labelWidth, 0, 0, -metrics.lineSpacing() * 2.5);
-    const auto yOf = [&](double celsius) {
-        return plot.bottom() - (celsius - low) / (high - low) * plot.height();
-    };
+    const QRectF plot = area.adjusted(labelWidth, metrics.lineSpacing() / 2, 0, -metrics.lineSpacing() * 2.5);
+    const auto yOf = [&](double celsius) { return plot.bottom() - scale.fraction(celsius) * plot.height(); };
     painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(plot);
 
-    // Scale: five steps on round values.
-    const double rawStep = (high - low) / 5;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rawStep)));
-    double step = magnitude;
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (step >= rawStep)
-            break;
-    }
-    const int decimals = std::max(0, int(-std::floor(std::log10(step))));
-    for (double value = std::ceil(low / step) * step; value <= high; value += step) {
-        const double y = yOf(value);
+    for (size_t k = 0; k < scale.ticks().size(); ++k) {
+        const double y = yOf(scale.ticks()[k]);
         painter.setPen(QPen(Qt::lightGray, 0));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
         // A box a line high, so the figure is never cut at its top or foot.
-        painter.drawText(QRectF(area.left(), y - metrics.lineSpacing() / 2, labelWidth * 0.9,
+        painter.drawText(QRectF(area.left(), y - metrics.lineSpacing() / 2, labelWidth - widest * 0.1,
                                 metrics.lineSpacing()),
-                         Qt::AlignRight | Qt::AlignVCenter, locale.toString(value, 'f', decimals));
+                         Qt::AlignRight | Qt::AlignVCenter, figures[qsizetype(k)]);
     }
 
     for (const TimeLabel &label : timeLabels(metrics, plot, area, *pyramid.log(), locale)) {

@@ -1,15 +1,19 @@
 #include "reportwriter.h"
 
 #include "report/reportchart.h"
+#include "report/xmpmetadata.h"
 #include "stats/dailysummary.h"
 #include "stats/statisticstexts.h"
 
+#include "export/tabletexts.h"
 #include "log/displaytexts.h"
 #include "log/fullyeardates.h"
+#include "log/placedtimes.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 
@@ -18,7 +22,9 @@ namespace orvandel::report {
 namespace {
 
 constexpr int kResolution = 600;
-constexpr int kAppendixColumns = 3;
+// As the table colours a temperature above or below a limit.
+const QColor kAboveColour(190, 20, 20);
+const QColor kBelowColour(20, 60, 200);
 
 // Where the next line goes on a page, and the fonts the report is set in.
 class PageLayout final
@@ -33,6 +39,11 @@ public:
         m_large = m_body;
         m_large.setPointSizeF(20);
         m_large.setBold(true);
+        // The appendix's, smaller, so that its columns fit side by side.
+        m_small = m_body;
+        m_small.setPointSizeF(8);
+        m_smallBold = m_small;
+        m_smallBold.setBold(true);
         m_painter.setFont(m_body);
         m_line = lineOf(m_body);
         // The last line is the page's number.
@@ -57,7 +68,8 @@ public:
         m_painter.setFont(font);
         const double height = lineOf(font);
         const QRectF box(m_area.left() + x, m_y, width < 0 ? m_area.width() - x : width, height);
-        m_painter.drawText(box, int(align | Qt::AlignVCenter), text);
+        // Every width is measured, but a text is never cut for a rounding.
+        m_painter.drawText(box, int(align | Qt::AlignVCenter) | Qt::TextDontClip, text);
         m_painter.setFont(m_body);
     }
     void textLine(const QString &line, const QFont &font)
@@ -86,20 +98,114 @@ public:
         }
     }
 
+    double width(const QString &text, const QFont &font) const
+    {
+        return QFontMetricsF(font, m_painter.device()).horizontalAdvance(text);
+    }
+
     const QFont &body() const { return m_body; }
     const QFont &heading() const { return m_heading; }
     const QFont &large() const { return m_large; }
+    const QFont &small() const { return m_small; }
+    const QFont &smallBold() const { return m_smallBold; }
 
 private:
     QPainter &m_painter;
     QFont m_body;
     QFont m_heading;
     QFont m_large;
+    QFont m_small;
+    QFont m_smallBold;
     double m_line = 0;
     QRectF m_area;
     QRectF m_footer;
     double m_y = 0;
 };
+
+// Qt stamps the PDF's information dictionary with the second its painter
+// begins, and the XMP metadata, given before that, must name the same second:
+// taken early enough in a second, this one is it.
+QDateTime secondThePainterBegins()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    const int msec = now.time().msec();
+    if (msec > 950) {
+        QThread::msleep(static_cast<unsigned long>(1000 - msec));
+        now = QDateTime::currentDateTime();
+    }
+    return now.addMSecs(-now.time().msec());
+}
+
+// The appendix's columns of every sample, measured in the page's font on the
+// PDF itself, so that the widest text of the locale fits: a time, its
+// temperature and, with limits, the mark of one beyond them. As many such
+// columns side by side as the page is wide.
+struct AppendixLayout final
+{
+    double time = 0;
+    double celsius = 0;
+    double mark = 0;
+    double gap = 0;
+    // From one column's left edge to the next one's.
+    double stride = 0;
+    int columns = 1;
+};
+
+AppendixLayout appendixLayout(const PageLayout &page, const log::TemperatureLog &log,
+                              const stats::Limits &limits, const QLocale &locale,
+                              const QStringList &headers, const QStringList &marks)
+{
+    const QFont &font = page.small();
+    const QFont &bold = page.smallBold();
+    AppendixLayout layout;
+    layout.gap = page.width(QStringLiteral("00"), font);
+
+    // The longest temperature text of the log, found by its count of
+    // characters, all digits being as wide as each other; and whether any
+    // of its times needs room for an offset.
+    exporting::TableTexts texts(log, locale);
+    log::PlacedTimes placed(locale);
+    qsizetype longest = 0;
+    qsizetype longestAt = 0;
+    bool anyRepeated = false;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const qsizetype characters = texts.celsius(i).characters;
+        if (characters > longest) {
+            longest = characters;
+            longestAt = i;
+        }
+        anyRepeated = anyRepeated || placed.isRepeated(log.secsSinceEpochAt(i));
+    }
+
+    // Every month's name and both halves of the day, with two-digit days and
+    // hours, and the first and the last sample for years of other lengths.
+    const QString offset = anyRepeated ? u' ' + log::utcOffsetText(-12 * 3600) : QString();
+    QStringList times;
+    for (int month = 1; month <= 12; ++month) {
+        for (const QTime &time : {QTime(11, 58, 58), QTime(23, 58, 58)})
+            times << log::fullYearDateText(QDate(2000, month, 28), locale) + u' '
+                            + log::timeOfDayText(time, locale) + offset;
+    }
+    times << placed.text(log.firstSampleSecsSinceEpoch()) + offset
+          << placed.text(log.secsSinceEpochAt(log.size() - 1)) + offset;
+    layout.time = page.width(headers[0], bold);
+    for (const QString &text : times)
+        layout.time = std::max(layout.time, page.width(text, font));
+
+    layout.celsius = std::max(page.width(headers[1], bold),
+                              page.width(log::temperatureText(log.celsiusAt(longestAt), locale), font));
+    if (limits.any()) {
+        layout.mark = page.width(headers[2], bold);
+        for (const QString &mark : marks)
+            layout.mark = std::max(layout.mark, page.width(mark, font));
+    }
+
+    const double column = layout.time + layout.gap + layout.celsius + (limits.any() ? layout.gap + layout.mark : 0);
+    const double between = layout.gap;
+    layout.columns = std::max(1, int((page.area().width() + between) / (column + between)));
+    layout.stride = page.area().width() / layout.columns;
+    return layout;
+}
 
 } // namespace
 
@@ -126,6 +232,19 @@ QPageSize::PageSizeId ReportWriter::pageSizeFor(const QLocale &locale)
     return QPageSize::A4;
 }
 
+QString ReportWriter::subject() const
+{
+    const log::TemperatureLog &log = m_statistics.log();
+    const QString device = log.deviceAddress().isEmpty() ? tr("not known") : log.deviceAddress();
+    if (log.isEmpty())
+        return tr("Logger %1, no samples").arg(device);
+    log::PlacedTimes times(m_settings.locale);
+    return tr("Logger %1, %2 samples from %3 to %4")
+            .arg(device, m_settings.locale.toString(log.size()),
+                 times.text(log.firstSampleSecsSinceEpoch()),
+                 times.text(log.secsSinceEpochAt(log.size() - 1)));
+}
+
 QString ReportWriter::write(const QString &path, exporting::WriteControl *control) const
 {
     QSaveFile file(path);
@@ -139,12 +258,20 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     const stats::SpanStatistics whole = m_statistics.whole();
     const std::vector<stats::DaySummary> days = stats::dailySummary(m_statistics);
 
+    // An archival PDF: its fonts embedded and what it is said in its metadata.
     QPdfWriter pdf(&file);
+    pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     pdf.setResolution(kResolution);
     pdf.setPageSize(QPageSize(pageSizeFor(locale)));
     pdf.setPageMargins(QMarginsF(18, 15, 18, 12), QPageLayout::Millimeter);
-    pdf.setCreator(m_settings.programName);
-    pdf.setTitle(tr("Temperature report"));
+    const QString program = (m_settings.programName + u' ' + m_settings.programVersion).trimmed();
+    const QString title = tr("Temperature report");
+    pdf.setCreator(program);
+    pdf.setTitle(title);
+    pdf.setDocumentXmpMetadata(XmpMetadata{title, program, subject(), program,
+                                           QStringLiteral("Qt ") + QString::fromLatin1(qVersion()),
+                                           secondThePainterBegins()}
+                                       .toXml());
     QPainter painter;
     if (!painter.begin(&pdf))
         return tr("Cannot write %1: the report could not be drawn.").arg(path);
@@ -162,10 +289,18 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             : 1 + (qsizetype(days.size()) > firstDayRows
                            ? (qsizetype(days.size()) - firstDayRows + dayRows - 1) / dayRows
                            : 0);
-    const qsizetype samplesPerPage = kAppendixColumns * dayRows;
-    const qsizetype appendixPages = m_settings.withSamples && !log.isEmpty()
-            ? (log.size() + samplesPerPage - 1) / samplesPerPage
-            : 0;
+    const QStringList appendixHeaders = {log::timeColumnTitle(), tr("°C"), tr("Limit")};
+    const QStringList marks = {tr("above"), tr("below")};
+    const bool withAppendix = m_settings.withSamples && !log.isEmpty();
+    const AppendixLayout appendix = withAppendix
+            ? appendixLayout(page, log, limits, locale, appendixHeaders, marks)
+            : AppendixLayout();
+    // Under the appendix's heading, a line of column headings.
+    const double appendixLine = page.lineOf(page.small());
+    const qsizetype appendixRows = std::max<qsizetype>(
+            1, qsizetype((page.area().height() - page.lineOf(page.heading())) / appendixLine) - 1);
+    const qsizetype samplesPerPage = appendix.columns * appendixRows;
+    const qsizetype appendixPages = withAppendix ? (log.size() + samplesPerPage - 1) / samplesPerPage : 0;
     const qsizetype pages = 1 + dailyPages + appendixPages;
     if (control)
         control->setRowCount(pages);
@@ -198,8 +333,12 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     page.textLine(tr("Temperature report"), page.large());
     page.textLine(tr("Made by %1 %2 on %3")
                           .arg(m_settings.programName, m_settings.programVersion,
-                               log::fullYearDateTimeText(m_settings.madeAt.toLocalTime(), locale)),
+                               log::placedDateTimeText(m_settings.madeAt.toSecsSinceEpoch(), locale)),
                   page.body());
+    page.paragraph(tr("Times are local times in %1; where the clocks went back and a time "
+                      "happened twice, its offset from UTC follows it.")
+                           .arg(log::systemTimeZoneName()),
+                   page.body());
     page.skip(0.5);
     for (const QString &line : texts.verdict(whole))
         page.paragraph(line, page.large());
@@ -260,22 +399,40 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
 
     // The appendix is drawn a page at a time from the log itself, so what it
     // holds beyond the log is one page's worth.
-    const double columnWidth = page.area().width() / kAppendixColumns;
+    log::PlacedTimes times(locale);
+    const double celsiusLeft = appendix.time + appendix.gap;
+    const double markLeft = celsiusLeft + appendix.celsius + appendix.gap;
     for (qsizetype p = 0; p < appendixPages; ++p) {
         page.textLine(tr("Every sample"), page.heading());
-        const double top = page.y();
         const qsizetype first = p * samplesPerPage;
         const qsizetype last = std::min(log.size(), first + samplesPerPage);
+        const qsizetype columnsHere = (last - first + appendixRows - 1) / appendixRows;
+        for (qsizetype c = 0; c < columnsHere; ++c) {
+            const double x = double(c) * appendix.stride;
+            page.text(appendixHeaders[0], page.smallBold(), x, appendix.time);
+            page.text(appendixHeaders[1], page.smallBold(), x + celsiusLeft, appendix.celsius, Qt::AlignRight);
+            if (limits.any())
+                page.text(appendixHeaders[2], page.smallBold(), x + markLeft, appendix.mark);
+        }
+        page.moveTo(page.y() + appendixLine);
+        const double top = page.y();
         for (qsizetype i = first; i < last; ++i) {
             const qsizetype k = i - first;
-            page.moveTo(top + double(k % dayRows) * page.line());
-            const double x = double(k / dayRows) * columnWidth;
-            // Room for the longest date and time with the year in full, and
-            // for a temperature of ten digits and a sign.
-            page.text(log::fullYearDateTimeText(log.localTimeAt(i), locale), page.body(), x,
-                      columnWidth * 0.64);
-            page.text(log::temperatureText(log.celsiusAt(i), locale), page.body(),
-                      x + columnWidth * 0.64, columnWidth * 0.32, Qt::AlignRight);
+            page.moveTo(top + double(k % appendixRows) * appendixLine);
+            const double x = double(k / appendixRows) * appendix.stride;
+            page.text(times.text(log.secsSinceEpochAt(i)), page.small(), x, appendix.time);
+            // Beyond a limit as the table judges it: in its colour and in words.
+            const double celsius = log.celsiusAt(i);
+            const bool above = limits.isAbove(celsius);
+            const bool below = !above && limits.isBelow(celsius);
+            if (above || below)
+                painter.setPen(above ? kAboveColour : kBelowColour);
+            page.text(log::temperatureText(celsius, locale), page.small(), x + celsiusLeft, appendix.celsius,
+                      Qt::AlignRight);
+            if (above || below) {
+                page.text(above ? marks[0] : marks[1], page.small(), x + markLeft, appendix.mark);
+                painter.setPen(Qt::black);
+            }
         }
         if (!finishPage())
             return stopForCancel();

@@ -9,7 +9,7 @@ packages=(
   postgresql postgresql-common
   libgtest-dev libgmock-dev libbenchmark-dev
   libqcustomplot-dev libqcustomplot2.1-qt6 qt6-l10n-tools
-  xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils libqt6svg6 appstream lintian
+  poppler-utils xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils libqt6svg6 appstream lintian
   clang libclang-rt-14-dev
 )
 

@@ -2,6 +2,7 @@
 
 #include "log/displaytexts.h"
 #include "log/fullyeardates.h"
+#include "log/placedtimes.h"
 
 namespace orvandel::stats {
 
@@ -23,7 +24,7 @@ QString StatisticsTexts::time(qsizetype index) const
 {
     if (index < 0)
         return QString();
-    return log::fullYearDateTimeText(m_log.localTimeAt(index), m_locale);
+    return log::placedDateTimeText(m_log.secsSinceEpochAt(index), m_locale);
 }
 
 QString StatisticsTexts::celsius(double value) const

@@ -1,5 +1,6 @@
 #include "app/logjudgement.h"
 
+#include "about/legalnotice.h"
 #include "app/chartplot.h"
 #include "app/chartwindow.h"
 #include "app/limitsdialog.h"
@@ -207,6 +208,10 @@ TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
     EXPECT_TRUE(read.contains(QStringLiteral("Alarm: above the upper limit from 7/1/2026 5:01:00 PM for 10 min")))
             << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("Every sample")));
+    // The window's report names the program and its version, as orvandel-export's does.
+    EXPECT_TRUE(read.contains(QStringLiteral("Made by %1 %2 on ")
+                                      .arg(QCoreApplication::applicationName(), about::LegalNotice::version())))
+            << read.toStdString();
 }
 
 } // namespace

@@ -57,6 +57,8 @@ protected:
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         env.insert(QStringLiteral("HOME"), m_home.path());
+        // The report's GUI application warns on standard error without one.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
         env.insert(QStringLiteral("LC_ALL"), QLatin1String(locale));
         if (!bus.isNull())
@@ -87,6 +89,7 @@ protected:
     }
 
     QTemporaryDir m_home;
+    QTemporaryDir m_runtime;
 };
 
 TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
@@ -469,8 +472,9 @@ INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptTest, ::testing::Values(SIGI
 // The signal comes once the log of two million samples is being written over
 // a file that is already there: 128 + the signal, and the folder as it was,
 // without the temporary file the writing went to. The table for a terminal
-// is met first in its pass that measures the columns and writes nothing. The
-// log was read whole, so it is kept, and standard error says so.
+// is met first in its pass that measures the columns and writes nothing; the
+// report, with every sample, between two of its pages. The log was read
+// whole, so it is kept, and standard error says so.
 class InterruptWhileWritingTest : public ExportProgramTest,
                                   public ::testing::WithParamInterface<std::tuple<int, const char *>>
 {
@@ -487,9 +491,11 @@ TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
         old.write("old\n");
     }
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    QStringList arguments = {QStringLiteral("--format"), QString::fromLatin1(format), QStringLiteral("-o"), file};
+    if (arguments[1] == u"report")
+        arguments << QStringLiteral("--with-samples");
     QProcess process;
-    start(process, {QStringLiteral("--format"), QString::fromLatin1(format), QStringLiteral("-o"), file},
-          environment(example("two-million-samples.json")));
+    start(process, arguments, environment(example("two-million-samples.json")));
 
     // The writing has begun once the program holds a file open in the folder:
     // the temporary one, unnamed or not.
@@ -526,7 +532,7 @@ TEST_P(InterruptWhileWritingTest, LeavesTheFileAsItWasAndNoTemporary)
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptWhileWritingTest,
                          ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
-                                            ::testing::Values("csv", "table")));
+                                            ::testing::Values("csv", "table", "report")));
 
 // A device stuck in a call holds the first interruption off for a minute; a
 // second one of either kind ends the program at once.

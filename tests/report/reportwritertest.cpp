@@ -2,6 +2,7 @@
 // its pages with pdfinfo.
 
 #include "report/reportwriter.h"
+#include "report/temperaturescale.h"
 
 #include "log/displaytexts.h"
 
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 namespace orvandel::report {
@@ -30,7 +33,8 @@ QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    // A few hundred pages take the reader a while on a busy machine.
+    EXPECT_TRUE(process.waitForFinished(180000)) << program.toStdString();
     EXPECT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -62,13 +66,13 @@ TemperatureLog fridgeLog(qsizetype samples = 7 * 144)
 class ReportWriterTest : public ::testing::Test
 {
 protected:
-    QString write(const LogStatistics &statistics, const QLocale &locale, bool withSamples = false)
+    QString write(const LogStatistics &statistics, const QLocale &locale, bool withSamples = false,
+                  const QDateTime &madeAt = QDateTime(QDate(2026, 4, 1), QTime(9, 30)))
     {
         const QString path = m_folder.filePath(QStringLiteral("report.pdf"));
         const QString error = ReportWriter(statistics, {QStringLiteral("Orvandel"),
                                                         QStringLiteral("1.0"),
-                                                        QDateTime(QDate(2026, 4, 1), QTime(9, 30)),
-                                                        locale, withSamples})
+                                                        madeAt, locale, withSamples})
                                       .write(path);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return path;
@@ -237,6 +241,166 @@ TEST_F(ReportWriterTest, ACancelStopsAfterAPageAndLeavesNothingBehind)
     EXPECT_TRUE(cancelled.stoppedByCancel());
     EXPECT_EQ(1, cancelled.rowsWritten());
     EXPECT_EQ(QStringList(), QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Around the night the clocks go back in Berlin (27 Oct 2024, 03:00 CEST is
+// 02:00 CET), every half hour: the times of the repeated hour carry their
+// offset, wherever the report writes them, and the report names its zone.
+TEST_F(ReportWriterTest, TheRepeatedHourIsWrittenWithItsOffset)
+{
+    // 2024-10-26 22:00 UTC, 00:00 CEST, for five hours.
+    const TemperatureLog log(1'729'980'000, 1800, {5.0, 5.0, 5.0, 5.0, 9.0, 9.0, 5.0, 5.0, 5.0, 5.0},
+                             QStringLiteral("7E0000001A2B3C28"));
+    const LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive});
+    // Made in the second 02:30 of the night.
+    const QDateTime madeAt = QDateTime::fromSecsSinceEpoch(1'729'992'600);
+    struct Case
+    {
+        QLocale locale;
+        QStringList times;
+        QString madeBy;
+    };
+    const Case cases[] = {
+            {QLocale(QLocale::German, QLocale::Germany),
+             {QStringLiteral("27.10.2024 02:00:00 +02:00"), QStringLiteral("27.10.2024 02:30:00 +02:00"),
+              QStringLiteral("27.10.2024 02:00:00 +01:00"), QStringLiteral("27.10.2024 02:30:00 +01:00"),
+              QStringLiteral("27.10.2024 01:30:00"), QStringLiteral("27.10.2024 03:00:00")},
+             QStringLiteral("Made by Orvandel 1.0 on 27.10.2024 02:30:00 +01:00")},
+            {QLocale(QLocale::English, QLocale::UnitedStates),
+             {QStringLiteral("10/27/2024 2:00:00 AM +02:00"), QStringLiteral("10/27/2024 2:00:00 AM +01:00")},
+             QStringLiteral("Made by Orvandel 1.0 on 10/27/2024 2:30:00 AM +01:00")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const QString text = textOf(write(statistics, c.locale, true, madeAt));
+        EXPECT_TRUE(text.contains(c.madeBy)) << text.toStdString();
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("Times are local times in Europe/Berlin")));
+        // The first sample beyond the limit, 02:00 CEST, in the statistics too.
+        EXPECT_GE(text.count(c.times[0]), 2) << text.toStdString();
+        for (const QString &time : c.times)
+            EXPECT_TRUE(text.contains(time)) << time.toStdString();
+        // An hour that happens once has no offset.
+        EXPECT_FALSE(text.contains(QStringLiteral("01:30:00 +"))) << text.toStdString();
+    }
+}
+
+// Read back as an archive reads it: PDF/A-1b, its title, its author and its
+// subject in the XMP metadata, the time there the same as in the document's
+// information, and every font embedded.
+TEST_F(ReportWriterTest, IsPdfAWithItsMetadataAndEveryFontEmbedded)
+{
+    const TemperatureLog log = fridgeLog();
+    const QString path = write(LogStatistics(log, {2.0, 8.0, 30, DelayMode::Consecutive}),
+                               QLocale(QLocale::German, QLocale::Germany), true);
+    const QString xmp = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+    EXPECT_TRUE(xmp.contains(QStringLiteral("pdfaid:part=\"1\""))) << xmp.toStdString();
+    EXPECT_TRUE(xmp.contains(QStringLiteral("pdfaid:conformance=\"B\"")));
+    const auto property = [&](const QString &name) {
+        const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("<dc:%1>\\s*<rdf:(?:Alt|Seq)>\\s*<rdf:li[^>]*>([^<]*)</rdf:li>")
+                                           .arg(name))
+                        .match(xmp);
+        return match.captured(1);
+    };
+    EXPECT_EQ(QStringLiteral("Temperature report"), property(QStringLiteral("title")));
+    EXPECT_EQ(QStringLiteral("Orvandel 1.0"), property(QStringLiteral("creator")));
+    EXPECT_EQ(QStringLiteral("Logger 7E0000001A2B3C28, 1.008 samples from 24.03.2026 to 31.03.2026 00:50:00"),
+              property(QStringLiteral("description")));
+    EXPECT_TRUE(xmp.contains(QStringLiteral("xmp:CreatorTool=\"Orvandel 1.0\"")));
+
+    // The same instant in both places, whatever the second it was written in.
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), path});
+    const QRegularExpressionMatch infoDate =
+            QRegularExpression(QStringLiteral("CreationDate:\\s+(\\S+)")).match(info);
+    const QRegularExpressionMatch xmpDate =
+            QRegularExpression(QStringLiteral("xmp:CreateDate=\"([^\"]+)\"")).match(xmp);
+    ASSERT_TRUE(infoDate.hasMatch()) << info.toStdString();
+    ASSERT_TRUE(xmpDate.hasMatch());
+    // pdfinfo writes a whole hour's offset without its minutes.
+    QString infoText = infoDate.captured(1);
+    if (infoText.contains(QRegularExpression(QStringLiteral("[+-]\\d\\d$"))))
+        infoText += QStringLiteral(":00");
+    const QDateTime infoTime = QDateTime::fromString(infoText, Qt::ISODate);
+    ASSERT_TRUE(infoTime.isValid()) << infoDate.captured(1).toStdString();
+    EXPECT_EQ(infoTime, QDateTime::fromString(xmpDate.captured(1), Qt::ISODate));
+
+    // pdffonts: two heading lines, then one line per font, "yes" first after
+    // the encoding when it is embedded.
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString &font : fonts)
+        EXPECT_TRUE(font.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s")))) << font.toStdString();
+}
+
+// Every sample's time in full (the seconds, the half of the day), under
+// column headings, and a sample beyond a limit marked as the table marks it.
+TEST_F(ReportWriterTest, TheAppendixHeadsItsColumnsAndMarksSamplesBeyondTheLimits)
+{
+    // 22:02 in Berlin on 30 Mar 2024, the night before the clocks go forward.
+    const TemperatureLog log(1'711'832'520, 60, {1.0, 5.0, 8.0, 9.0, 9.5, 5.0, 1.5, 2.0},
+                             QStringLiteral("7E0000001A2B3C28"));
+    const LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive});
+    struct Case
+    {
+        QLocale locale;
+        QString first;
+        QString last;
+    };
+    const Case cases[] = {
+            {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("3/30/2024 10:02:00 PM"),
+             QStringLiteral("3/30/2024 10:09:00 PM")},
+            {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("30.03.2024 22:02:00"),
+             QStringLiteral("30.03.2024 22:09:00")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const QString text = textOf(write(statistics, c.locale, true));
+        const qsizetype heading = text.indexOf(QStringLiteral("Every sample"));
+        ASSERT_GE(heading, 0) << text.toStdString();
+        const QString appendix = text.mid(heading);
+        const QStringList lines = appendix.split(u'\n');
+        for (const QString &title : {QStringLiteral("Time"), QStringLiteral("°C"), QStringLiteral("Limit")})
+            EXPECT_TRUE(lines.contains(title)) << title.toStdString() << "\n" << appendix.toStdString();
+        EXPECT_TRUE(appendix.contains(c.first)) << appendix.toStdString();
+        EXPECT_TRUE(appendix.contains(c.last));
+        // 9 and 9.5 above 8, 1 and 1.5 below 2; the limits themselves are within.
+        EXPECT_EQ(2, appendix.count(QRegularExpression(QStringLiteral("\\babove\\b"))));
+        EXPECT_EQ(2, appendix.count(QRegularExpression(QStringLiteral("\\bbelow\\b"))));
+    }
+
+    // Without limits there is nothing to mark, and no column for it.
+    const QString plain = textOf(write(LogStatistics(log), QLocale(QLocale::German, QLocale::Germany), true));
+    const QString appendix = plain.mid(plain.indexOf(QStringLiteral("Every sample")));
+    EXPECT_FALSE(appendix.split(u'\n').contains(QStringLiteral("Limit"))) << appendix.toStdString();
+    EXPECT_TRUE(appendix.contains(QStringLiteral("30.03.2024 22:09:00")));
+}
+
+// The chart's temperature scale for values no fridge has: a report is still
+// written, with its ticks, at once.
+TEST_F(ReportWriterTest, TheChartOfAnyFiniteValuesIsDrawn)
+{
+    const std::vector<double> logs[] = {
+            {4.5e15, 4.5e15, 4.5e15},
+            {-1e300, 1e300, 0.0},
+            {1e-300, 2e-300, -1e-300},
+            {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+            {7.0, 7.0},
+    };
+    for (const std::vector<double> &celsius : logs) {
+        SCOPED_TRACE(testing::Message() << celsius.front() << " .. " << celsius.back());
+        const TemperatureLog log(1'774'306'800, 600, celsius, QStringLiteral("7E0000001A2B3C28"));
+        const QString path = write(LogStatistics(log), QLocale::c());
+        EXPECT_EQ(2, pagesOf(path));
+        // Every tick's figure beside the chart, whole.
+        const QStringList lines = run(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-f"), QStringLiteral("2"), path, QStringLiteral("-")})
+                                          .split(u'\n');
+        const auto [least, greatest] = std::minmax_element(celsius.begin(), celsius.end());
+        const TemperatureScale scale(*least, *greatest);
+        EXPECT_GE(scale.ticks().size(), 2u);
+        for (const double tick : scale.ticks())
+            EXPECT_TRUE(lines.contains(scale.label(tick, QLocale::c()))) << lines.join(u'\n').toStdString();
+    }
 }
 
 TEST(ReportPageSize, LetterWhereTheCountryUsesIt)
