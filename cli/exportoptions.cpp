@@ -3,6 +3,7 @@
 #include "exitcode.h"
 
 #include "about/legalnotice.h"
+#include "stats/statisticstexts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,7 +55,9 @@ ParsedArguments parseArguments(const QStringList &arguments)
                      "adapter and writes it to standard output or a file.\n\n"
                      "Exit codes: 0 written; 1 the device, the component, the archive or the output "
                      "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
-                     "SIGINT, 143 by SIGTERM, nothing written."));
+                     "SIGINT, 143 by SIGTERM, nothing written.\n\n"
+                     "How summary and report judge a log against the limits: %1")
+                    .arg(stats::StatisticsTexts::judgementRules()));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(

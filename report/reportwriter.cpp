@@ -201,7 +201,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
                                log::fullYearDateTimeText(m_settings.madeAt.toLocalTime(), locale)),
                   page.body());
     page.skip(0.5);
-    for (const QString &line : texts.verdict(whole))
+    for (const QString &line : texts.verdict(whole, limits))
         page.paragraph(line, page.large());
     page.skip(0.5);
     page.textLine(tr("Recording"), page.heading());
@@ -209,10 +209,12 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     page.skip(0.5);
     page.textLine(tr("Limits"), page.heading());
     page.rows(texts.limitsRows(limits));
+    page.paragraph(stats::StatisticsTexts::judgementRules(), page.body());
     if (!log.isEmpty()) {
         page.skip(0.5);
         page.textLine(tr("Statistics"), page.heading());
         page.rows(texts.statisticsRows(whole));
+        page.rows(texts.highestMktRows(m_statistics.highestMkt()));
     }
     if (!finishPage())
         return stopForCancel();
@@ -248,7 +250,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             const QString cells[] = {
                     log::fullYearDateText(day.date, locale), locale.toString(s.count),
                     texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
-                    texts.duration(s.secondsOf(s.above.samples + s.below.samples))};
+                    texts.timeOutOfRange(s)};
             for (int c = 0; c < columns; ++c)
                 page.text(cells[c], page.body(), c * width, width, c ? Qt::AlignRight : Qt::AlignLeft);
             page.skip(1);
