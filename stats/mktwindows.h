@@ -35,8 +35,9 @@ inline constexpr qint64 kMktMonthSecs = 30 * kMktDaySecs;
 qsizetype samplesInWindow(qint64 windowSecs, qint64 intervalSecs);
 
 // One pass over the log: each sample's Arrhenius factor is worked out once and
-// kept while it lies within the longer window, and each window's sum slides
-// by adding the sample that enters and taking away the one that leaves.
+// kept while it lies within the longer window, and each window's compensated
+// sum slides by adding the sample that enters and taking away the one that
+// leaves.
 HighestMkt highestMkt(const log::TemperatureLog &log);
 
 } // namespace orvandel::stats
