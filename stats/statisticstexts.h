@@ -63,8 +63,8 @@ private:
     QString alarmLine(const SpanStatistics &span, const SideFigures &side, bool above,
                       const Limits &limits) const;
     QString noAlarmLine(const SpanStatistics &span, const Limits &limits) const;
-    // "from 13/06/2024 12:00:00 to 12:30:00": the time `samples` intervals
-    // from sample `first` on, its date left out when it is the same.
+    // "13/06/2024 12:00:00 to 12:30:00": from sample `first` to `samples`
+    // intervals later, the end's date left out when it is the same.
     QString period(qsizetype first, qsizetype samples) const;
 
     const log::TemperatureLog &m_log;
