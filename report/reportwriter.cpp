@@ -201,8 +201,12 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
                                log::fullYearDateTimeText(m_settings.madeAt.toLocalTime(), locale)),
                   page.body());
     page.skip(0.5);
-    for (const QString &line : texts.verdict(whole, limits))
-        page.paragraph(line, page.large());
+    // A verdict of a few words stands in large type; the sentences of an alarm
+    // or of excursions in the headings' size, so the first page holds them.
+    const QStringList verdict = texts.verdict(whole, limits);
+    const bool brief = verdict.size() == 1 && verdict.constFirst().size() <= 40;
+    for (const QString &line : verdict)
+        page.paragraph(line, brief ? page.large() : page.heading());
     page.skip(0.5);
     page.textLine(tr("Recording"), page.heading());
     page.rows(texts.recordingRows());

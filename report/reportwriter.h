@@ -22,7 +22,7 @@ struct ReportSettings final
 };
 
 // The PDF report of a log against its limits: what made it and when, the
-// device and the recording, the limits, the verdict in large type, the
+// device and the recording, the limits, the verdict at its head, the
 // statistics, a vector chart of the whole log, the summary per local day and,
 // when asked for, every sample; "Page k of n" on every page. Needs a
 // QGuiApplication for its fonts.

@@ -128,6 +128,27 @@ TEST_F(ReportWriterTest, SaysTheVerdictTheFiguresAndThePagesInTheUsersFormat)
     EXPECT_EQ(302, whole.above.alarmIndex);
 }
 
+// An alarm on both sides is the longest verdict: the first page still holds
+// it and every figure, above its footer.
+TEST_F(ReportWriterTest, AnAlarmOnBothSidesLeavesTheFirstPageWhole)
+{
+    const TemperatureLog log = fridgeLog(31 * 144);
+    const LogStatistics statistics(log, {4.2, 8.0, 30, DelayMode::Consecutive});
+    ASSERT_TRUE(statistics.whole().above.alarm());
+    ASSERT_TRUE(statistics.whole().below.alarm());
+    const QString path = write(statistics, QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString first = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("1"), path, QStringLiteral("-")});
+    for (const char *text : {"Alarm: the upper limit", "Alarm: the temperature was below",
+                             "Highest MKT over 30 days", "Page 1 of"}) {
+        EXPECT_TRUE(first.contains(QLatin1String(text))) << text << "\n" << first.toStdString();
+    }
+    // Read top to bottom, the footer comes after the last figure.
+    EXPECT_LT(first.indexOf(QStringLiteral("Highest MKT over 30 days")),
+              first.indexOf(QStringLiteral("Page 1 of")));
+}
+
 TEST_F(ReportWriterTest, WithinLimitsNoAlarmNotJudgedAndAnEmptyLog)
 {
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
