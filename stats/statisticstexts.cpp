@@ -147,29 +147,34 @@ QString StatisticsTexts::alarmLine(const SpanStatistics &span, const SideFigures
                  time(side.alarmIndex));
 }
 
+QString StatisticsTexts::beyondText(const SpanStatistics &span, const SideFigures &side) const
+{
+    const QString total = duration(span.secondsOf(side.samples));
+    return side.excursions == 1
+            ? tr("%1 in one excursion").arg(total)
+            : tr("%1 in %2 excursions").arg(total, m_locale.toString(side.excursions));
+}
+
+QString StatisticsTexts::withinDelayText(const Limits &limits, bool bothSides,
+                                         qsizetype excursions) const
+{
+    if (limits.delayMode == DelayMode::Total)
+        return bothSides ? tr("each side in all within the alarm delay")
+                         : tr("in all within the alarm delay");
+    return excursions == 1 ? tr("within the alarm delay") : tr("each within the alarm delay");
+}
+
 QString StatisticsTexts::noAlarmLine(const SpanStatistics &span, const Limits &limits) const
 {
-    const auto side = [&](const SideFigures &figures) {
-        const QString total = duration(span.secondsOf(figures.samples));
-        return figures.excursions == 1
-                ? tr("%1 in one excursion").arg(total)
-                : tr("%1 in %2 excursions").arg(total, m_locale.toString(figures.excursions));
-    };
     const bool both = span.above.samples > 0 && span.below.samples > 0;
-    QString within;
-    if (limits.delayMode == DelayMode::Total)
-        within = both ? tr("each side in all within the alarm delay")
-                      : tr("in all within the alarm delay");
-    else
-        within = span.above.excursions + span.below.excursions == 1
-                ? tr("within the alarm delay")
-                : tr("each within the alarm delay");
+    const QString within = withinDelayText(limits, both,
+                                           span.above.excursions + span.below.excursions);
     if (both)
         return tr("No alarm: %1 above and %2 below the limits, %3")
-                .arg(side(span.above), side(span.below), within);
+                .arg(beyondText(span, span.above), beyondText(span, span.below), within);
     if (span.above.samples > 0)
-        return tr("No alarm: %1 above the upper limit, %2").arg(side(span.above), within);
-    return tr("No alarm: %1 below the lower limit, %2").arg(side(span.below), within);
+        return tr("No alarm: %1 above the upper limit, %2").arg(beyondText(span, span.above), within);
+    return tr("No alarm: %1 below the lower limit, %2").arg(beyondText(span, span.below), within);
 }
 
 QStringList StatisticsTexts::verdict(const SpanStatistics &span, const Limits &limits) const
@@ -188,11 +193,20 @@ QStringList StatisticsTexts::verdict(const SpanStatistics &span, const Limits &l
     case Verdict::Alarm:
         break;
     }
+    // Each side: its alarm, or what it had within the delay.
     QStringList lines;
     if (span.above.alarm())
         lines << alarmLine(span, span.above, true, limits);
+    else if (span.above.samples > 0)
+        lines << tr("No alarm above the upper limit: %1, %2")
+                         .arg(beyondText(span, span.above),
+                              withinDelayText(limits, false, span.above.excursions));
     if (span.below.alarm())
         lines << alarmLine(span, span.below, false, limits);
+    else if (span.below.samples > 0)
+        lines << tr("No alarm below the lower limit: %1, %2")
+                         .arg(beyondText(span, span.below),
+                              withinDelayText(limits, false, span.below.excursions));
     return lines;
 }
 

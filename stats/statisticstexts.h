@@ -48,8 +48,9 @@ public:
     std::vector<Row> highestMktRows(const HighestMkt &highest) const;
 
     // What `span` comes to against `limits`, the limits it was judged by: a
-    // line, or one "Alarm: …" line per side that raised it. The same in the
-    // Statistics view, the chart's summary and the report.
+    // line, or one "Alarm: …" line per side that raised it and one for a side
+    // beyond its limit only within the delay. The same in the Statistics
+    // view, the chart's summary and the report.
     QStringList verdict(const SpanStatistics &span, const Limits &limits) const;
     // Why a log with this interval is not judged: "the interval is −10 min".
     QString notJudgedReason(qint64 intervalSecs) const;
@@ -63,6 +64,10 @@ private:
     QString alarmLine(const SpanStatistics &span, const SideFigures &side, bool above,
                       const Limits &limits) const;
     QString noAlarmLine(const SpanStatistics &span, const Limits &limits) const;
+    // "40 min in 2 excursions": a side's time beyond its limit.
+    QString beyondText(const SpanStatistics &span, const SideFigures &side) const;
+    // That a side's excursions, or both sides', stayed within the delay.
+    QString withinDelayText(const Limits &limits, bool bothSides, qsizetype excursions) const;
     // "13/06/2024 12:00:00 to 12:30:00": from sample `first` to `samples`
     // intervals later, the end's date left out when it is the same.
     QString period(qsizetype first, qsizetype samples) const;

@@ -69,6 +69,14 @@ std::vector<Case> cases()
                          "one excursion (13/06/2024 10:40:00 to 10:50:00); the alarm delay of 0 min "
                          "(one excursion) was met at 13/06/2024 10:40:00")},
          QStringLiteral("alarm")},
+        {"alarm above, excursions below within the delay", 600,
+         samples({{1, 3, 9.0}, {10, 10, 1.0}, {12, 12, 1.5}}), {2.0, 8.0, 30, DelayMode::Consecutive},
+         {QStringLiteral("Alarm: the upper limit was exceeded for 30 min in all, in one excursion "
+                         "(13/06/2024 10:10:00 to 10:40:00); the alarm delay of 30 min (one "
+                         "excursion) was met at 13/06/2024 10:30:00"),
+          QStringLiteral("No alarm below the lower limit: 20 min in 2 excursions, each within the "
+                         "alarm delay")},
+         QStringLiteral("alarm")},
         {"a delay of one interval acts at the first sample beyond", 600,
          samples({{23, 23, 1.0}}), {2.0, 8.0, 10, DelayMode::Total},
          {QStringLiteral("Alarm: the temperature was below the lower limit for 10 min in all, in "
