@@ -156,8 +156,8 @@ void ChartWindow::updateSummary()
         const stats::SpanStatistics span = m_statistics->span(first, last);
         const stats::StatisticsTexts texts(m_statistics->log());
         text += tr(" · MKT %1").arg(texts.celsius(span.mkt));
-        if (span.hasLimits)
-            text += tr(" · %1").arg(texts.limitsSummary(span));
+        if (span.hasLimits || !span.judged())
+            text += tr(" · %1").arg(texts.verdict(span, m_statistics->limits()).join(tr(" · ")));
     }
     m_summary->setText(text);
     m_summary->setAccessibleName(text);

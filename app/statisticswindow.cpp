@@ -62,9 +62,11 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
         rows.insert(rows.end(), more.begin(), more.end());
     };
     append(texts.limitsRows(statistics.limits()));
-    rows.push_back({tr("Verdict"), texts.verdict(whole).join(u'\n')});
+    rows.push_back({tr("Verdict"), texts.verdict(whole, statistics.limits()).join(u'\n')});
     m_viewRowsFrom = int(rows.size());
     append(texts.statisticsRows(whole));
+    // Of the whole log alone: the view's column stays empty beside them.
+    append(texts.highestMktRows(statistics.highestMkt()));
 
     m_figures->clear();
     m_figures->setColumnCount(3);
@@ -91,7 +93,7 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
         setRow(m_days, row,
                {locale.toString(day.date, QLocale::ShortFormat), locale.toString(s.count),
                 texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
-                texts.duration(s.secondsOf(s.above.samples + s.below.samples))},
+                texts.timeOutOfRange(s)},
                true);
     }
     m_days->resizeColumnsToContents();

@@ -1,5 +1,6 @@
 // What judging a log against its limits costs: a span's statistics at
-// 16,777,216 samples, the work after a change of limits, and the PDF report
+// 16,777,216 samples, the work after a change of limits, the highest mean
+// kinetic temperatures over 24 hours and 30 days, and the PDF report
 // of 1,048,576 samples with and without its appendix. See README.md,
 // "Statistics and report".
 
@@ -7,6 +8,7 @@
 #include "log/temperaturelog.h"
 #include "report/reportwriter.h"
 #include "stats/logstatistics.h"
+#include "stats/mktwindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,6 +87,16 @@ void ChangeOfLimits(benchmark::State &state)
     }
 }
 BENCHMARK(ChangeOfLimits)->Arg(16'777'216)->Unit(benchmark::kMillisecond);
+
+// The highest mean kinetic temperature over any 24 hours and any 30 days of
+// the log, in one pass.
+void HighestMkt(benchmark::State &state)
+{
+    const log::TemperatureLog &log = logOf(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stats::highestMkt(log));
+}
+BENCHMARK(HighestMkt)->Arg(16'777'216)->Unit(benchmark::kMillisecond);
 
 // The report written to a file; with the appendix, pages a second and the
 // process's peak memory beside the log's own 8 bytes a sample.

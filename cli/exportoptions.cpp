@@ -3,6 +3,7 @@
 #include "exitcode.h"
 
 #include "about/legalnotice.h"
+#include "stats/statisticstexts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,7 +56,9 @@ ParsedArguments parseArguments(const QStringList &arguments)
                      "Exit codes: 0 written; 1 the device, the component, the archive or the output "
                      "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
                      "SIGINT, 143 by SIGTERM, nothing written (a log already read whole is still kept "
-                     "in the archive)."));
+                     "in the archive).\n\n"
+                     "How summary and report judge a log against the limits: %1")
+                    .arg(stats::StatisticsTexts::judgementRules()));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption(

@@ -340,18 +340,24 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
                            .arg(log::systemTimeZoneName()),
                    page.body());
     page.skip(0.5);
-    for (const QString &line : texts.verdict(whole))
-        page.paragraph(line, page.large());
+    // A verdict of a few words stands in large type; the sentences of an alarm
+    // or of excursions in the headings' size, so the first page holds them.
+    const QStringList verdict = texts.verdict(whole, limits);
+    const bool brief = verdict.size() == 1 && verdict.constFirst().size() <= 40;
+    for (const QString &line : verdict)
+        page.paragraph(line, brief ? page.large() : page.heading());
     page.skip(0.5);
     page.textLine(tr("Recording"), page.heading());
     page.rows(texts.recordingRows());
     page.skip(0.5);
     page.textLine(tr("Limits"), page.heading());
     page.rows(texts.limitsRows(limits));
+    page.paragraph(stats::StatisticsTexts::judgementRules(), page.body());
     if (!log.isEmpty()) {
         page.skip(0.5);
         page.textLine(tr("Statistics"), page.heading());
         page.rows(texts.statisticsRows(whole));
+        page.rows(texts.highestMktRows(m_statistics.highestMkt()));
     }
     if (!finishPage())
         return stopForCancel();
@@ -387,7 +393,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             const QString cells[] = {
                     log::fullYearDateText(day.date, locale), locale.toString(s.count),
                     texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
-                    texts.duration(s.secondsOf(s.above.samples + s.below.samples))};
+                    texts.timeOutOfRange(s)};
             for (int c = 0; c < columns; ++c)
                 page.text(cells[c], page.body(), c * width, width, c ? Qt::AlignRight : Qt::AlignLeft);
             page.skip(1);

@@ -1,5 +1,7 @@
 #include "excursionindex.h"
 
+#include "stats/shownprecision.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -62,10 +64,13 @@ std::pair<ExcursionIndex, ExcursionIndex> ExcursionIndex::find(const log::Temper
                                                                const Limits &limits,
                                                                std::pair<ExcursionIndex, ExcursionIndex> recycled)
 {
-    // Absent limits as infinities keep the loop to two plain comparisons a
-    // sample, which is what a change of limits on a long log costs.
-    const double upper = limits.upper.value_or(std::numeric_limits<double>::infinity());
-    const double lower = limits.lower.value_or(-std::numeric_limits<double>::infinity());
+    // Absent limits as infinities, and each limit widened to the last double
+    // that shows as it does, keep the loop to two plain comparisons a sample,
+    // which is what a change of limits on a long log costs.
+    const double upper = limits.upper ? highestShownAs(*limits.upper)
+                                      : std::numeric_limits<double>::infinity();
+    const double lower = limits.lower ? lowestShownAs(*limits.lower)
+                                      : -std::numeric_limits<double>::infinity();
     const double *celsius = log.celsius().data();
     const qsizetype n = log.size();
     if (n > qsizetype(std::numeric_limits<quint32>::max()))
@@ -263,9 +268,14 @@ SideFigures ExcursionIndex::figures(qsizetype first, qsizetype last, qsizetype d
     if (high - low == 1) {
         result.samples = firstLength;
         result.longestSamples = firstLength;
+        result.longestIndex = beginIn(low);
     } else {
         result.samples = firstLength + before(high - 1) - before(low + 1) + lastLength;
         result.longestSamples = std::max({firstLength, lastLength, longestIn(low + 1, high - 1)});
+        qsizetype longest = firstLength == result.longestSamples ? low : -1;
+        if (longest < 0 && high - low > 2)
+            longest = firstAtLeast(low + 1, high - 1, result.longestSamples);
+        result.longestIndex = beginIn(longest >= 0 ? longest : high - 1);
     }
     if (delaySamples > result.samples)
         return result;

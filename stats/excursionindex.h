@@ -18,6 +18,8 @@ struct SideFigures final
     qsizetype samples = 0;
     qsizetype excursions = 0;
     qsizetype longestSamples = 0;
+    // The first sample of the first excursion that long, within the span.
+    qsizetype longestIndex = -1;
     // The sample at which the alarm condition became true.
     qsizetype alarmIndex = -1;
 

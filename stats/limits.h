@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stats/shownprecision.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -11,7 +13,8 @@ namespace orvandel::stats {
 enum class DelayMode { Consecutive, Total };
 
 // The range the goods must stay in. A sample violates a limit when it lies
-// strictly beyond it, so 8.0 is within 2 to 8.
+// strictly beyond it as the table shows it, to 15 significant digits: 8.0 is
+// within 2 to 8, and so is 8.000000000000001, which shows as 8.
 struct Limits final
 {
     std::optional<double> lower;
@@ -20,8 +23,14 @@ struct Limits final
     DelayMode delayMode = DelayMode::Consecutive;
 
     bool any() const { return lower.has_value() || upper.has_value(); }
-    bool isAbove(double celsius) const { return upper && celsius > *upper; }
-    bool isBelow(double celsius) const { return lower && celsius < *lower; }
+    bool isAbove(double celsius) const
+    {
+        return upper && celsius > *upper && !showsAs(celsius, *upper);
+    }
+    bool isBelow(double celsius) const
+    {
+        return lower && celsius < *lower && !showsAs(celsius, *lower);
+    }
 
     // Samples an excursion (or the sum of them) must last to raise the alarm
     // at `intervalSecs` a sample: at least one, so a delay of 0 is met by any

@@ -13,8 +13,21 @@ qsizetype SpanStatistics::alarmIndex() const
     return above.alarm() ? above.alarmIndex : below.alarmIndex;
 }
 
+Verdict SpanStatistics::verdict() const
+{
+    if (count == 0)
+        return Verdict::NoSamples;
+    if (!judged())
+        return Verdict::NotJudged;
+    if (!hasLimits)
+        return Verdict::NoLimits;
+    if (alarm())
+        return Verdict::Alarm;
+    return above.samples + below.samples == 0 ? Verdict::WithinLimits : Verdict::NoAlarm;
+}
+
 LogStatistics::LogStatistics(const log::TemperatureLog &log, const Limits &limits)
-    : m_log(&log), m_extremes(log), m_sums(log)
+    : m_log(&log), m_extremes(log), m_sums(log), m_highestMkt(stats::highestMkt(log))
 {
     setLimits(limits);
 }

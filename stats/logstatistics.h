@@ -4,6 +4,7 @@
 #include "log/temperaturelog.h"
 #include "stats/excursionindex.h"
 #include "stats/limits.h"
+#include "stats/mktwindows.h"
 #include "stats/spanstatistics.h"
 #include "stats/sumpyramid.h"
 
@@ -11,9 +12,9 @@ namespace orvandel::stats {
 
 // A log's statistics, of the whole or of any span in about log n: extremes
 // and their first times from the chart's min/max pyramid, sums from a sibling
-// pyramid, and what the limits make of it from the excursions, found again
-// only when the limits change. The log must outlive this object and stay
-// unchanged while it is used.
+// pyramid, the highest mean kinetic temperatures over windows, and what the
+// limits make of it from the excursions, found again only when the limits
+// change. The log must outlive this object and stay unchanged while it is used.
 class LogStatistics final
 {
 public:
@@ -29,11 +30,15 @@ public:
     // Samples [first, last), clamped to the log.
     SpanStatistics span(qsizetype first, qsizetype last) const;
     SpanStatistics whole() const { return span(0, m_log->size()); }
+    // The whole log's highest mean kinetic temperature over 24 hours and over
+    // 30 days, found once with the log.
+    const HighestMkt &highestMkt() const { return m_highestMkt; }
 
 private:
     const log::TemperatureLog *m_log;
     chart::MinMaxPyramid m_extremes;
     SumPyramid m_sums;
+    HighestMkt m_highestMkt;
     Limits m_limits;
     ExcursionIndex m_above;
     ExcursionIndex m_below;

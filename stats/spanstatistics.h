@@ -6,6 +6,12 @@
 
 namespace orvandel::stats {
 
+// What a span comes to against the limits, in the order it is decided: no
+// samples; not judged, as its interval of zero or less gives no durations;
+// no limits; no sample beyond either limit; samples beyond, each side within
+// the alarm delay; the alarm.
+enum class Verdict { NoSamples, NotJudged, NoLimits, WithinLimits, NoAlarm, Alarm };
+
 // The figures of a span of samples. Indices are samples of the log, -1 when
 // there is none; the temperatures are in °C and mean nothing for no samples.
 struct SpanStatistics final
@@ -30,6 +36,8 @@ struct SpanStatistics final
     qint64 secondsOf(qsizetype samples) const { return samples * intervalSecs; }
     qsizetype withinSamples() const { return count - above.samples - below.samples; }
     bool alarm() const { return above.alarm() || below.alarm(); }
+    bool judged() const { return intervalSecs > 0; }
+    Verdict verdict() const;
     // The earlier of the two sides' first alarms.
     qsizetype alarmIndex() const;
 };

@@ -4,10 +4,13 @@
 #include "log/fullyeardates.h"
 #include "log/placedtimes.h"
 
+
 namespace orvandel::stats {
 
 QString StatisticsTexts::duration(qint64 secs) const
 {
+    if (secs < 0)
+        return QStringLiteral("\u2212") + duration(-secs);
     const qint64 parts[] = {secs / 86400, secs / 3600 % 24, secs / 60 % 60, secs % 60};
     const QString units[] = {tr("%1 d"), tr("%1 h"), tr("%1 min"), tr("%1 s")};
     QStringList texts;
@@ -92,7 +95,7 @@ std::vector<StatisticsTexts::Row> StatisticsTexts::statisticsRows(const SpanStat
             {tr("Standard deviation"), tr("%1 K").arg(m_locale.toString(span.stddev, 'f', 2))},
             {tr("Mean kinetic temperature"), celsius(span.mkt)},
     };
-    if (!span.hasLimits)
+    if (!span.hasLimits || !span.judged())
         return rows;
     rows.push_back({tr("Time within the limits"), duration(span.secondsOf(span.withinSamples()))});
     rows.push_back({tr("Time above the upper limit"), duration(span.secondsOf(span.above.samples))});
@@ -104,31 +107,130 @@ std::vector<StatisticsTexts::Row> StatisticsTexts::statisticsRows(const SpanStat
     return rows;
 }
 
-QStringList StatisticsTexts::verdict(const SpanStatistics &span) const
+std::vector<StatisticsTexts::Row> StatisticsTexts::highestMktRows(const HighestMkt &highest) const
 {
-    if (span.count == 0)
+    std::vector<Row> rows;
+    const auto add = [&](const QString &name, const std::optional<MktWindow> &window) {
+        if (window)
+            rows.push_back({name, tr("%1, %2").arg(celsius(window->celsius),
+                                                   period(window->first, window->count))});
+    };
+    add(tr("Highest MKT over 24 hours"), highest.day);
+    add(tr("Highest MKT over 30 days"), highest.month);
+    return rows;
+}
+
+QString StatisticsTexts::period(qsizetype first, qsizetype samples) const
+{
+    const QDateTime from = m_log.localTimeAt(first);
+    const QDateTime to = m_log.localTimeAt(first + samples);
+    const QString toText = to.date() == from.date() ? log::timeOfDayText(to.time(), m_locale)
+                                                    : time(first + samples);
+    return tr("%1 to %2").arg(time(first), toText);
+}
+
+QString StatisticsTexts::alarmLine(const SpanStatistics &span, const SideFigures &side, bool above,
+                                   const Limits &limits) const
+{
+    const QString total = duration(span.secondsOf(side.samples));
+    const QString longest = period(side.longestIndex, side.longestSamples);
+    const QString excursions = side.excursions == 1
+            ? tr("in one excursion (%1)").arg(longest)
+            : tr("in %1 excursions (the longest %2, %3)")
+                      .arg(m_locale.toString(side.excursions),
+                           duration(span.secondsOf(side.longestSamples)), longest);
+    const QString what = above ? tr("the upper limit was exceeded for %1 in all, %2")
+                               : tr("the temperature was below the lower limit for %1 in all, %2");
+    const QString mode = limits.delayMode == DelayMode::Total ? tr("excursions added up")
+                                                              : tr("one excursion");
+    return tr("Alarm: %1; the alarm delay of %2 (%3) was met at %4")
+            .arg(what.arg(total, excursions), duration(qint64(limits.delayMinutes) * 60), mode,
+                 time(side.alarmIndex));
+}
+
+QString StatisticsTexts::beyondText(const SpanStatistics &span, const SideFigures &side) const
+{
+    const QString total = duration(span.secondsOf(side.samples));
+    return side.excursions == 1
+            ? tr("%1 in one excursion").arg(total)
+            : tr("%1 in %2 excursions").arg(total, m_locale.toString(side.excursions));
+}
+
+QString StatisticsTexts::withinDelayText(const Limits &limits, bool bothSides,
+                                         qsizetype excursions) const
+{
+    if (limits.delayMode == DelayMode::Total)
+        return bothSides ? tr("each side in all within the alarm delay")
+                         : tr("in all within the alarm delay");
+    return excursions == 1 ? tr("within the alarm delay") : tr("each within the alarm delay");
+}
+
+QString StatisticsTexts::noAlarmLine(const SpanStatistics &span, const Limits &limits) const
+{
+    const bool both = span.above.samples > 0 && span.below.samples > 0;
+    const QString within = withinDelayText(limits, both,
+                                           span.above.excursions + span.below.excursions);
+    if (both)
+        return tr("No alarm: %1 above and %2 below the limits, %3")
+                .arg(beyondText(span, span.above), beyondText(span, span.below), within);
+    if (span.above.samples > 0)
+        return tr("No alarm: %1 above the upper limit, %2").arg(beyondText(span, span.above), within);
+    return tr("No alarm: %1 below the lower limit, %2").arg(beyondText(span, span.below), within);
+}
+
+QStringList StatisticsTexts::verdict(const SpanStatistics &span, const Limits &limits) const
+{
+    switch (span.verdict()) {
+    case Verdict::NoSamples:
         return {tr("No samples")};
-    if (!span.hasLimits)
+    case Verdict::NotJudged:
+        return {tr("Not judged: %1").arg(notJudgedReason(span.intervalSecs))};
+    case Verdict::NoLimits:
         return {tr("No limits set")};
-    if (!span.alarm())
+    case Verdict::WithinLimits:
         return {tr("Within limits")};
+    case Verdict::NoAlarm:
+        return {noAlarmLine(span, limits)};
+    case Verdict::Alarm:
+        break;
+    }
+    // Each side: its alarm, or what it had within the delay.
     QStringList lines;
     if (span.above.alarm())
-        lines << tr("Alarm: above the upper limit from %1 for %2")
-                         .arg(time(span.above.alarmIndex),
-                              duration(span.secondsOf(span.above.samples)));
+        lines << alarmLine(span, span.above, true, limits);
+    else if (span.above.samples > 0)
+        lines << tr("No alarm above the upper limit: %1, %2")
+                         .arg(beyondText(span, span.above),
+                              withinDelayText(limits, false, span.above.excursions));
     if (span.below.alarm())
-        lines << tr("Alarm: below the lower limit from %1 for %2")
-                         .arg(time(span.below.alarmIndex),
-                              duration(span.secondsOf(span.below.samples)));
+        lines << alarmLine(span, span.below, false, limits);
+    else if (span.below.samples > 0)
+        lines << tr("No alarm below the lower limit: %1, %2")
+                         .arg(beyondText(span, span.below),
+                              withinDelayText(limits, false, span.below.excursions));
     return lines;
 }
 
-QString StatisticsTexts::limitsSummary(const SpanStatistics &span) const
+QString StatisticsTexts::notJudgedReason(qint64 intervalSecs) const
 {
-    const QString outside = duration(span.secondsOf(span.above.samples + span.below.samples));
-    return span.alarm() ? tr("out of range %1, alarm").arg(outside)
-                        : tr("out of range %1, no alarm").arg(outside);
+    return tr("the interval is %1").arg(duration(intervalSecs));
+}
+
+QString StatisticsTexts::timeOutOfRange(const SpanStatistics &span) const
+{
+    if (!span.judged())
+        return QStringLiteral("\u2013");
+    return duration(span.secondsOf(span.above.samples + span.below.samples));
+}
+
+QString StatisticsTexts::judgementRules()
+{
+    return tr("Each sample stands for one interval: the time beyond a limit is the number of "
+              "samples beyond it times the interval, and the alarm is raised at the sample with "
+              "which that time reaches the alarm delay, so a delay of up to one interval acts at "
+              "the first sample beyond. A sample is beyond a limit only when the value the table "
+              "shows, to 15 significant digits, lies beyond it. The standard deviation divides by the "
+              "number of samples.");
 }
 
 } // namespace orvandel::stats

@@ -2,6 +2,7 @@
 
 #include "log/temperaturelog.h"
 #include "stats/limits.h"
+#include "stats/mktwindows.h"
 #include "stats/spanstatistics.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,8 @@ public:
     {
     }
 
-    // "2 h 30 min": days, hours, minutes and seconds, the parts that are not 0.
+    // "2 h 30 min": days, hours, minutes and seconds, the parts that are not
+    // 0; "−10 min" below zero.
     QString duration(qint64 secs) const;
     QString time(qsizetype index) const;
     // A figure worked out from many samples, to hundredths of a degree.
@@ -38,17 +40,37 @@ public:
     // The address, the first and last sample, the interval and the samples.
     std::vector<Row> recordingRows() const;
     std::vector<Row> limitsRows(const Limits &limits) const;
-    // Every figure of `span`, those of the limits only when it has them.
+    // Every figure of `span`, those of the limits only when it has them and
+    // its durations mean something.
     std::vector<Row> statisticsRows(const SpanStatistics &span) const;
+    // The highest mean kinetic temperature over 24 hours and over 30 days,
+    // with where each lies; none for a log shorter than its window.
+    std::vector<Row> highestMktRows(const HighestMkt &highest) const;
 
-    // "Within limits", one "Alarm: …" line per side that raised it, or that
-    // no limits are set.
-    QStringList verdict(const SpanStatistics &span) const;
-    // Time out of range and the alarm, for one line under the chart.
-    QString limitsSummary(const SpanStatistics &span) const;
+    // What `span` comes to against `limits`, the limits it was judged by: a
+    // line, or one "Alarm: …" line per side that raised it and one for a side
+    // beyond its limit only within the delay. The same in the Statistics
+    // view, the chart's summary and the report.
+    QStringList verdict(const SpanStatistics &span, const Limits &limits) const;
+    // Why a log with this interval is not judged: "the interval is −10 min".
+    QString notJudgedReason(qint64 intervalSecs) const;
+    // The time a span was beyond either limit, or a dash when it is not judged.
+    QString timeOutOfRange(const SpanStatistics &span) const;
+    // How a log is judged, in a few sentences.
+    static QString judgementRules();
 
 private:
     QString excursions(const SpanStatistics &span, const SideFigures &side) const;
+    QString alarmLine(const SpanStatistics &span, const SideFigures &side, bool above,
+                      const Limits &limits) const;
+    QString noAlarmLine(const SpanStatistics &span, const Limits &limits) const;
+    // "40 min in 2 excursions": a side's time beyond its limit.
+    QString beyondText(const SpanStatistics &span, const SideFigures &side) const;
+    // That a side's excursions, or both sides', stayed within the delay.
+    QString withinDelayText(const Limits &limits, bool bothSides, qsizetype excursions) const;
+    // "13/06/2024 12:00:00 to 12:30:00": from sample `first` to `samples`
+    // intervals later, the end's date left out when it is the same.
+    QString period(qsizetype first, qsizetype samples) const;
 
     const log::TemperatureLog &m_log;
     QLocale m_locale;

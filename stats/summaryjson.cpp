@@ -1,5 +1,7 @@
 #include "summaryjson.h"
 
+#include "stats/statisticstexts.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,11 +38,45 @@ QJsonObject extremeObject(const log::TemperatureLog &log, qsizetype index)
             {QStringLiteral("time"), timeValue(log, index)}};
 }
 
-QJsonObject sideObject(const SpanStatistics &span, const SideFigures &side)
+// The facts of the alarm sentence for one side: the time beyond the limit in
+// all, the excursions, the longest with where it lies, and when the delay was
+// met.
+QJsonObject sideObject(const log::TemperatureLog &log, const SpanStatistics &span,
+                       const SideFigures &side)
 {
+    const bool any = side.excursions > 0;
     return {{QStringLiteral("seconds"), double(span.secondsOf(side.samples))},
             {QStringLiteral("excursions"), double(side.excursions)},
-            {QStringLiteral("longest_seconds"), double(span.secondsOf(side.longestSamples))}};
+            {QStringLiteral("longest_seconds"), double(span.secondsOf(side.longestSamples))},
+            {QStringLiteral("longest_from"), timeValue(log, any ? side.longestIndex : -1)},
+            {QStringLiteral("longest_to"),
+             timeValue(log, any ? side.longestIndex + side.longestSamples : -1)},
+            {QStringLiteral("alarm"), timeValue(log, side.alarmIndex)}};
+}
+
+QJsonValue windowValue(const log::TemperatureLog &log, const MktWindow &window)
+{
+    return QJsonObject{{QStringLiteral("celsius"), window.celsius},
+                       {QStringLiteral("from"), timeValue(log, window.first)},
+                       {QStringLiteral("to"), timeValue(log, window.first + window.count)}};
+}
+
+QString stateText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::NoSamples:
+        return QStringLiteral("no samples");
+    case Verdict::NotJudged:
+        return QStringLiteral("not judged");
+    case Verdict::NoLimits:
+        return QStringLiteral("no limits");
+    case Verdict::Alarm:
+        return QStringLiteral("alarm");
+    case Verdict::WithinLimits:
+    case Verdict::NoAlarm:
+        break;
+    }
+    return QStringLiteral("ok");
 }
 
 } // namespace
@@ -64,17 +100,32 @@ QByteArray summaryJson(const LogStatistics &statistics)
     object.insert(QStringLiteral("mean"), numberOrNull(any, whole.mean));
     object.insert(QStringLiteral("stddev"), numberOrNull(any, whole.stddev));
     object.insert(QStringLiteral("mkt"), numberOrNull(any, whole.mkt));
+    const HighestMkt &highest = statistics.highestMkt();
+    if (highest.day)
+        object.insert(QStringLiteral("mkt_24h"), windowValue(log, *highest.day));
+    if (highest.month)
+        object.insert(QStringLiteral("mkt_30d"), windowValue(log, *highest.month));
     object.insert(QStringLiteral("limits"),
                   QJsonObject{{QStringLiteral("lower"), numberOrNull(limits.lower.has_value(),
                                                                      limits.lower.value_or(0))},
                               {QStringLiteral("upper"), numberOrNull(limits.upper.has_value(),
-                                                                     limits.upper.value_or(0))}});
-    object.insert(QStringLiteral("above"), sideObject(whole, whole.above));
-    object.insert(QStringLiteral("below"), sideObject(whole, whole.below));
-    object.insert(QStringLiteral("alarm"),
-                  QJsonObject{{QStringLiteral("state"), whole.alarm() ? QStringLiteral("alarm")
-                                                                      : QStringLiteral("ok")},
-                              {QStringLiteral("first"), timeValue(log, whole.alarmIndex())}});
+                                                                     limits.upper.value_or(0))},
+                              {QStringLiteral("delay_minutes"), double(limits.delayMinutes)},
+                              {QStringLiteral("delay_mode"),
+                               limits.delayMode == DelayMode::Total ? QStringLiteral("total")
+                                                                    : QStringLiteral("consecutive")}});
+    // Durations of a log with no interval would be zero or negative: none are given.
+    const bool judged = whole.judged();
+    object.insert(QStringLiteral("above"), judged ? QJsonValue(sideObject(log, whole, whole.above))
+                                                  : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("below"), judged ? QJsonValue(sideObject(log, whole, whole.below))
+                                                  : QJsonValue(QJsonValue::Null));
+    const Verdict verdict = whole.verdict();
+    QJsonObject alarm{{QStringLiteral("state"), stateText(verdict)},
+                      {QStringLiteral("first"), timeValue(log, judged ? whole.alarmIndex() : -1)}};
+    if (verdict == Verdict::NotJudged)
+        alarm.insert(QStringLiteral("reason"), StatisticsTexts(log, QLocale::c()).notJudgedReason(log.intervalSecs()));
+    object.insert(QStringLiteral("alarm"), alarm);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 

@@ -9,6 +9,7 @@
 #include "app/temperaturetablemodel.h"
 #include "fakedeviceaccess.h"
 #include "stats/limitssettings.h"
+#include "stats/logstatistics.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -146,7 +147,11 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
 
     const QString summary = window->chart()->summary();
     EXPECT_TRUE(summary.contains(QStringLiteral(" · MKT "))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("out of range 10 min, alarm"))) << summary.toStdString();
+    const QString alarm = QStringLiteral(
+            "Alarm: the upper limit was exceeded for 10 min in all, in one excursion (7/1/2026 "
+            "5:01:00 PM to 5:11:00 PM); the alarm delay of 0 min (one excursion) was met at 7/1/2026 "
+            "5:01:00 PM");
+    EXPECT_TRUE(summary.endsWith(QStringLiteral(" · ") + alarm)) << summary.toStdString();
 
     // A dashed line at each limit.
     int lines = 0;
@@ -157,7 +162,7 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     // A change of limits reaches the table and the chart at once.
     judge->setLimits({2.0, 30.0, 0, DelayMode::Consecutive});
     EXPECT_FALSE(table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).isValid());
-    EXPECT_TRUE(window->chart()->summary().contains(QStringLiteral("out of range 0 min, no alarm")))
+    EXPECT_TRUE(window->chart()->summary().endsWith(QStringLiteral(" · Within limits")))
             << window->chart()->summary().toStdString();
 
     judge->statisticsAction()->trigger();
@@ -170,6 +175,12 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
         texts << figures->item(row, 0)->text() + u'=' + figures->item(row, 1)->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Samples=100"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Verdict=Within limits"))) << texts.join(u'|').toStdString();
+    // The statistics view says the same sentence as the chart.
+    judge->setLimits({2.0, 8.0, 0, DelayMode::Consecutive});
+    const QList<QTableWidgetItem *> verdict = figures->findItems(QStringLiteral("Verdict"), Qt::MatchExactly);
+    ASSERT_EQ(1, verdict.size());
+    EXPECT_EQ(alarm, figures->item(verdict[0]->row(), 1)->text());
+    judge->setLimits({2.0, 30.0, 0, DelayMode::Consecutive});
     EXPECT_TRUE(texts.filter(QStringLiteral("Device address=")).size() == 1);
     EXPECT_EQ(2, statistics->days()->rowCount());
 
@@ -205,13 +216,58 @@ TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
     text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
-    EXPECT_TRUE(read.contains(QStringLiteral("Alarm: above the upper limit from 7/1/2026 5:01:00 PM for 10 min")))
+    EXPECT_TRUE(read.contains(QStringLiteral(
+            "Alarm: the upper limit was exceeded for 10 min in all, in one excursion (7/1/2026 5:01:00 "
+            "PM to 5:11:00 PM); the alarm delay of 0 min (one excursion) was met at 7/1/2026 5:01:00 PM")))
             << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("Every sample")));
     // The window's report names the program and its version, as orvandel-export's does.
     EXPECT_TRUE(read.contains(QStringLiteral("Made by %1 %2 on ")
                                       .arg(QCoreApplication::applicationName(), about::LegalNotice::version())))
             << read.toStdString();
+}
+
+// A log the device gave a negative interval is shown, not judged: no verdict
+// and no duration below zero; a long log adds its highest mean kinetic
+// temperatures over a day and over 30 days.
+TEST(StatisticsWindow, ShowsANotJudgedLogAndTheHighestMktWindows)
+{
+    const auto rowsOf = [](const StatisticsWindow &window) {
+        QStringList texts;
+        const QTableWidget *figures = window.figures();
+        for (int row = 0; row < figures->rowCount(); ++row)
+            texts << figures->item(row, 0)->text() + u'=' + figures->item(row, 1)->text();
+        for (int row = 0; row < window.days()->rowCount(); ++row)
+            texts << window.days()->item(row, 5)->text();
+        return texts;
+    };
+    const log::TemperatureLog backwards(1'782'900'000, -600, {4.0, 9.0, 9.0, 1.0});
+    StatisticsWindow window;
+    window.setFigures(stats::LogStatistics(backwards, {2.0, 8.0, 0, DelayMode::Consecutive}), 0, 4);
+    QStringList texts = rowsOf(window);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Verdict=Not judged: the interval is \u221210 min")))
+            << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("Time above")).isEmpty());
+    // The interval itself is shown as the device gave it; no duration below zero.
+    for (const QString &text : texts.filter(QChar(u'\u2212'))) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Interval=")) || text.startsWith(QStringLiteral("Verdict=")))
+                << text.toStdString();
+    }
+
+    // 31 days, an hour a sample; hot on the tenth day.
+    std::vector<double> celsius(31 * 24, 5.0);
+    for (size_t i = 9 * 24; i < 10 * 24; ++i)
+        celsius[i] = 20.0;
+    const log::TemperatureLog month(1'782'864'000, 3600, celsius);
+    const stats::LogStatistics statistics(month, {2.0, 30.0, 0, DelayMode::Consecutive});
+    window.setFigures(statistics, 0, 24);
+    texts = rowsOf(window);
+    const QStringList day = texts.filter(QStringLiteral("Highest MKT over 24 hours="));
+    ASSERT_EQ(1, day.size()) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(day[0].startsWith(QStringLiteral("Highest MKT over 24 hours=20.00 °C, ")))
+            << day[0].toStdString();
+    EXPECT_EQ(1, texts.filter(QStringLiteral("Highest MKT over 30 days=")).size());
+    EXPECT_EQ(9 * 24, statistics.highestMkt().day->first);
 }
 
 } // namespace

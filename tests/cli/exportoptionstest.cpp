@@ -134,7 +134,8 @@ TEST(ExportOptions, HelpAndVersionGoToStandardOutputAndRunNothing)
     const ParsedArguments help = parse({"--help"});
     EXPECT_FALSE(help.options.has_value());
     EXPECT_EQ(help.exitCode, ExitCode::Written);
-    for (const char *part : {"--format <format>", "--output <file>", "130 interrupted"})
+    for (const char *part : {"--format <format>", "--output <file>", "130 interrupted",
+                             "the time beyond a limit is the number of samples beyond it times the interval"})
         EXPECT_TRUE(help.standardOutput.contains(QLatin1String(part))) << part;
 
     const ParsedArguments version = parse({"--version"});

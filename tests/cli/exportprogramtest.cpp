@@ -628,6 +628,15 @@ TEST_F(ExportProgramTest, SummaryAndReportUseTheStoredLimitsAndTheGivenOnes)
     EXPECT_EQ(summary[u"alarm"][u"state"].toString(), u"ok");
     EXPECT_TRUE(summary[u"alarm"][u"first"].isNull());
 
+    finished = run({QStringLiteral("--format=summary"), QStringLiteral("--delay=30"),
+                    QStringLiteral("--delay-mode=total")},
+                   example("three-samples.json"));
+    summary = QJsonDocument::fromJson(finished.output).object();
+    EXPECT_EQ(summary[u"alarm"][u"state"].toString(), u"ok");
+    EXPECT_EQ(summary[u"limits"][u"delay_minutes"].toInteger(), 30);
+    EXPECT_EQ(summary[u"limits"][u"delay_mode"].toString(), u"total");
+    EXPECT_EQ(summary[u"above"][u"longest_from"].toString(), u"2023-11-15T13:05:00+01:00");
+
     finished = run({QStringLiteral("--format=summary"), QStringLiteral("--lower=25")},
                    example("three-samples.json"));
     EXPECT_EQ(finished.exitCode, ExitCode::Usage);
@@ -645,8 +654,12 @@ TEST_F(ExportProgramTest, SummaryAndReportUseTheStoredLimitsAndTheGivenOnes)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
-    EXPECT_TRUE(text.readAllStandardOutput().simplified().contains(
-            "Alarm: above the upper limit from 11/15/2023 1:05:00 PM for 10 min"));
+    const QByteArray read = text.readAllStandardOutput().simplified();
+    EXPECT_TRUE(read.contains(
+            "Alarm: the upper limit was exceeded for 10 min in all, in one excursion (11/15/2023 "
+            "1:05:00 PM to 1:15:00 PM); the alarm delay of 0 min (one excursion) was met at 11/15/2023 "
+            "1:05:00 PM"))
+            << read.toStdString();
 }
 
 } // namespace

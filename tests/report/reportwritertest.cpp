@@ -96,11 +96,15 @@ TEST_F(ReportWriterTest, SaysTheVerdictTheFiguresAndThePagesInTheUsersFormat)
     };
     const Case cases[] = {
             {QLocale(QLocale::English, QLocale::UnitedStates),
-             QStringLiteral("Alarm: above the upper limit from 3/26/2026 2:20:00 AM for 1 h"),
+             QStringLiteral("Alarm: the upper limit was exceeded for 1 h in all, in one excursion "
+                            "(3/26/2026 2:00:00 AM to 3:00:00 AM); the alarm delay of 30 min (one "
+                            "excursion) was met at 3/26/2026 2:20:00 AM"),
              QLocale(QLocale::English).toString(whole.mean, 'f', 2) + QStringLiteral(" °C"),
              QStringLiteral("Page 1 of ")},
             {QLocale(QLocale::German, QLocale::Germany),
-             QStringLiteral("Alarm: above the upper limit from 26.03.2026 02:20:00 for 1 h"),
+             QStringLiteral("Alarm: the upper limit was exceeded for 1 h in all, in one excursion "
+                            "(26.03.2026 02:00:00 to 03:00:00); the alarm delay of 30 min (one "
+                            "excursion) was met at 26.03.2026 02:20:00"),
              QLocale(QLocale::German).toString(whole.mean, 'f', 2) + QStringLiteral(" °C"),
              QStringLiteral("Page 1 of ")},
     };
@@ -112,6 +116,12 @@ TEST_F(ReportWriterTest, SaysTheVerdictTheFiguresAndThePagesInTheUsersFormat)
         EXPECT_TRUE(text.contains(c.mean)) << c.mean.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("7E0000001A2B3C28")));
         EXPECT_TRUE(text.contains(QStringLiteral("Mean kinetic temperature")));
+        // A week: the highest day's, not the month's.
+        EXPECT_TRUE(text.contains(QStringLiteral("Highest MKT over 24 hours")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Highest MKT over 30 days")));
+        EXPECT_TRUE(text.simplified().contains(
+                QStringLiteral("the time beyond a limit is the number of samples beyond it times the "
+                               "interval")));
         EXPECT_TRUE(text.contains(QStringLiteral("Daily summary")));
         const int pages = pagesOf(m_folder.filePath(QStringLiteral("report.pdf")));
         EXPECT_EQ(2, pages);
@@ -122,13 +132,52 @@ TEST_F(ReportWriterTest, SaysTheVerdictTheFiguresAndThePagesInTheUsersFormat)
     EXPECT_EQ(302, whole.above.alarmIndex);
 }
 
-TEST_F(ReportWriterTest, WithinLimitsAndAnEmptyLog)
+// An alarm on both sides is the longest verdict: the first page still holds
+// it and every figure, above its footer.
+TEST_F(ReportWriterTest, AnAlarmOnBothSidesLeavesTheFirstPageWhole)
+{
+    const TemperatureLog log = fridgeLog(31 * 144);
+    const LogStatistics statistics(log, {4.2, 8.0, 30, DelayMode::Consecutive});
+    ASSERT_TRUE(statistics.whole().above.alarm());
+    ASSERT_TRUE(statistics.whole().below.alarm());
+    const QString path = write(statistics, QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString first = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("1"), path, QStringLiteral("-")});
+    for (const char *text : {"Alarm: the upper limit", "Alarm: the temperature was below",
+                             "Highest MKT over 30 days", "Page 1 of"}) {
+        EXPECT_TRUE(first.contains(QLatin1String(text))) << text << "\n" << first.toStdString();
+    }
+    // Read top to bottom, the footer comes after the last figure.
+    EXPECT_LT(first.indexOf(QStringLiteral("Highest MKT over 30 days")),
+              first.indexOf(QStringLiteral("Page 1 of")));
+}
+
+TEST_F(ReportWriterTest, WithinLimitsNoAlarmNotJudgedAndAnEmptyLog)
 {
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
     const TemperatureLog log = fridgeLog();
     const QString within = textOf(write(LogStatistics(log, {0.0, 12.0, 0, DelayMode::Total}), english));
     EXPECT_TRUE(within.contains(QStringLiteral("Within limits")));
     EXPECT_FALSE(within.contains(QStringLiteral("Alarm:")));
+
+    // Beyond the upper limit for an hour, but never for the two the delay asks.
+    const QString noAlarm = textOf(write(LogStatistics(log, {2.0, 8.0, 120, DelayMode::Consecutive}),
+                                         english))
+                                    .simplified();
+    EXPECT_TRUE(noAlarm.contains(QStringLiteral(
+            "No alarm: 1 h in one excursion above the upper limit, within the alarm delay")))
+            << noAlarm.toStdString();
+    EXPECT_FALSE(noAlarm.contains(QStringLiteral("Within limits")));
+
+    const TemperatureLog backwards(1'774'306'800, -600, {4.0, 9.0, 9.0},
+                                   QStringLiteral("7E0000001A2B3C28"));
+    const QString notJudged = textOf(write(LogStatistics(backwards, {2.0, 8.0, 0, DelayMode::Total}),
+                                           english));
+    EXPECT_TRUE(notJudged.contains(QStringLiteral("Not judged: the interval is \u221210 min")))
+            << notJudged.toStdString();
+    EXPECT_FALSE(notJudged.contains(QStringLiteral("Alarm:")));
+    EXPECT_FALSE(notJudged.contains(QStringLiteral("Time above")));
 
     const TemperatureLog empty(1'774'306'800, 600, {}, QStringLiteral("7E0000001A2B3C28"));
     const QString path = write(LogStatistics(empty, {2.0, 8.0, 0, DelayMode::Total}), english);

@@ -58,7 +58,10 @@ SpanStatistics bruteForce(const std::vector<double> &t, qsizetype first, qsizety
             ++f.samples;
             if (run == 1)
                 ++f.excursions;
-            f.longestSamples = std::max(f.longestSamples, run);
+            if (run > f.longestSamples) {
+                f.longestSamples = run;
+                f.longestIndex = i - run + 1;
+            }
             const qsizetype reached = limits.delayMode == DelayMode::Consecutive ? run : f.samples;
             if (f.alarmIndex < 0 && reached >= delay)
                 f.alarmIndex = i;
@@ -85,6 +88,7 @@ void expectSame(const SpanStatistics &expected, const SpanStatistics &actual)
         EXPECT_EQ(e.samples, a.samples);
         EXPECT_EQ(e.excursions, a.excursions);
         EXPECT_EQ(e.longestSamples, a.longestSamples);
+        EXPECT_EQ(e.longestIndex, a.longestIndex);
         EXPECT_EQ(e.alarmIndex, a.alarmIndex);
     }
     EXPECT_EQ(expected.alarmIndex(), actual.alarmIndex());

@@ -64,7 +64,7 @@ TEST(SummaryJson, AbsentFiguresAreNull)
         EXPECT_TRUE(o[key].isNull()) << QString::fromUtf16(key).toStdString();
     EXPECT_TRUE(o[u"limits"][u"lower"].isNull());
     EXPECT_EQ(8.0, o[u"limits"][u"upper"].toDouble());
-    EXPECT_EQ(u"ok", o[u"alarm"][u"state"].toString());
+    EXPECT_EQ(u"no samples", o[u"alarm"][u"state"].toString());
     EXPECT_TRUE(o[u"alarm"][u"first"].isNull());
 
     const TemperatureLog one(0, 600, {4.0});
