@@ -33,10 +33,11 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
     connect(m_openFile, &QAction::triggered, this, &ArchiveShelf::chooseFile);
 
     connect(&m_keeper, &archive::BackgroundKeeper::saved, this, [this](const archive::Archive::Saved &saved) {
-        if (!saved.error.isEmpty()) {
+        for (const qint64 id : saved.damagedIds)
+            std::fprintf(stderr, "%s\n", qPrintable(archive::Archive::damagedText(id)));
+        if (!saved.error.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(saved.error));
-            std::fflush(stderr);
-        }
+        std::fflush(stderr);
         const QString shown = m_statusShown.empty() ? QString() : m_statusShown.front();
         if (!m_statusShown.empty())
             m_statusShown.pop_front();

@@ -25,6 +25,38 @@ QString notNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// Every field of an entry but its samples, whose length comes last.
+bool selectEntry(QSqlQuery &query, qint64 id)
+{
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+            "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+            "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
+            "length(samples) FROM entries WHERE id = ?"));
+    query.addBindValue(id);
+    return query.exec();
+}
+
+constexpr int kSamplesLengthColumn = 11;
+
+ArchiveEntry entryOfRow(const QSqlQuery &query, qint64 id)
+{
+    ArchiveEntry entry;
+    entry.id = id;
+    entry.deviceAddress = query.value(0).toString();
+    entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
+    entry.intervalSecs = query.value(2).toLongLong();
+    entry.sampleCount = query.value(3).toLongLong();
+    entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
+    entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
+    entry.programVersion = query.value(6).toString();
+    entry.workstation = query.value(7).toString();
+    entry.user = query.value(8).toString();
+    entry.hash = query.value(9).toByteArray();
+    entry.digest = query.value(10).toString();
+    return entry;
+}
+
 } // namespace
 
 Archive::Archive(const QString &location, Downloader downloader)
@@ -110,6 +142,11 @@ bool Archive::hasMoved() const
 QString Archive::path() const
 {
     return m_store->location();
+}
+
+QString Archive::damagedText(qint64 id)
+{
+    return tr("The archived download %1 is damaged").arg(id);
 }
 
 QString Archive::failure(const QString &reason) const
@@ -235,11 +272,20 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         bool same = false;
         if (!m_store->compareSamples(id, samples, same, reason))
             return fail(reason);
-        if (same) {
-            saved.id = id;
-            saved.alreadyKept = true;
-            break;
+        if (!same)
+            continue;
+        // A damaged entry is no record of this recording: the download is
+        // kept anew beside it, and the damage said.
+        bool intact = false;
+        if (!isIntact(id, samples, intact, reason))
+            return fail(reason);
+        if (!intact) {
+            saved.damagedIds.push_back(id);
+            continue;
         }
+        saved.id = id;
+        saved.alreadyKept = true;
+        break;
     }
 
     if (saved.alreadyKept) {
@@ -308,6 +354,21 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     return saved;
 }
 
+// The entry's digest worked out over its own fields and `samples`, the
+// bytes its samples were just found to be: its own digest, not the new
+// download's, since the digest covers when and by whom it was downloaded.
+bool Archive::isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error)
+{
+    QSqlQuery query(m_store->database());
+    if (!selectEntry(query, id) || !query.next()) {
+        error = queryError(query);
+        return false;
+    }
+    const ArchiveEntry entry = entryOfRow(query, id);
+    intact = isKnownDigest(entry.digest) && entryHash(entry, samples) == entry.hash;
+    return true;
+}
+
 Archive::Listing Archive::list()
 {
     Listing listing;
@@ -365,12 +426,7 @@ void Archive::readEntry(qint64 id, Opened &opened)
         QSqlQuery query(m_store->database());
         query.setForwardOnly(true);
         // The samples' length only: they are read once, into the log.
-        query.prepare(QStringLiteral(
-                "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
-                "length(samples) FROM entries WHERE id = ?"));
-        query.addBindValue(id);
-        if (!query.exec()) {
+        if (!selectEntry(query, id)) {
             opened.error = failure(queryError(query));
             return;
         }
@@ -378,25 +434,13 @@ void Archive::readEntry(qint64 id, Opened &opened)
             opened.error = tr("There is no archived download %1").arg(id);
             return;
         }
-        ArchiveEntry &entry = opened.entry;
-        entry.id = id;
-        entry.deviceAddress = query.value(0).toString();
-        entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
-        entry.intervalSecs = query.value(2).toLongLong();
-        entry.sampleCount = query.value(3).toLongLong();
-        entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
-        entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
-        entry.programVersion = query.value(6).toString();
-        entry.workstation = query.value(7).toString();
-        entry.user = query.value(8).toString();
-        entry.hash = query.value(9).toByteArray();
-        entry.digest = query.value(10).toString();
-        byteCount = query.value(11).toLongLong();
+        opened.entry = entryOfRow(query, id);
+        byteCount = query.value(kSamplesLengthColumn).toLongLong();
     }
     const ArchiveEntry &entry = opened.entry;
     const auto damaged = [&] {
         opened.damaged = true;
-        opened.error = tr("The archived download %1 is damaged").arg(id);
+        opened.error = damagedText(id);
     };
     if (!isKnownDigest(entry.digest)) {
         opened.damaged = true;

@@ -4,6 +4,7 @@
 #include "archive/downloader.h"
 #include "log/temperaturelog.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QString>
 
@@ -38,6 +39,9 @@ public:
         // The server could not take it: kept in the local archive instead,
         // waiting to be sent; `error` says why the server did not.
         bool waitingToSend = false;
+        // Entries of the same recording whose digest does not match: none of
+        // them counts as this download kept before.
+        std::vector<qint64> damagedIds;
         // Empty when kept.
         QString error;
     };
@@ -81,6 +85,8 @@ public:
     const QString &error() const { return m_error; }
     // The location as shown to the user: a server's address without password.
     QString path() const;
+    // What is said of an entry whose digest does not match what is stored.
+    static QString damagedText(qint64 id);
 
     Saved save(const log::TemperatureLog &log, const QString &programVersion,
                qint64 downloadedMsecsSinceEpoch);
@@ -118,6 +124,7 @@ private:
     QString failure(const QString &reason) const;
     QString upgrade();
     void readEntry(qint64 id, Opened &opened);
+    bool isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error);
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                     qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
 
