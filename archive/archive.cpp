@@ -60,8 +60,15 @@ ArchiveEntry entryOfRow(const QSqlQuery &query, qint64 id)
 } // namespace
 
 Archive::Archive(const QString &location, Downloader downloader)
-    : m_store(makeStore(location)), m_downloader(std::move(downloader))
+    : m_location(location), m_downloader(std::move(downloader))
 {
+    openStore();
+}
+
+void Archive::openStore()
+{
+    m_store = makeStore(m_location);
+    m_error.clear();
     QString reason;
     const int version = m_store->open(reason);
     if (version < 0) {
@@ -69,11 +76,7 @@ Archive::Archive(const QString &location, Downloader downloader)
         return;
     }
     if (version > kSchemaVersion) {
-        m_error = tr("The archive %1 was written by a newer version of Orvandel (format %2; this "
-                     "one reads format %3 and older). It was left as it is.")
-                          .arg(m_store->location())
-                          .arg(version)
-                          .arg(kSchemaVersion);
+        m_error = newerVersion(version);
         return;
     }
     if (!m_store->makeDurable(reason)) {
@@ -82,6 +85,28 @@ Archive::Archive(const QString &location, Downloader downloader)
     }
     if (version < kSchemaVersion)
         m_error = upgrade();
+    if (isOpen())
+        m_store->noteFileState();
+}
+
+QString Archive::newerVersion(int version) const
+{
+    return tr("The archive %1 was written by a newer version of Orvandel (format %2; this "
+              "one reads format %3 and older). It was left as it is.")
+            .arg(m_store->location())
+            .arg(version)
+            .arg(kSchemaVersion);
+}
+
+// The file changed since this connection last wrote it: what the connection
+// holds of it (pages in memory, the log beside it) may be of another file,
+// so it is left for a new one.
+void Archive::reopen()
+{
+    checkpoint();
+    m_checkpointOwed = false;
+    m_store.reset();
+    openStore();
 }
 
 // Made or brought up to date inside the write lock, so two programs starting
@@ -127,16 +152,21 @@ QString Archive::checkpoint()
 {
     if (!isOpen())
         return m_error;
+    // Copied into a file replaced since, this connection's pages would mix
+    // with another archive's: the next save opens it again instead. A file
+    // moved away is still the one written, and what is owed goes there, so
+    // that no log of it is left where a new archive would be made.
+    if (!m_checkpointOwed || !(m_store->isFileAsNoted() || m_store->hasMoved()))
+        return {};
+    // Made newer by another program meanwhile, it is left as it is.
     QString reason;
+    if (m_store->schemaVersion(reason) > kSchemaVersion)
+        return {};
     if (!m_store->checkpoint(reason))
         return failure(reason);
+    m_store->noteFileState();
     m_checkpointOwed = false;
     return {};
-}
-
-bool Archive::hasMoved() const
-{
-    return m_store->hasMoved();
 }
 
 QString Archive::path() const
@@ -179,6 +209,7 @@ std::vector<Archive::Waiting> Archive::waiting(QString &error)
         error = m_error;
         return found;
     }
+    m_store->limitReadsToStoredBytes();
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT entry_id, downloaded_ms, program_version, workstation, "
@@ -214,10 +245,26 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         saved.error = m_error;
         return saved;
     }
+    // Never a save into a file this connection cannot vouch for: one moved,
+    // replaced or written by another since is opened again.
+    if (!m_store->isFileAsNoted()) {
+        reopen();
+        if (!isOpen()) {
+            saved.error = m_error;
+            return saved;
+        }
+    }
+    // Made newer by another program since it was opened: left as it is,
+    // the last save's checkpoint included.
+    QString reason;
+    const int version = m_store->schemaVersion(reason);
+    if (version < 0 || version > kSchemaVersion) {
+        saved.error = version < 0 ? failure(reason) : newerVersion(version);
+        return saved;
+    }
     // The last save's, so that saving in a loop keeps the log beside the
     // archive to one entry. Should it fail, the entries stay whole in the log.
-    if (m_checkpointOwed)
-        checkpoint();
+    checkpoint();
     ArchiveEntry entry;
     entry.deviceAddress = notNull(log.deviceAddress());
     entry.firstSampleMsecsSinceEpoch = log.firstSampleSecsSinceEpoch() * 1000;
@@ -236,17 +283,25 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     std::future<QByteArray> hash =
             std::async(std::launch::async, [entry, samples] { return entryHash(entry, samples); });
 
-    QString reason;
     if (!m_store->beginWrite(reason)) {
         saved.error = failure(reason);
         return saved;
     }
-    const auto fail = [&](const QString &why) {
+    const auto refuse = [&](const QString &why) {
         m_store->rollback();
-        saved.error = failure(why);
+        saved.error = why;
         saved.id = 0;
         return saved;
     };
+    const auto fail = [&](const QString &why) { return refuse(failure(why)); };
+    // Again inside the write, where no other program can change it.
+    const int writtenVersion = m_store->schemaVersion(reason);
+    if (writtenVersion < 0)
+        return fail(reason);
+    if (writtenVersion > kSchemaVersion)
+        return refuse(newerVersion(writtenVersion));
+    if (writtenVersion < kSchemaVersion)
+        return fail(tr("its format was changed to %1 while it was open").arg(writtenVersion));
 
     // The same recording kept before: the entries of its logger, start,
     // interval and count whose samples are the same bytes, compared the
@@ -350,6 +405,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     }
     if (!m_store->commit(reason))
         return fail(reason);
+    m_store->noteFileState();
     m_checkpointOwed = true;
     return saved;
 }
@@ -376,6 +432,7 @@ Archive::Listing Archive::list()
         listing.error = m_error;
         return listing;
     }
+    m_store->limitReadsToStoredBytes();
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -411,6 +468,7 @@ Archive::Opened Archive::open(qint64 id)
     }
     // The row and its samples from one snapshot, whatever another program
     // deletes meanwhile.
+    m_store->limitReadsToStoredBytes();
     QSqlDatabase &database = m_store->database();
     const bool reading = database.transaction();
     readEntry(id, opened);
@@ -449,7 +507,9 @@ void Archive::readEntry(qint64 id, Opened &opened)
                                .arg(entry.digest);
         return;
     }
-    if (byteCount % qint64(sizeof(double)) != 0
+    // Nothing is made from a length the files cannot hold: a forged row
+    // would otherwise take that much memory before it is found out.
+    if (byteCount % qint64(sizeof(double)) != 0 || byteCount > m_store->storedBytesAtMost()
         || byteCount / qint64(sizeof(double)) != entry.sampleCount) {
         damaged();
         return;
@@ -496,6 +556,7 @@ QString Archive::remove(const std::vector<qint64> &ids)
         m_store->rollback();
         return failure(reason);
     }
+    m_store->noteFileState();
     m_checkpointOwed = true;
     return {};
 }

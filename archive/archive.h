@@ -88,6 +88,9 @@ public:
     // What is said of an entry whose digest does not match what is stored.
     static QString damagedText(qint64 id);
 
+    // Before every save the archive is looked at again: a file moved,
+    // replaced or written into by another program since is opened anew,
+    // and an archive made newer meanwhile is refused, left as it is.
     Saved save(const log::TemperatureLog &log, const QString &programVersion,
                qint64 downloadedMsecsSinceEpoch);
     // Saves, and notes in the same transaction that the download waits to be
@@ -117,17 +120,19 @@ public:
     // serves the saves after. An archive opened for one save does without:
     // fresh memory for a long log costs more than writing its pages twice.
     void keepForManySaves() { m_keptForManySaves = true; }
-    // Whether its file was moved or deleted since it was opened.
-    bool hasMoved() const;
 
 private:
+    void openStore();
+    void reopen();
     QString failure(const QString &reason) const;
+    QString newerVersion(int version) const;
     QString upgrade();
     void readEntry(qint64 id, Opened &opened);
     bool isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error);
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                     qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
 
+    QString m_location;
     std::unique_ptr<Store> m_store;
     Downloader m_downloader;
     QString m_error;

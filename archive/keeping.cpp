@@ -43,10 +43,9 @@ Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &prog
 
 Archive &Keeping::localArchive(const QString &path)
 {
-    // Opened again where the user looks for it once the file was moved
-    // away or deleted, and tried again when it could not be opened.
-    if (!m_savedInto || m_savedIntoPath != path || !m_savedInto->isOpen()
-        || m_savedInto->hasMoved()) {
+    // Tried again when it could not be opened. A file moved, deleted or
+    // replaced since is opened again by the save itself.
+    if (!m_savedInto || m_savedIntoPath != path || !m_savedInto->isOpen()) {
         m_savedInto.reset();
         m_savedInto = std::make_unique<Archive>(path, m_downloader);
         m_savedIntoPath = path;

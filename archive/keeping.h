@@ -34,7 +34,8 @@ public:
     enum class Saves { One, Many };
 
     // The local archive saved into is opened by the first save and kept
-    // open for the next ones, until its file is moved or deleted.
+    // open for the next ones; a save finding its file moved, deleted,
+    // replaced or made newer since opens it again or is refused.
     Keeping(QString location, QString localPath, Downloader downloader = Downloader::current(),
             Saves saves = Saves::One);
     // Ends the local archive last saved into, and with it that archive's
