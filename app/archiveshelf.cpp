@@ -59,7 +59,8 @@ void ArchiveShelf::showError(const QString &text)
 
 void ArchiveShelf::chooseEntry()
 {
-    archive::Archive archive(m_path);
+    // Never copied into a new format here: the keeper does that beside the window.
+    archive::Archive archive(m_path, archive::Downloader::current(), archive::Archive::Upgrade::Never);
     const archive::Archive::Listing listing = archive.list();
     if (!listing.error.isEmpty()) {
         showError(listing.error);
@@ -79,7 +80,8 @@ void ArchiveShelf::chooseEntry()
 
 void ArchiveShelf::openEntry(qint64 id)
 {
-    archive::Archive archive(m_path);
+    // Never copied into a new format here: the keeper does that beside the window.
+    archive::Archive archive(m_path, archive::Downloader::current(), archive::Archive::Upgrade::Never);
     archive::Archive::Opened opened = archive.open(id);
     if (!opened.log) {
         showError(opened.error);

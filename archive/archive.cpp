@@ -59,8 +59,8 @@ ArchiveEntry entryOfRow(const QSqlQuery &query, qint64 id)
 
 } // namespace
 
-Archive::Archive(const QString &location, Downloader downloader)
-    : m_location(location), m_downloader(std::move(downloader))
+Archive::Archive(const QString &location, Downloader downloader, Upgrade upgrade)
+    : m_location(location), m_upgrade(upgrade), m_downloader(std::move(downloader))
 {
     openStore();
 }
@@ -77,6 +77,11 @@ void Archive::openStore()
     }
     if (version > kSchemaVersion) {
         m_error = newerVersion(version);
+        return;
+    }
+    if (version < kSchemaVersion && m_upgrade == Upgrade::Never) {
+        m_error = tr("The archive %1 is being brought up to date; try again in a moment.")
+                          .arg(m_store->location());
         return;
     }
     if (!m_store->makeDurable(reason)) {
@@ -405,7 +410,6 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     }
     if (!m_store->commit(reason))
         return fail(reason);
-    m_store->noteFileState();
     m_checkpointOwed = true;
     return saved;
 }
@@ -556,7 +560,6 @@ QString Archive::remove(const std::vector<qint64> &ids)
         m_store->rollback();
         return failure(reason);
     }
-    m_store->noteFileState();
     m_checkpointOwed = true;
     return {};
 }

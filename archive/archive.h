@@ -71,11 +71,18 @@ public:
         QString error;
     };
 
+    // Whether an archive of an older format is copied into the new one on
+    // opening: a copy takes as long as the archive is large, so a thread
+    // that must not wait leaves it to one that may.
+    enum class Upgrade { WhenOlder, Never };
+
     // Opens the archive at `location` (a path, or a postgresql:// URI), making
     // its tables when missing and bringing older ones up to date. An archive
-    // made by a newer program is left untouched; error() then says so.
+    // made by a newer program is left untouched; error() then says so. With
+    // Upgrade::Never, an older or missing one is left as it is too.
     explicit Archive(const QString &location,
-                     Downloader downloader = Downloader::current());
+                     Downloader downloader = Downloader::current(),
+                     Upgrade upgrade = Upgrade::WhenOlder);
     ~Archive();
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
@@ -133,6 +140,7 @@ private:
                     qint64 downloadedMsecsSinceEpoch, const Downloader &downloader, bool toSend);
 
     QString m_location;
+    Upgrade m_upgrade;
     std::unique_ptr<Store> m_store;
     Downloader m_downloader;
     QString m_error;

@@ -55,6 +55,13 @@ Archive &Keeping::localArchive(const QString &path)
     return *m_savedInto;
 }
 
+QString Keeping::prepare()
+{
+    if (!isServerLocation(m_location))
+        return localArchive(m_location).error();
+    return Archive(m_location, m_downloader).error();
+}
+
 QString Keeping::checkpoint()
 {
     return m_savedInto ? m_savedInto->checkpoint() : QString();

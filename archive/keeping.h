@@ -46,6 +46,9 @@ public:
 
     Archive::Saved keep(const log::TemperatureLog &log, const QString &programVersion,
                         qint64 downloadedMsecsSinceEpoch);
+    // Opens the archive saved into, bringing an older one up to date, so that
+    // the first save need not and others may read it meanwhile. Empty on success.
+    QString prepare();
     // Sends what waits in the local archive; nothing to do for a local location.
     Sending sendWaiting();
     // The local archive's checkpoint, for a Keeping that lives on after a

@@ -412,6 +412,43 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
+// The window reads an archive without copying it into a new format, which
+// takes as long as the archive is large; its keeper does that first, on its
+// own thread, and the window reads it after.
+TEST_F(ArchiveTest, AnOlderArchiveIsLeftAsItIsByAReaderThatMustNotUpgradeIt)
+{
+    {
+        RawDatabase raw(path());
+        for (const char *statement :
+             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
+              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
+              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
+              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
+              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
+              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
+              "PRAGMA user_version = 1"})
+            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+    }
+    const QByteArray before = fileBytes(path());
+    const auto reader = [this] { return Archive(path(), Downloader::current(), Archive::Upgrade::Never); };
+    {
+        const Archive archive = reader();
+        EXPECT_FALSE(archive.isOpen());
+        EXPECT_EQ(archive.error(),
+                  QStringLiteral("The archive %1 is being brought up to date; try again in a moment.")
+                          .arg(QDir::toNativeSeparators(path())));
+    }
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+
+    Keeping keeping(path(), QString(), Downloader::current(), Keeping::Saves::Many);
+    EXPECT_EQ(keeping.prepare(), QString());
+    EXPECT_EQ(RawDatabase(path()).value(QStringLiteral("PRAGMA user_version")).toInt(),
+              Archive::kSchemaVersion);
+    const Archive archive = reader();
+    EXPECT_TRUE(archive.isOpen()) << archive.error().toStdString();
+}
+
 TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)
 {
     constexpr int kEach = 25;
