@@ -1,8 +1,8 @@
 // Any bytes as the archive file: opened (brought up to date when older, on
 // this copy only), listed, and every entry opened. Nothing is taken from a
 // length the file claims beyond what it holds, so the run stays within its
-// memory limit; an entry opens as the log the listing describes, or is
-// refused with a reason.
+// memory limit; an entry opens as the log its row records, or is refused
+// with a reason.
 
 #include "archive/archive.h"
 
@@ -63,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (!opened.error.isEmpty() || opened.damaged)
             fault("an entry opened with an error", opened.error);
+        // The listing reads an index beside the rows, which damage may make
+        // disagree with them; an entry opened is its row, digest checked.
         const ArchiveEntry &entry = opened.entry;
-        if (opened.log->size() != listed.sampleCount || entry.sampleCount != listed.sampleCount)
-            fault("an entry opened with another sample count than listed", QString::number(listed.id));
-        if (entry.deviceAddress != listed.deviceAddress
-            || opened.log->deviceAddress() != listed.deviceAddress
-            || entry.firstSampleMsecsSinceEpoch != listed.firstSampleMsecsSinceEpoch)
-            fault("an entry opened as another recording than listed", QString::number(listed.id));
+        if (entry.id != listed.id || opened.log->size() != entry.sampleCount)
+            fault("an entry opened with another sample count than it records", QString::number(listed.id));
+        if (opened.log->deviceAddress() != entry.deviceAddress
+            || opened.log->firstSampleSecsSinceEpoch() != entry.firstSampleMsecsSinceEpoch / 1000)
+            fault("an entry opened as another recording than it records", QString::number(listed.id));
     }
     return 0;
 }
