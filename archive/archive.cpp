@@ -79,7 +79,8 @@ void Archive::openStore()
         m_error = newerVersion(version);
         return;
     }
-    if (version < kSchemaVersion && m_upgrade == Upgrade::Never) {
+    // A new archive's tables are made at once; only an older one is copied.
+    if (version > 0 && version < kSchemaVersion && m_upgrade == Upgrade::Never) {
         m_error = tr("The archive %1 is being brought up to date; try again in a moment.")
                           .arg(m_store->location());
         return;

@@ -79,7 +79,7 @@ public:
     // Opens the archive at `location` (a path, or a postgresql:// URI), making
     // its tables when missing and bringing older ones up to date. An archive
     // made by a newer program is left untouched; error() then says so. With
-    // Upgrade::Never, an older or missing one is left as it is too.
+    // Upgrade::Never, an older one is left as it is too.
     explicit Archive(const QString &location,
                      Downloader downloader = Downloader::current(),
                      Upgrade upgrade = Upgrade::WhenOlder);
