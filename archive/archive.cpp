@@ -514,7 +514,7 @@ void Archive::readEntry(qint64 id, Opened &opened)
     }
     // Nothing is made from a length the files cannot hold: a forged row
     // would otherwise take that much memory before it is found out.
-    if (byteCount % qint64(sizeof(double)) != 0 || byteCount > std::numeric_limits<qint64>::max()
+    if (byteCount % qint64(sizeof(double)) != 0 || byteCount > m_store->storedBytesAtMost()
         || byteCount / qint64(sizeof(double)) != entry.sampleCount) {
         damaged();
         return;
