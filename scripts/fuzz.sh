@@ -49,8 +49,13 @@ if [ -f "fuzz/$target.dict" ]; then
 fi
 # The archive's reader must never take memory from a length a file claims:
 # its target runs with a limit no forged length fits in.
+# The sanitizer's quarantine of freed memory (256 MB by default) is held
+# small there, so the limit measures the reader.
 case $target in
-  archivefile) rss_limit_mb=512 ;;
+  archivefile)
+    rss_limit_mb=512
+    ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=32
+    ;;
   *) rss_limit_mb=2048 ;;
 esac
 exec "$build_dir/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
