@@ -26,10 +26,11 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
     connect(m_openArchive, &QAction::triggered, this, &ArchiveShelf::chooseEntry);
 
     connect(&m_keeper, &archive::BackgroundKeeper::saved, this, [this](const archive::Archive::Saved &saved) {
-        if (!saved.error.isEmpty()) {
+        for (const qint64 id : saved.damagedIds)
+            std::fprintf(stderr, "%s\n", qPrintable(archive::Archive::damagedText(id)));
+        if (!saved.error.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(saved.error));
-            std::fflush(stderr);
-        }
+        std::fflush(stderr);
         Pending pending;
         if (!m_pending.empty()) {
             pending = m_pending.front();
@@ -60,7 +61,8 @@ void ArchiveShelf::showError(const QString &text)
 
 void ArchiveShelf::chooseEntry()
 {
-    archive::Archive archive(m_path);
+    // Never copied into a new format here: the keeper does that beside the window.
+    archive::Archive archive(m_path, archive::Downloader::current(), archive::Archive::Upgrade::Never);
     const archive::Archive::Listing listing = archive.list();
     if (!listing.error.isEmpty()) {
         showError(listing.error);
@@ -80,7 +82,8 @@ void ArchiveShelf::chooseEntry()
 
 void ArchiveShelf::openEntry(qint64 id)
 {
-    archive::Archive archive(m_path);
+    // Never copied into a new format here: the keeper does that beside the window.
+    archive::Archive archive(m_path, archive::Downloader::current(), archive::Archive::Upgrade::Never);
     archive::Archive::Opened opened = archive.open(id);
     if (!opened.log) {
         showError(opened.error);

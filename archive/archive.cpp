@@ -26,11 +26,50 @@ QString notNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// Every field of an entry but its samples, whose length comes last.
+bool selectEntry(QSqlQuery &query, qint64 id)
+{
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+            "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+            "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
+            "length(samples) FROM entries WHERE id = ?"));
+    query.addBindValue(id);
+    return query.exec();
+}
+
+constexpr int kSamplesLengthColumn = 11;
+
+ArchiveEntry entryOfRow(const QSqlQuery &query, qint64 id)
+{
+    ArchiveEntry entry;
+    entry.id = id;
+    entry.deviceAddress = query.value(0).toString();
+    entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
+    entry.intervalSecs = query.value(2).toLongLong();
+    entry.sampleCount = query.value(3).toLongLong();
+    entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
+    entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
+    entry.programVersion = query.value(6).toString();
+    entry.workstation = query.value(7).toString();
+    entry.user = query.value(8).toString();
+    entry.hash = query.value(9).toByteArray();
+    entry.digest = query.value(10).toString();
+    return entry;
+}
+
 } // namespace
 
-Archive::Archive(const QString &location, Downloader downloader)
-    : m_store(makeStore(location)), m_downloader(std::move(downloader))
+Archive::Archive(const QString &location, Downloader downloader, Upgrade upgrade)
+    : m_location(location), m_upgrade(upgrade), m_downloader(std::move(downloader))
 {
+    openStore();
+}
+
+void Archive::openStore()
+{
+    m_store = makeStore(m_location);
+    m_error.clear();
     QString reason;
     const int version = m_store->open(reason);
     if (version < 0) {
@@ -38,11 +77,13 @@ Archive::Archive(const QString &location, Downloader downloader)
         return;
     }
     if (version > kSchemaVersion) {
-        m_error = tr("The archive %1 was written by a newer version of Orvandel (format %2; this "
-                     "one reads format %3 and older). It was left as it is.")
-                          .arg(m_store->location())
-                          .arg(version)
-                          .arg(kSchemaVersion);
+        m_error = newerVersion(version);
+        return;
+    }
+    // A new archive's tables are made at once; only an older one is copied.
+    if (version > 0 && version < kSchemaVersion && m_upgrade == Upgrade::Never) {
+        m_error = tr("The archive %1 is being brought up to date; try again in a moment.")
+                          .arg(m_store->location());
         return;
     }
     if (!m_store->makeDurable(reason)) {
@@ -51,6 +92,28 @@ Archive::Archive(const QString &location, Downloader downloader)
     }
     if (version < kSchemaVersion)
         m_error = upgrade();
+    if (isOpen())
+        m_store->noteFileState();
+}
+
+QString Archive::newerVersion(int version) const
+{
+    return tr("The archive %1 was written by a newer version of Orvandel (format %2; this "
+              "one reads format %3 and older). It was left as it is.")
+            .arg(m_store->location())
+            .arg(version)
+            .arg(kSchemaVersion);
+}
+
+// The file changed since this connection last wrote it: what the connection
+// holds of it (pages in memory, the log beside it) may be of another file,
+// so it is left for a new one.
+void Archive::reopen()
+{
+    checkpoint();
+    m_checkpointOwed = false;
+    m_store.reset();
+    openStore();
 }
 
 // Made or brought up to date inside the write lock, so two programs starting
@@ -96,21 +159,31 @@ QString Archive::checkpoint()
 {
     if (!isOpen())
         return m_error;
+    // Copied into a file replaced since, this connection's pages would mix
+    // with another archive's: the next save opens it again instead. A file
+    // moved away is still the one written, and what is owed goes there, so
+    // that no log of it is left where a new archive would be made.
+    if (!m_checkpointOwed || !(m_store->isFileAsNoted() || m_store->hasMoved()))
+        return {};
+    // Made newer by another program meanwhile, it is left as it is.
     QString reason;
+    if (m_store->schemaVersion(reason) > kSchemaVersion)
+        return {};
     if (!m_store->checkpoint(reason))
         return failure(reason);
+    m_store->noteFileState();
     m_checkpointOwed = false;
     return {};
-}
-
-bool Archive::hasMoved() const
-{
-    return m_store->hasMoved();
 }
 
 QString Archive::path() const
 {
     return m_store->location();
+}
+
+QString Archive::damagedText(qint64 id)
+{
+    return tr("The archived download %1 is damaged").arg(id);
 }
 
 QString Archive::failure(const QString &reason) const
@@ -143,6 +216,7 @@ std::vector<Archive::Waiting> Archive::waiting(QString &error)
         error = m_error;
         return found;
     }
+    m_store->limitReadsToStoredBytes();
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT entry_id, downloaded_ms, program_version, workstation, "
@@ -179,10 +253,26 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         saved.error = m_error;
         return saved;
     }
+    // Never a save into a file this connection cannot vouch for: one moved,
+    // replaced or written by another since is opened again.
+    if (!m_store->isFileAsNoted()) {
+        reopen();
+        if (!isOpen()) {
+            saved.error = m_error;
+            return saved;
+        }
+    }
+    // Made newer by another program since it was opened: left as it is,
+    // the last save's checkpoint included.
+    QString reason;
+    const int version = m_store->schemaVersion(reason);
+    if (version < 0 || version > kSchemaVersion) {
+        saved.error = version < 0 ? failure(reason) : newerVersion(version);
+        return saved;
+    }
     // The last save's, so that saving in a loop keeps the log beside the
     // archive to one entry. Should it fail, the entries stay whole in the log.
-    if (m_checkpointOwed)
-        checkpoint();
+    checkpoint();
     ArchiveEntry entry;
     entry.deviceAddress = notNull(log.deviceAddress());
     entry.firstSampleMsecsSinceEpoch = log.firstSampleSecsSinceEpoch() * 1000;
@@ -201,17 +291,25 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     std::future<QByteArray> hash =
             std::async(std::launch::async, [entry, samples] { return entryHash(entry, samples); });
 
-    QString reason;
     if (!m_store->beginWrite(reason)) {
         saved.error = failure(reason);
         return saved;
     }
-    const auto fail = [&](const QString &why) {
+    const auto refuse = [&](const QString &why) {
         m_store->rollback();
-        saved.error = failure(why);
+        saved.error = why;
         saved.id = 0;
         return saved;
     };
+    const auto fail = [&](const QString &why) { return refuse(failure(why)); };
+    // Again inside the write, where no other program can change it.
+    const int writtenVersion = m_store->schemaVersion(reason);
+    if (writtenVersion < 0)
+        return fail(reason);
+    if (writtenVersion > kSchemaVersion)
+        return refuse(newerVersion(writtenVersion));
+    if (writtenVersion < kSchemaVersion)
+        return fail(tr("its format was changed to %1 while it was open").arg(writtenVersion));
 
     // The same recording kept before: the entries of its logger, start,
     // interval and count whose samples are the same bytes, compared the
@@ -237,11 +335,20 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         bool same = false;
         if (!m_store->compareSamples(id, samples, same, reason))
             return fail(reason);
-        if (same) {
-            saved.id = id;
-            saved.alreadyKept = true;
-            break;
+        if (!same)
+            continue;
+        // A damaged entry is no record of this recording: the download is
+        // kept anew beside it, and the damage said.
+        bool intact = false;
+        if (!isIntact(id, samples, intact, reason))
+            return fail(reason);
+        if (!intact) {
+            saved.damagedIds.push_back(id);
+            continue;
         }
+        saved.id = id;
+        saved.alreadyKept = true;
+        break;
     }
 
     if (saved.alreadyKept) {
@@ -312,6 +419,21 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     return saved;
 }
 
+// The entry's digest worked out over its own fields and `samples`, the
+// bytes its samples were just found to be: its own digest, not the new
+// download's, since the digest covers when and by whom it was downloaded.
+bool Archive::isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error)
+{
+    QSqlQuery query(m_store->database());
+    if (!selectEntry(query, id) || !query.next()) {
+        error = queryError(query);
+        return false;
+    }
+    const ArchiveEntry entry = entryOfRow(query, id);
+    intact = isKnownDigest(entry.digest) && entryHash(entry, samples) == entry.hash;
+    return true;
+}
+
 Archive::Listing Archive::list()
 {
     Listing listing;
@@ -319,6 +441,7 @@ Archive::Listing Archive::list()
         listing.error = m_error;
         return listing;
     }
+    m_store->limitReadsToStoredBytes();
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -354,6 +477,7 @@ Archive::Opened Archive::open(qint64 id)
     }
     // The row and its samples from one snapshot, whatever another program
     // changes or deletes meanwhile.
+    m_store->limitReadsToStoredBytes();
     QString reason;
     if (!m_store->beginRead(reason)) {
         opened.error = failure(reason);
@@ -371,12 +495,7 @@ void Archive::readEntry(qint64 id, Opened &opened)
         QSqlQuery query(m_store->database());
         query.setForwardOnly(true);
         // The samples' length only: they are read once, into the log.
-        query.prepare(QStringLiteral(
-                "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
-                "length(samples) FROM entries WHERE id = ?"));
-        query.addBindValue(id);
-        if (!query.exec()) {
+        if (!selectEntry(query, id)) {
             opened.error = failure(queryError(query));
             return;
         }
@@ -384,25 +503,13 @@ void Archive::readEntry(qint64 id, Opened &opened)
             opened.error = tr("There is no archived download %1").arg(id);
             return;
         }
-        ArchiveEntry &entry = opened.entry;
-        entry.id = id;
-        entry.deviceAddress = query.value(0).toString();
-        entry.firstSampleMsecsSinceEpoch = query.value(1).toLongLong();
-        entry.intervalSecs = query.value(2).toLongLong();
-        entry.sampleCount = query.value(3).toLongLong();
-        entry.downloadedMsecsSinceEpoch = query.value(4).toLongLong();
-        entry.lastDownloadedMsecsSinceEpoch = query.value(5).toLongLong();
-        entry.programVersion = query.value(6).toString();
-        entry.workstation = query.value(7).toString();
-        entry.user = query.value(8).toString();
-        entry.hash = query.value(9).toByteArray();
-        entry.digest = query.value(10).toString();
-        byteCount = query.value(11).toLongLong();
+        opened.entry = entryOfRow(query, id);
+        byteCount = query.value(kSamplesLengthColumn).toLongLong();
     }
     const ArchiveEntry &entry = opened.entry;
     const auto damaged = [&] {
         opened.damaged = true;
-        opened.error = tr("The archived download %1 is damaged").arg(id);
+        opened.error = damagedText(id);
     };
     if (!isKnownDigest(entry.digest)) {
         opened.damaged = true;
@@ -411,7 +518,9 @@ void Archive::readEntry(qint64 id, Opened &opened)
                                .arg(entry.digest);
         return;
     }
-    if (byteCount % qint64(sizeof(double)) != 0
+    // Nothing is made from a length the files cannot hold: a forged row
+    // would otherwise take that much memory before it is found out.
+    if (byteCount % qint64(sizeof(double)) != 0 || byteCount > m_store->storedBytesAtMost()
         || byteCount / qint64(sizeof(double)) != entry.sampleCount) {
         damaged();
         return;

@@ -4,6 +4,7 @@
 #include "archive/downloader.h"
 #include "log/temperaturelog.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QString>
 
@@ -38,6 +39,9 @@ public:
         // The server could not take it: kept in the local archive instead,
         // waiting to be sent; `error` says why the server did not.
         bool waitingToSend = false;
+        // Entries of the same recording whose digest does not match: none of
+        // them counts as this download kept before.
+        std::vector<qint64> damagedIds;
         // Empty when kept.
         QString error;
     };
@@ -70,11 +74,18 @@ public:
         QString error;
     };
 
+    // Whether an archive of an older format is copied into the new one on
+    // opening: a copy takes as long as the archive is large, so a thread
+    // that must not wait leaves it to one that may.
+    enum class Upgrade { WhenOlder, Never };
+
     // Opens the archive at `location` (a path, or a postgresql:// URI), making
     // its tables when missing and bringing older ones up to date. An archive
-    // made by a newer program is left untouched; error() then says so.
+    // made by a newer program is left untouched; error() then says so. With
+    // Upgrade::Never, an older one is left as it is too.
     explicit Archive(const QString &location,
-                     Downloader downloader = Downloader::current());
+                     Downloader downloader = Downloader::current(),
+                     Upgrade upgrade = Upgrade::WhenOlder);
     ~Archive();
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
@@ -84,7 +95,12 @@ public:
     const QString &error() const { return m_error; }
     // The location as shown to the user: a server's address without password.
     QString path() const;
+    // What is said of an entry whose digest does not match what is stored.
+    static QString damagedText(qint64 id);
 
+    // Before every save the archive is looked at again: a file moved,
+    // replaced or written into by another program since is opened anew,
+    // and an archive made newer meanwhile is refused, left as it is.
     Saved save(const log::TemperatureLog &log, const QString &programVersion,
                qint64 downloadedMsecsSinceEpoch);
     // Saves, and notes in the same transaction that the download waits to be
@@ -114,17 +130,21 @@ public:
     // serves the saves after. An archive opened for one save does without:
     // fresh memory for a long log costs more than writing its pages twice.
     void keepForManySaves() { m_keptForManySaves = true; }
-    // Whether its file was moved or deleted since it was opened.
-    bool hasMoved() const;
 
 private:
+    void openStore();
+    void reopen();
     QString failure(const QString &reason) const;
+    QString newerVersion(int version) const;
     QString upgrade();
     void readEntry(qint64 id, Opened &opened);
+    bool isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error);
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                     qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
                     const std::optional<QString> &sendTo);
 
+    QString m_location;
+    Upgrade m_upgrade;
     std::unique_ptr<Store> m_store;
     Downloader m_downloader;
     QString m_error;

@@ -69,6 +69,9 @@ void BackgroundKeeper::work()
 {
     // Connections of its own, on this thread, kept from save to save.
     Keeping keeping(m_path, localArchivePath(), Downloader::current(), Keeping::Saves::Many);
+    // An archive of an older format is brought up to date here, never on
+    // the window's thread, which reads it only once that is done.
+    keeping.prepare();
     // What waited for a server since the last run goes at the start, beside
     // the window; it stays waiting when the server is still away.
     keeping.sendWaiting();

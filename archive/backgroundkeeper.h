@@ -24,9 +24,9 @@ class BackgroundKeeper final : public QObject
     Q_OBJECT
 
 public:
-    // `path` (a file or a server's URI) is opened on the worker, a file kept
-    // open from save to save; downloads waiting for that server are sent
-    // when it starts.
+    // `path` (a file or a server's URI) is opened on the worker when it
+    // starts, an older archive brought up to date there, a file kept open
+    // from save to save; downloads waiting for that server are sent then too.
     BackgroundKeeper(QString path, QString programVersion, QObject *parent = nullptr);
     // Finishes the saves asked for (a download once shown is not dropped),
     // then ends the worker; outcomes not yet delivered are not.

@@ -47,10 +47,9 @@ Archive::Saved Keeping::keep(const log::TemperatureLog &log, const QString &prog
 
 Archive &Keeping::localArchive(const QString &path)
 {
-    // Opened again where the user looks for it once the file was moved
-    // away or deleted, and tried again when it could not be opened.
-    if (!m_savedInto || m_savedIntoPath != path || !m_savedInto->isOpen()
-        || m_savedInto->hasMoved()) {
+    // Tried again when it could not be opened. A file moved, deleted or
+    // replaced since is opened again by the save itself.
+    if (!m_savedInto || m_savedIntoPath != path || !m_savedInto->isOpen()) {
         m_savedInto.reset();
         m_savedInto = std::make_unique<Archive>(path, m_downloader);
         m_savedIntoPath = path;
@@ -58,6 +57,13 @@ Archive &Keeping::localArchive(const QString &path)
             m_savedInto->keepForManySaves();
     }
     return *m_savedInto;
+}
+
+QString Keeping::prepare()
+{
+    if (!isServerLocation(m_location))
+        return localArchive(m_location).error();
+    return Archive(m_location, m_downloader).error();
 }
 
 QString Keeping::checkpoint()

@@ -34,7 +34,8 @@ public:
     enum class Saves { One, Many };
 
     // The local archive saved into is opened by the first save and kept
-    // open for the next ones, until its file is moved or deleted.
+    // open for the next ones; a save finding its file moved, deleted,
+    // replaced or made newer since opens it again or is refused.
     Keeping(QString location, QString localPath, Downloader downloader = Downloader::current(),
             Saves saves = Saves::One);
     // Ends the local archive last saved into, and with it that archive's
@@ -45,6 +46,9 @@ public:
 
     Archive::Saved keep(const log::TemperatureLog &log, const QString &programVersion,
                         qint64 downloadedMsecsSinceEpoch);
+    // Opens the archive saved into, bringing an older one up to date, so that
+    // the first save need not and others may read it meanwhile. Empty on success.
+    QString prepare();
     // Sends what waits in the local archive for this server; nothing to do
     // for a local location. What waits for another server stays, counted
     // as left, and the error names that server.

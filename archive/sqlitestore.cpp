@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,7 @@ QString uniqueConnectionName()
 }
 
 constexpr int kSqliteBusy = 5;
+constexpr int kSqliteProtocol = 15;
 
 QString errorText(const QSqlError &error)
 {
@@ -130,12 +133,22 @@ int SqliteStore::open(QString &error)
 
 int SqliteStore::schemaVersion(QString &error)
 {
-    QSqlQuery query(m_database);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        error = errorText(query.lastError());
-        return -1;
+    // Read between saves, outside a write, it may meet other programs
+    // copying their logs into the file: SQLite then answers busy, or
+    // "locking protocol" once its own retries run out, without waiting.
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        QSqlQuery query(m_database);
+        if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+            return query.value(0).toInt();
+        const QSqlError failure = query.lastError();
+        const int code = failure.nativeErrorCode().toInt();
+        if ((code != kSqliteBusy && code != kSqliteProtocol) || deadline.hasExpired()) {
+            error = errorText(failure);
+            return -1;
+        }
+        QThread::msleep(10);
     }
-    return query.value(0).toInt();
 }
 
 QString SqliteStore::location() const
@@ -254,6 +267,9 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
 
 bool SqliteStore::beginWrite(QString &error)
 {
+    // A write of a long log may make a value longer than the file was.
+    if (sqlite3 *connection = connectionHandle(m_database))
+        sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, INT_MAX);
     return exec(QStringLiteral("BEGIN IMMEDIATE"), error);
 }
 
@@ -358,6 +374,43 @@ bool SqliteStore::hasMoved()
     return connection
             && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
             && moved != 0;
+}
+
+qint64 SqliteStore::storedBytesAtMost()
+{
+    return QFileInfo(m_path).size() + QFileInfo(m_path + QStringLiteral("-wal")).size();
+}
+
+void SqliteStore::limitReadsToStoredBytes()
+{
+    sqlite3 *connection = connectionHandle(m_database);
+    if (!connection)
+        return;
+    // SQLite refuses a limit of nothing as no limit at all.
+    const qint64 bytes = std::clamp<qint64>(storedBytesAtMost(), 1, INT_MAX);
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, int(bytes));
+}
+
+std::optional<SqliteStore::FileState> SqliteStore::fileState() const
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(m_path).constData(), &status) != 0)
+        return std::nullopt;
+    const auto nsecs = [](const timespec &time) {
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileState{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     nsecs(status.st_mtim), nsecs(status.st_ctim)};
+}
+
+void SqliteStore::noteFileState()
+{
+    m_noted = fileState();
+}
+
+bool SqliteStore::isFileAsNoted()
+{
+    return m_noted && fileState() == m_noted;
 }
 
 void SqliteStore::rollback()

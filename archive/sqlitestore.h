@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 namespace orvandel::archive {
 
 // The archive in an SQLite file: WAL and full sync for durability, the
@@ -53,6 +55,15 @@ public:
     // besides; it is never shrunk, so a long log's pages are reused.
     void makeRoomFor(qint64 bytes) override;
     bool hasMoved() override;
+    // The file's device and inode, size and times of change: a copy over
+    // the file changes its times, though the inode stays. Looked at without
+    // opening it: closing another handle on it would drop SQLite's locks.
+    void noteFileState() override;
+    bool isFileAsNoted() override;
+    // The file and the log beside it.
+    qint64 storedBytesAtMost() override;
+    // Through SQLite's own limit on a value's length, lifted by beginWrite.
+    void limitReadsToStoredBytes() override;
 
     QSqlDatabase &database() override { return m_database; }
     QString location() const override;
@@ -63,7 +74,20 @@ private:
     // busy without consulting its own timeout.
     bool execWhileBusy(const QString &statement, QString &error);
 
+    struct FileState final
+    {
+        bool operator==(const FileState &) const = default;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNsecs = 0;
+        qint64 changedNsecs = 0;
+    };
+    // None when the file cannot be looked at.
+    std::optional<FileState> fileState() const;
+
     QString m_path;
+    std::optional<FileState> m_noted;
     QString m_connectionName;
     QSqlDatabase m_database;
     // SQLite's page cache, in KiB, as SQLite's own default.

@@ -78,9 +78,23 @@ bool Store::setHash(qint64 id, const QByteArray &hash, QString &error)
 
 void Store::makeRoomFor(qint64) {}
 
+qint64 Store::storedBytesAtMost()
+{
+    return std::numeric_limits<qint64>::max();
+}
+
+void Store::limitReadsToStoredBytes() {}
+
 bool Store::hasMoved()
 {
     return false;
+}
+
+void Store::noteFileState() {}
+
+bool Store::isFileAsNoted()
+{
+    return true;
 }
 
 bool Store::compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,23 @@ public:
     // a connection kept open would go on writing where the user no longer
     // looks. Never for a store without a file of its own.
     virtual bool hasMoved();
+    // Notes the database's file as this connection leaves it, after it
+    // opened it and after each copy of its own writes into it.
+    virtual void noteFileState();
+    // Whether the file is the one noted and as noted: not moved, replaced
+    // or written into by another (a backup copied over it keeps the file
+    // but not what this connection holds of it). Always for a store
+    // without a file of its own.
+    virtual bool isFileAsNoted();
+
+    // The most bytes the database's files can hold for one value: no length
+    // a row claims beyond it is true. The largest size where the store
+    // cannot tell.
+    virtual qint64 storedBytesAtMost();
+    // Until the next write, refuses to read any value longer than
+    // storedBytesAtMost(), so a forged length makes an error rather than an
+    // allocation that size. Nothing to do for a store that sends what it has.
+    virtual void limitReadsToStoredBytes();
 
     virtual QSqlDatabase &database() = 0;
     // The location as the user may see it: never a password.

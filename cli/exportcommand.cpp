@@ -283,6 +283,8 @@ bool ExportCommand::keepInArchive(const log::TemperatureLog &log)
     archive::Keeping keeping(archive::archiveLocation(), archive::localArchivePath());
     const archive::Archive::Saved saved =
             keeping.keep(log, QCoreApplication::applicationVersion(), QDateTime::currentMSecsSinceEpoch());
+    for (const qint64 id : saved.damagedIds)
+        printToStandardError(archive::Archive::damagedText(id));
     if (!saved.error.isEmpty())
         printToStandardError(saved.error);
     if (saved.waitingToSend)

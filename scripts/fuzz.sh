@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(millistext answers placement busdescription machinecsv)
+targets=(millistext answers placement busdescription machinecsv archivefile)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${targets[@]}"
   exit 0
@@ -47,5 +47,16 @@ dict=()
 if [ -f "fuzz/$target.dict" ]; then
   dict=(-dict="fuzz/$target.dict")
 fi
-exec "$build_dir/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+# The archive's reader must never take memory from a length a file claims:
+# its target runs with a limit no forged length fits in.
+# The sanitizer's quarantine of freed memory (256 MB by default) is held
+# small there, so the limit measures the reader.
+case $target in
+  archivefile)
+    rss_limit_mb=512
+    ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=32
+    ;;
+  *) rss_limit_mb=2048 ;;
+esac
+exec "$build_dir/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "$@" "$found" "fuzz/corpus/$target"

@@ -241,6 +241,71 @@ TEST_F(ArchiveTest, DamagedBytesOrFieldsAreDetected)
     }
 }
 
+// SQLite's variable-length integer: seven bits a byte, most significant first.
+QByteArray sqliteVarint(quint64 value)
+{
+    QByteArray bytes(1, char(value & 0x7f));
+    for (value >>= 7; value != 0; value >>= 7)
+        bytes.prepend(char((value & 0x7f) | 0x80));
+    return bytes;
+}
+
+// A row whose header claims 1 MiB of samples (and a sample count to match)
+// in a file of 44 KiB, the row's size forged alike so SQLite takes the
+// claim: found damaged from the claim alone, with no memory of that size
+// taken nor a byte of it read.
+TEST_F(ArchiveTest, SamplesLongerThanTheFileCanHoldAreDamagedUnread)
+{
+    constexpr qint64 kSamples = 2048;
+    constexpr qint64 kClaimedBytes = 1'048'568;
+    qint64 id = 0;
+    {
+        Archive archive(path());
+        id = archive.save(sampleLog(std::vector<double>(kSamples, 5.0)), QStringLiteral("1.0"), 1).id;
+        ASSERT_NE(id, 0);
+    }
+    {
+        // Small pages, so the file is far smaller than the claim.
+        RawDatabase raw(path());
+        for (const char *statement : {"PRAGMA journal_mode=DELETE", "PRAGMA page_size=4096", "VACUUM"})
+            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+        ASSERT_TRUE(raw.exec(QStringLiteral("UPDATE entries SET sample_count = ?"), {kClaimedBytes / 8}));
+        ASSERT_TRUE(raw.exec(QStringLiteral("VACUUM")));
+    }
+    QByteArray bytes = fileBytes(path());
+    ASSERT_LT(bytes.size(), kClaimedBytes / 8);
+    // In the record's header: the digest (32 bytes), its name (7 letters),
+    // then the samples' length; before the record, its size and the row id.
+    const QByteArray samplesType = QByteArray::fromHex("4c1b") + sqliteVarint(2 * kSamples * 8 + 12);
+    const qsizetype header = bytes.indexOf(samplesType);
+    ASSERT_GE(header, 0);
+    ASSERT_EQ(bytes.indexOf(samplesType, header + 1), -1);
+    qsizetype cell = -1;
+    qint64 size = kSamples * 8;
+    for (; cell < 0 && size < kSamples * 8 + 400; ++size)
+        cell = bytes.lastIndexOf(sqliteVarint(quint64(size)) + '\x01', header);
+    --size;
+    ASSERT_TRUE(cell >= 0 && header - cell < 60);
+    const QByteArray forgedSize = sqliteVarint(quint64(size - kSamples * 8 + kClaimedBytes));
+    const QByteArray forgedType = QByteArray::fromHex("4c1b") + sqliteVarint(2 * kClaimedBytes + 12);
+    ASSERT_EQ(forgedSize.size(), 3);
+    ASSERT_EQ(forgedType.size(), samplesType.size());
+    bytes.replace(header, samplesType.size(), forgedType);
+    bytes.replace(cell, forgedSize.size(), forgedSize);
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    EXPECT_EQ(RawDatabase(path()).value(QStringLiteral("SELECT length(samples) FROM entries")).toLongLong(),
+              kClaimedBytes);
+
+    Archive archive(path());
+    const Archive::Opened opened = archive.open(id);
+    EXPECT_FALSE(opened.log);
+    EXPECT_TRUE(opened.damaged) << opened.error.toStdString();
+    EXPECT_EQ(opened.error, Archive::damagedText(id));
+}
+
 TEST_F(ArchiveTest, AnEntryNamingAnUnknownDigestIsNotShown)
 {
     qint64 id = 0;
@@ -410,6 +475,43 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
     EXPECT_EQ(listing.entries.at(1).id, 7);
     EXPECT_EQ(listing.entries.at(1).programVersion, QStringLiteral("0.9"));
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The window reads an archive without copying it into a new format, which
+// takes as long as the archive is large; its keeper does that first, on its
+// own thread, and the window reads it after.
+TEST_F(ArchiveTest, AnOlderArchiveIsLeftAsItIsByAReaderThatMustNotUpgradeIt)
+{
+    {
+        RawDatabase raw(path());
+        for (const char *statement :
+             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
+              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
+              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
+              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
+              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
+              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
+              "PRAGMA user_version = 1"})
+            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+    }
+    const QByteArray before = fileBytes(path());
+    const auto reader = [this] { return Archive(path(), Downloader::current(), Archive::Upgrade::Never); };
+    {
+        const Archive archive = reader();
+        EXPECT_FALSE(archive.isOpen());
+        EXPECT_EQ(archive.error(),
+                  QStringLiteral("The archive %1 is being brought up to date; try again in a moment.")
+                          .arg(QDir::toNativeSeparators(path())));
+    }
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+
+    Keeping keeping(path(), QString(), Downloader::current(), Keeping::Saves::Many);
+    EXPECT_EQ(keeping.prepare(), QString());
+    EXPECT_EQ(RawDatabase(path()).value(QStringLiteral("PRAGMA user_version")).toInt(),
+              Archive::kSchemaVersion);
+    const Archive archive = reader();
+    EXPECT_TRUE(archive.isOpen()) << archive.error().toStdString();
 }
 
 TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)

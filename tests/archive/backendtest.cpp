@@ -192,6 +192,51 @@ TEST_P(ArchiveBackendTest, AnEntryThatIsNoPlausibleLogIsRefusedNamingTheSample)
                                            "finite temperature: nan").arg(saved.id));
 }
 
+// An entry of the same recording whose digest or fields were damaged is no
+// record of it: the download is kept anew, the damaged entry stays refused,
+// and the save names it. Damaged twice over, both are named.
+TEST_P(ArchiveBackendTest, DamagedEntryOfTheSameRecordingDoesNotSwallowANewDownload)
+{
+    const QString zeroHash = GetParam() == Backend::Local
+            ? QStringLiteral("UPDATE entries SET hash = zeroblob(32) WHERE id = ?")
+            : QStringLiteral("UPDATE entries SET hash = decode(repeat('00', 32), 'hex') WHERE id = ?");
+    const struct
+    {
+        const char *what;
+        QString statement;
+    } damages[] = {
+        {"digest zeroed", zeroHash},
+        {"first download's time changed", QStringLiteral("UPDATE entries SET downloaded_ms = 7 WHERE id = ?")},
+        {"program version changed", QStringLiteral("UPDATE entries SET program_version = 'x' WHERE id = ?")},
+    };
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.what);
+        RawDatabase(location()).exec(QStringLiteral("DELETE FROM downloads"));
+        RawDatabase(location()).exec(QStringLiteral("DELETE FROM entries"));
+        Archive archive(location(), kFrontDesk);
+        const Archive::Saved first = archive.save(sampleLog({1.0, 2.0}), QStringLiteral("1.0"), 100);
+        ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+        ASSERT_TRUE(RawDatabase(location()).exec(damage.statement, {first.id}));
+
+        const Archive::Saved again = archive.save(sampleLog({1.0, 2.0}), QStringLiteral("1.0"), 200);
+        ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+        EXPECT_FALSE(again.alreadyKept);
+        EXPECT_NE(again.id, first.id);
+        EXPECT_EQ(again.damagedIds, std::vector<qint64>{first.id});
+        EXPECT_TRUE(archive.open(first.id).damaged);
+        const Archive::Opened opened = archive.open(again.id);
+        ASSERT_TRUE(opened.log) << opened.error.toStdString();
+        EXPECT_TRUE(sameBits(opened.log->celsius(), {1.0, 2.0}));
+
+        // The new entry is the recording from now on; the damaged one is still named.
+        const Archive::Saved third = archive.save(sampleLog({1.0, 2.0}), QStringLiteral("1.0"), 300);
+        EXPECT_TRUE(third.alreadyKept);
+        EXPECT_EQ(third.id, again.id);
+        EXPECT_EQ(third.damagedIds, std::vector<qint64>{first.id});
+        EXPECT_EQ(archive.list().entries.size(), 2u);
+    }
+}
+
 TEST_P(ArchiveBackendTest, NewerSchemaIsRefusedUntouched)
 {
     ASSERT_TRUE(Archive(location()).save(sampleLog({1.0}), QStringLiteral("1.0"), 1).error.isEmpty());

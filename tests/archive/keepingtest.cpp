@@ -5,12 +5,14 @@
 #include "tests/support/scopedenvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 
@@ -151,6 +153,121 @@ TEST_F(KeepingTest, KeptOpenForManySavesSeesOtherWritersAndFollowsAMovedFile)
     ASSERT_EQ(there.entries.size(), 1u) << there.error.toStdString();
     EXPECT_EQ(there.entries.front().firstSampleMsecsSinceEpoch, longLog(4).firstSampleSecsSinceEpoch() * 1000);
     EXPECT_EQ(Archive(moved).list().entries.size(), 3u);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Copies `from` over `to` as `cp` does: into the same file, its inode kept.
+bool copyInPlace(const QString &from, const QString &to)
+{
+    const QByteArray bytes = fileBytes(from);
+    QFile file(to);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(bytes) == bytes.size();
+}
+
+log::TemperatureLog longLog(int k, qint64 samples = 100'000)
+{
+    std::vector<double> celsius(static_cast<size_t>(samples));
+    for (size_t i = 0; i < celsius.size(); ++i)
+        celsius[i] = double(k) + double(i % 1000) / 8.0;
+    return log::TemperatureLog(1'760'000'000 + k * 3600, 60, std::move(celsius),
+                               QStringLiteral("6A00000012345600"));
+}
+
+// Every entry of the archive at `path` opens and is the recording its start names.
+void expectWholeAndOnly(const QString &path, const std::vector<int> &ks)
+{
+    EXPECT_EQ(RawDatabase(path).value(QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
+    Archive archive(path);
+    const Archive::Listing listing = archive.list();
+    ASSERT_EQ(listing.entries.size(), ks.size()) << listing.error.toStdString();
+    std::vector<int> found;
+    for (const ArchiveEntry &entry : listing.entries) {
+        const Archive::Opened opened = archive.open(entry.id);
+        ASSERT_TRUE(opened.log) << opened.error.toStdString();
+        const int k = int((opened.log->firstSampleSecsSinceEpoch() - 1'760'000'000) / 3600);
+        EXPECT_TRUE(opened.log->celsius() == longLog(k, opened.log->size()).celsius()) << "k " << k;
+        found.push_back(k);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, ks);
+}
+
+// A backup copied over the archive while the window keeps it open, as users
+// restore a file: the next save opens the restored file anew and adds to it,
+// rather than writing the old file's pages over it, and the log of the old
+// file, still beside it, is not laid over the restored one.
+TEST_F(KeepingTest, BackupCopiedOverTheOpenArchiveKeepsEveryRestoredEntry)
+{
+    const QString backup = m_dir.filePath(QStringLiteral("backup.sqlite"));
+    {
+        // Larger than the archive it replaces, as in a restore after a clean-up.
+        Keeping elsewhere(backup, QString(), kDesk);
+        for (const int k : {1, 2, 3, 4})
+            ASSERT_TRUE(elsewhere.keep(longLog(k), QStringLiteral("1.0"), k).error.isEmpty());
+    }
+    Keeping keeping(local(), QString(), kDesk, Keeping::Saves::Many);
+    for (const int k : {10, 11}) {
+        ASSERT_TRUE(keeping.keep(longLog(k), QStringLiteral("1.0"), k).error.isEmpty());
+        // As the window's keeper does once the outcome is told.
+        ASSERT_TRUE(keeping.checkpoint().isEmpty());
+    }
+    ASSERT_GT(QFileInfo(local() + QStringLiteral("-wal")).size(), 0);
+
+    ASSERT_TRUE(copyInPlace(backup, local()));
+    const Archive::Saved saved = keeping.keep(longLog(12), QStringLiteral("1.0"), 12);
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    EXPECT_TRUE(keeping.checkpoint().isEmpty());
+    expectWholeAndOnly(local(), {1, 2, 3, 4, 12});
+}
+
+// An archive made newer by another program while the window keeps it open:
+// the next save is refused with the message any opening gives, and leaves
+// the file and the log beside it as they were, checkpoint included.
+TEST_F(KeepingTest, ArchiveMadeNewerWhileOpenIsRefusedAndLeftByteIdentical)
+{
+    Keeping keeping(local(), QString(), kDesk, Keeping::Saves::Many);
+    ASSERT_TRUE(keeping.keep(recording(1), QStringLiteral("1.0"), 1).error.isEmpty());
+    ASSERT_TRUE(RawDatabase(local()).exec(QStringLiteral("PRAGMA user_version = 99")));
+    const QByteArray file = fileBytes(local());
+    const QByteArray log = fileBytes(local() + QStringLiteral("-wal"));
+
+    const Archive::Saved refused = keeping.keep(recording(2), QStringLiteral("1.0"), 2);
+    EXPECT_EQ(refused.id, 0);
+    EXPECT_EQ(refused.error, Archive(local()).error());
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("newer version"))) << refused.error.toStdString();
+    EXPECT_TRUE(keeping.checkpoint().isEmpty());
+    EXPECT_EQ(fileBytes(local()), file);
+    EXPECT_EQ(fileBytes(local() + QStringLiteral("-wal")), log);
+}
+
+// Once the file is moved away, what the kept connection wrote goes with it,
+// and no log of it is left beside the old path for the new archive there to
+// take as its own.
+TEST_F(KeepingTest, MovedArchiveLeavesNoLogWhereTheNewOneIsMade)
+{
+    const QString moved = m_dir.filePath(QStringLiteral("moved.sqlite"));
+    {
+        Keeping keeping(local(), QString(), kDesk, Keeping::Saves::Many);
+        ASSERT_TRUE(keeping.keep(longLog(1), QStringLiteral("1.0"), 1).error.isEmpty());
+        // The second save's log not copied into the file when it is moved.
+        ASSERT_TRUE(keeping.keep(longLog(2), QStringLiteral("1.0"), 2).error.isEmpty());
+        ASSERT_TRUE(QFile::rename(local(), moved));
+        ASSERT_TRUE(keeping.keep(longLog(3), QStringLiteral("1.0"), 3).error.isEmpty());
+        expectWholeAndOnly(local(), {3});
+    }
+    for (const char *suffix : {"-wal", "-shm"}) {
+        EXPECT_FALSE(QFile::exists(local() + QLatin1String(suffix))) << suffix;
+        EXPECT_FALSE(QFile::exists(moved + QLatin1String(suffix))) << suffix;
+    }
+    expectWholeAndOnly(moved, {1, 2});
+    expectWholeAndOnly(local(), {3});
 }
 
 // The server stopped: downloads wait on this computer; once it is back, the

@@ -226,6 +226,27 @@ TEST_F(ExportProgramTest, ADamagedEntryIsRefusedAndNothingWritten)
     EXPECT_FALSE(QFile::exists(output));
 }
 
+// The same recording downloaded again over an entry of it whose digest was
+// damaged: kept as a new entry, and standard error names the damaged one.
+TEST_F(ExportProgramTest, ADamagedEntryDoesNotSwallowTheSameRecordingDownloadedAgain)
+{
+    const QString bus = example("three-samples.json");
+    ASSERT_EQ(run({}, bus).exitCode, ExitCode::Written);
+    const QString archivePath = m_home.filePath(QStringLiteral(".local/share/Orvandel/Orvandel/archive.sqlite"));
+    QProcess damage;
+    damage.start(QStringLiteral("sqlite3"),
+                 {archivePath, QStringLiteral("UPDATE entries SET hash = zeroblob(32) WHERE id = 1;")});
+    if (!damage.waitForFinished() || damage.exitCode() != 0)
+        GTEST_SKIP() << "the sqlite3 program is needed to damage the archive";
+
+    const Finished again = run({}, bus);
+    EXPECT_EQ(again.exitCode, ExitCode::Written);
+    EXPECT_EQ(again.errors, QByteArray("The archived download 1 is damaged\n"));
+    const Finished listing = run({QStringLiteral("--list")}, QString());
+    EXPECT_EQ(listing.output.count('\n'), 3) << listing.output.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--from"), QStringLiteral("2")}, QString()).output, again.output);
+}
+
 TEST_F(ExportProgramTest, AnArchiveThatCannotBeUsedStillLetsTheLogBeWritten)
 {
     QProcessEnvironment env = environment(example("three-samples.json"));
