@@ -1,6 +1,6 @@
 #include "archive.h"
 
-#include "entryhash.h"
+#include "entrydigest.h"
 #include "log/plausibility.h"
 #include "samplebytes.h"
 #include "store.h"
@@ -13,12 +13,6 @@
 namespace orvandel::archive {
 
 namespace {
-
-QString queryError(const QSqlQuery &query)
-{
-    const QSqlError error = query.lastError();
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
 
 // A null text would be bound as SQL's NULL; an unknown address is an empty one.
 QString notNull(const QString &text)
@@ -53,8 +47,8 @@ ArchiveEntry entryOfRow(const QSqlQuery &query, qint64 id)
     entry.programVersion = query.value(6).toString();
     entry.workstation = query.value(7).toString();
     entry.user = query.value(8).toString();
-    entry.hash = query.value(9).toByteArray();
-    entry.digest = query.value(10).toString();
+    entry.digest = query.value(9).toByteArray();
+    entry.digestAlgorithm = query.value(10).toString();
     return entry;
 }
 
@@ -135,7 +129,7 @@ QString Archive::upgrade()
         for (const QString &statement : steps.at(size_t(step))) {
             QSqlQuery query(m_store->database());
             if (!query.exec(statement)) {
-                const QString why = queryError(query);
+                const QString why = queryErrorText(query.lastError());
                 m_store->rollback();
                 return failure(why);
             }
@@ -221,7 +215,7 @@ std::vector<Archive::Waiting> Archive::waiting(QString &error)
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT entry_id, downloaded_ms, program_version, workstation, "
                                    "user_name, server FROM outbox ORDER BY downloaded_ms, entry_id"))) {
-        error = failure(queryError(query));
+        error = failure(queryErrorText(query.lastError()));
         return found;
     }
     while (query.next()) {
@@ -241,7 +235,7 @@ QString Archive::markSent(const Waiting &waiting)
     query.prepare(QStringLiteral("DELETE FROM outbox WHERE entry_id = ? AND downloaded_ms = ?"));
     query.addBindValue(waiting.entryId);
     query.addBindValue(waiting.downloadedMsecsSinceEpoch);
-    return query.exec() ? QString() : failure(queryError(query));
+    return query.exec() ? QString() : failure(queryErrorText(query.lastError()));
 }
 
 Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString &programVersion,
@@ -283,13 +277,13 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     entry.programVersion = notNull(programVersion);
     entry.workstation = notNull(downloader.workstation);
     entry.user = notNull(downloader.user);
-    entry.digest = kNewEntryDigest;
+    entry.digestAlgorithm = kNewEntryDigest;
     // Bound as they are: a long log is not copied before SQL takes it.
     const QByteArray samples = sampleBytesView(log.celsius());
     // The digest of a long log takes about as long as SQLite's writing it: it
     // is worked out beside the write and put in place before the commit.
-    std::future<QByteArray> hash =
-            std::async(std::launch::async, [entry, samples] { return entryHash(entry, samples); });
+    std::future<QByteArray> digest =
+            std::async(std::launch::async, [entry, samples] { return entryDigest(entry, samples); });
 
     if (!m_store->beginWrite(reason)) {
         saved.error = failure(reason);
@@ -327,7 +321,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         same.addBindValue(entry.sampleCount);
         same.addBindValue(qint64(samples.size()));
         if (!same.exec())
-            return fail(queryError(same));
+            return fail(queryErrorText(same.lastError()));
         while (same.next())
             candidates.push_back(same.value(0).toLongLong());
     }
@@ -362,7 +356,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         recorded.addBindValue(entry.workstation);
         recorded.addBindValue(entry.user);
         if (!recorded.exec() || !recorded.next())
-            return fail(queryError(recorded));
+            return fail(queryErrorText(recorded.lastError()));
         const bool already = recorded.value(0).toLongLong() > 0;
         recorded.finish();
         if (already) {
@@ -377,19 +371,19 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         update.addBindValue(saved.id);
         update.addBindValue(downloadedMsecsSinceEpoch);
         if (!update.exec())
-            return fail(queryError(update));
+            return fail(queryErrorText(update.lastError()));
     } else {
         // A stand-in of the digest's length until the digest is done.
-        entry.hash = QByteArray(kDigestBytes, '\0');
+        entry.digest = QByteArray(kDigestBytes, '\0');
         if (m_keptForManySaves)
             m_store->makeRoomFor(samples.size());
         saved.id = m_store->insertEntry(entry, samples, reason);
         if (saved.id == 0)
             return fail(reason);
-        entry.hash = hash.get();
-        if (entry.hash.size() != kDigestBytes)
+        entry.digest = digest.get();
+        if (entry.digest.size() != kDigestBytes)
             return fail(tr("the digest of the samples could not be worked out"));
-        if (!m_store->setHash(saved.id, entry.hash, reason))
+        if (!m_store->setDigest(saved.id, entry.digest, reason))
             return fail(reason);
     }
 
@@ -400,7 +394,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         query.prepare(statement);
         for (const QVariant &value : values)
             query.addBindValue(value);
-        return query.exec() ? QString() : queryError(query);
+        return query.exec() ? QString() : queryErrorText(query.lastError());
     };
     const QVariantList download{saved.id, downloadedMsecsSinceEpoch, entry.programVersion,
                                 entry.workstation, entry.user};
@@ -426,11 +420,11 @@ bool Archive::isIntact(qint64 id, QByteArrayView samples, bool &intact, QString 
 {
     QSqlQuery query(m_store->database());
     if (!selectEntry(query, id) || !query.next()) {
-        error = queryError(query);
+        error = queryErrorText(query.lastError());
         return false;
     }
     const ArchiveEntry entry = entryOfRow(query, id);
-    intact = isKnownDigest(entry.digest) && entryHash(entry, samples) == entry.hash;
+    intact = isKnownDigest(entry.digestAlgorithm) && entryDigest(entry, samples) == entry.digest;
     return true;
 }
 
@@ -448,7 +442,7 @@ Archive::Listing Archive::list()
                 "SELECT id, device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
                 "last_downloaded_ms, program_version, workstation, user_name FROM entries "
                 "ORDER BY last_downloaded_ms DESC, id DESC"))) {
-        listing.error = failure(queryError(query));
+        listing.error = failure(queryErrorText(query.lastError()));
         return listing;
     }
     while (query.next()) {
@@ -496,7 +490,7 @@ void Archive::readEntry(qint64 id, Opened &opened)
         query.setForwardOnly(true);
         // The samples' length only: they are read once, into the log.
         if (!selectEntry(query, id)) {
-            opened.error = failure(queryError(query));
+            opened.error = failure(queryErrorText(query.lastError()));
             return;
         }
         if (!query.next()) {
@@ -511,11 +505,11 @@ void Archive::readEntry(qint64 id, Opened &opened)
         opened.damaged = true;
         opened.error = damagedText(id);
     };
-    if (!isKnownDigest(entry.digest)) {
+    if (!isKnownDigest(entry.digestAlgorithm)) {
         opened.damaged = true;
         opened.error = tr("The archived download %1 names a digest this version does not know: %2")
                                .arg(id)
-                               .arg(entry.digest);
+                               .arg(entry.digestAlgorithm);
         return;
     }
     // Nothing is made from a length the files cannot hold: a forged row
@@ -532,8 +526,8 @@ void Archive::readEntry(qint64 id, Opened &opened)
         opened.error = failure(reason);
         return;
     }
-    if (entryHash(entry, QByteArrayView(reinterpret_cast<const char *>(samples.data()), byteCount))
-        != entry.hash) {
+    if (entryDigest(entry, QByteArrayView(reinterpret_cast<const char *>(samples.data()), byteCount))
+        != entry.digest) {
         damaged();
         return;
     }
@@ -563,7 +557,7 @@ QString Archive::remove(const std::vector<qint64> &ids)
             query.prepare(statement);
             query.addBindValue(id);
             if (!query.exec()) {
-                const QString why = queryError(query);
+                const QString why = queryErrorText(query.lastError());
                 m_store->rollback();
                 return failure(why);
             }

@@ -23,9 +23,9 @@ struct ArchiveEntry final
     QString workstation;
     QString user;
     // Only when the entry is opened: the listing reads what it shows.
-    QByteArray hash;
-    // The name of the digest `hash` holds (entryhash.h).
-    QString digest;
+    QByteArray digest;
+    // The name of the algorithm `digest` was made with (entrydigest.h).
+    QString digestAlgorithm;
 };
 
 } // namespace orvandel::archive

@@ -33,12 +33,6 @@ QString uniqueConnectionName()
     return QStringLiteral("orvandel-server-archive-%1").arg(next.fetch_add(1));
 }
 
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed().isEmpty() ? PostgresStore::tr("unknown database error") : text.trimmed();
-}
-
 // The connection Qt's driver holds; null when it is not libpq's. Qt names
 // the handle's type by libpq's typedef or by the struct behind it,
 // depending on its version.
@@ -84,7 +78,7 @@ bool PostgresStore::exec(const QString &statement, QString &error)
     QSqlQuery query(m_database);
     if (query.exec(statement))
         return true;
-    error = errorText(query.lastError());
+    error = queryErrorText(query.lastError());
     return false;
 }
 
@@ -105,7 +99,7 @@ int PostgresStore::open(QString &error)
     m_database.setDatabaseName(m_address.database());
     m_database.setConnectOptions(m_address.connectOptions());
     if (!m_database.open()) {
-        error = errorText(m_database.lastError());
+        error = queryErrorText(m_database.lastError());
         return -1;
     }
     const int version = schemaVersion(error);
@@ -123,14 +117,14 @@ int PostgresStore::schemaVersion(QString &error)
                                    "schemaname = current_schema() AND "
                                    "tablename = 'orvandel_schema_version'"))
         || !query.next()) {
-        error = errorText(query.lastError());
+        error = queryErrorText(query.lastError());
         return -1;
     }
     if (!query.value(0).toBool())
         return 0;
     if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM orvandel_schema_version"))
         || !query.next()) {
-        error = errorText(query.lastError());
+        error = queryErrorText(query.lastError());
         return -1;
     }
     return query.value(0).toInt();
@@ -155,7 +149,7 @@ bool PostgresStore::setSchemaVersion(int version, QString &error)
     query.addBindValue(version);
     if (query.exec())
         return true;
-    error = errorText(query.lastError());
+    error = queryErrorText(query.lastError());
     return false;
 }
 
@@ -202,7 +196,7 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
         // Nothing: the server keeps long values apart from their rows, so
         // its listing reads no samples as it is.
     }, {
-        // Which digest an entry's hash is; those kept before are BLAKE2b.
+        // Which algorithm an entry's digest was made with; those kept before are BLAKE2b.
         QStringLiteral("ALTER TABLE entries ADD COLUMN digest TEXT NOT NULL DEFAULT 'blake2b-256'"),
     }, {
         // The outbox as a local archive has it, though nothing waits on a server.
@@ -234,8 +228,8 @@ bool PostgresStore::beginWrite(QString &error)
     const QSqlError why = lock.lastError();
     error = why.nativeErrorCode() == QLatin1String(kLockNotAvailable)
             ? tr("another program held the archive's lock for longer than a save waits (%1)")
-                      .arg(errorText(why))
-            : errorText(why);
+                      .arg(queryErrorText(why))
+            : queryErrorText(why);
     rollback();
     return false;
 }
@@ -280,8 +274,8 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
         entry.programVersion.toUtf8(),
         entry.workstation.toUtf8(),
         entry.user.toUtf8(),
-        entry.hash,
-        entry.digest.toUtf8(),
+        entry.digest,
+        entry.digestAlgorithm.toUtf8(),
     };
     const std::array<Oid, 12> types = {kTextOid,  kBigintOid, kBigintOid, kBigintOid,
                                        kByteaOid, kBigintOid, kBigintOid, kTextOid,

@@ -45,7 +45,7 @@ public:
     // the server's default, would take one for each.
     bool beginRead(QString &error) override;
     void endRead() override;
-    // The samples and the hash go as binary parameters through libpq on
+    // The samples and the digest go as binary parameters through libpq on
     // Qt SQL's own connection, so inside its transaction: Qt's driver would
     // send them as escaped text twice their size, built and parsed again.
     qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,

@@ -31,12 +31,6 @@ QString uniqueConnectionName()
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteProtocol = 15;
 
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.isEmpty() ? SqliteStore::tr("unknown database error") : text;
-}
-
 // The connection beneath Qt's driver, which shares the process's SQLite
 // library; none when the driver gives another kind of handle.
 sqlite3 *connectionHandle(const QSqlDatabase &database)
@@ -85,7 +79,7 @@ bool SqliteStore::exec(const QString &statement, QString &error)
     QSqlQuery query(m_database);
     if (query.exec(statement))
         return true;
-    error = errorText(query.lastError());
+    error = queryErrorText(query.lastError());
     return false;
 }
 
@@ -98,7 +92,7 @@ bool SqliteStore::execWhileBusy(const QString &statement, QString &error)
             return true;
         const QSqlError failure = query.lastError();
         if (failure.nativeErrorCode().toInt() != kSqliteBusy || deadline.hasExpired()) {
-            error = errorText(failure);
+            error = queryErrorText(failure);
             return false;
         }
         QThread::msleep(10);
@@ -121,7 +115,7 @@ int SqliteStore::open(QString &error)
         return -1;
     }
     if (!m_database.open()) {
-        error = errorText(m_database.lastError());
+        error = queryErrorText(m_database.lastError());
         return -1;
     }
     // Reading the version is the first read: a file that is not SQLite fails here.
@@ -144,7 +138,7 @@ int SqliteStore::schemaVersion(QString &error)
         const QSqlError failure = query.lastError();
         const int code = failure.nativeErrorCode().toInt();
         if ((code != kSqliteBusy && code != kSqliteProtocol) || deadline.hasExpired()) {
-            error = errorText(failure);
+            error = queryErrorText(failure);
             return -1;
         }
         QThread::msleep(10);
@@ -227,7 +221,7 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
                        " program_version, workstation, user_name)"),
         QStringLiteral("DROP INDEX IF EXISTS entries_by_last_download"),
     }, {
-        // Which digest an entry's hash is (those kept before are BLAKE2b),
+        // Which algorithm an entry's digest was made with (those kept before are BLAKE2b),
         // and the samples moved to the end of the row, where a save can
         // write them straight into its pages (insertEntry) and the other
         // columns are read without crossing them. SQLite adds a column only
@@ -346,12 +340,12 @@ qint64 SqliteStore::insertEntry(const ArchiveEntry &entry, const QByteArray &sam
     return writeInPlace(connection, "samples", id, samples, error) ? id : 0;
 }
 
-bool SqliteStore::setHash(qint64 id, const QByteArray &hash, QString &error)
+bool SqliteStore::setDigest(qint64 id, const QByteArray &digest, QString &error)
 {
     sqlite3 *connection = connectionHandle(m_database);
     if (!connection)
-        return Store::setHash(id, hash, error);
-    return writeInPlace(connection, "hash", id, hash, error);
+        return Store::setDigest(id, digest, error);
+    return writeInPlace(connection, "hash", id, digest, error);
 }
 
 void SqliteStore::makeRoomFor(qint64 bytes)

@@ -50,7 +50,7 @@ public:
     bool compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error) override;
     // An UPDATE would copy the samples' pages again: the digest's bytes are
     // written in place.
-    bool setHash(qint64 id, const QByteArray &hash, QString &error) override;
+    bool setDigest(qint64 id, const QByteArray &digest, QString &error) override;
     // SQLite's page cache grown to hold the samples and what a save touches
     // besides; it is never shrunk, so a long log's pages are reused.
     void makeRoomFor(qint64 bytes) override;

@@ -10,15 +10,11 @@
 
 namespace orvandel::archive {
 
-namespace {
-
-QString queryErrorText(const QSqlQuery &query)
+QString queryErrorText(const QSqlError &error)
 {
-    const QSqlError error = query.lastError();
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    return text.isEmpty() ? Store::tr("unknown database error") : text;
 }
-
-} // namespace
 
 bool Store::checkpoint(QString &)
 {
@@ -59,14 +55,14 @@ bool Store::readSamples(qint64 id, char *into, qint64 size, QString &error)
     return true;
 }
 
-bool Store::setHash(qint64 id, const QByteArray &hash, QString &error)
+bool Store::setDigest(qint64 id, const QByteArray &digest, QString &error)
 {
     QSqlQuery update(database());
     update.prepare(QStringLiteral("UPDATE entries SET hash = ? WHERE id = ?"));
-    update.addBindValue(hash);
+    update.addBindValue(digest);
     update.addBindValue(id);
     if (!update.exec()) {
-        error = queryErrorText(update);
+        error = queryErrorText(update.lastError());
         return false;
     }
     if (update.numRowsAffected() != 1) {
@@ -135,12 +131,12 @@ qint64 Store::insertRow(const ArchiveEntry &entry, const QString &samplesValue,
     insert.addBindValue(entry.programVersion);
     insert.addBindValue(entry.workstation);
     insert.addBindValue(entry.user);
-    insert.addBindValue(entry.hash);
     insert.addBindValue(entry.digest);
+    insert.addBindValue(entry.digestAlgorithm);
     insert.addBindValue(bound);
     // RETURNING: the one way to learn the new id that every store shares.
     if (!insert.exec() || !insert.next()) {
-        error = queryErrorText(insert);
+        error = queryErrorText(insert.lastError());
         return 0;
     }
     return insert.value(0).toLongLong();

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -74,7 +75,7 @@ public:
     // Writes the digest of entry `id` inside the write, in place of the
     // placeholder of the same length it was inserted with. Through SQL here;
     // a store that would rewrite the whole row for it writes the bytes alone.
-    virtual bool setHash(qint64 id, const QByteArray &hash, QString &error);
+    virtual bool setDigest(qint64 id, const QByteArray &digest, QString &error);
     // Lets the next writes hold `bytes` of samples in memory until their
     // commit, so each of their pages is written once; the memory stays for
     // the writes after. Nothing to do for a store without a page cache of
@@ -117,6 +118,10 @@ protected:
 // The store for a location: a PostgreSQL URI ("postgresql://...") or a path
 // to a local SQLite file.
 std::unique_ptr<Store> makeStore(const QString &location);
+
+// What the database said of a failed statement or connection, in one line
+// of its own words where it gave any.
+QString queryErrorText(const QSqlError &error);
 
 // Whether the location names a database server rather than a local file.
 bool isServerLocation(const QString &location);

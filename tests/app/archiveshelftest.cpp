@@ -5,12 +5,14 @@
 #include "app/archivedialog.h"
 #include "app/archiveshelf.h"
 #include "app/mainwindow.h"
+#include "app/openfilerun.h"
 #include "app/temperaturetablemodel.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "log/displaytexts.h"
 
 #include "fakedeviceaccess.h"
+#include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/standarderrorcapture.h"
@@ -201,7 +203,9 @@ TEST_F(ArchiveShelfTest, ASaveFailingAfterThePanelMovedOnIsStillSaid)
         testsupport::StandardErrorCapture errors;
         test::ModalWatcher watcher;
         shelf(*window).keep(downloaded, status(*window));
-        shelf(*window).openFile(path);
+        OpenFileRun &openFile = *window->findChild<OpenFileRun *>(QStringLiteral("openFileRun"));
+        openFile.start(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !openFile.isRunning(); }, 10000));
         const QString fileStatus = QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path));
         ASSERT_EQ(status(*window), fileStatus);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shelf(*window).isKeeping(); }, 10000));

@@ -1,7 +1,7 @@
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "archive/keeping.h"
-#include "archive/entryhash.h"
+#include "archive/entrydigest.h"
 #include "archive/samplebytes.h"
 #include "rawdatabase.h"
 #include "tests/support/scopedenvironment.h"
@@ -82,7 +82,7 @@ TEST_F(ArchiveTest, EntryReadsBackBitForBitWithEveryField)
     EXPECT_EQ(entry.sampleCount, qint64(celsius.size()));
     EXPECT_EQ(entry.downloadedMsecsSinceEpoch, 1'765'000'000'123);
     EXPECT_EQ(entry.programVersion, QStringLiteral("1.0"));
-    EXPECT_EQ(opened.entry.hash.size(), 32);
+    EXPECT_EQ(opened.entry.digest.size(), 32);
 }
 
 TEST_F(ArchiveTest, EmptyLogIsKeptAsARecordOfNothing)
@@ -422,7 +422,7 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
     old.sampleCount = 3;
     old.downloadedMsecsSinceEpoch = 1'765'000'000'000;
     old.programVersion = QStringLiteral("0.9");
-    old.digest = kBlake2b256Digest;
+    old.digestAlgorithm = kBlake2b256Digest;
     const QByteArray samples = sampleBytes(celsius);
     {
         RawDatabase raw(path());
@@ -439,7 +439,7 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
                              {old.deviceAddress, old.firstSampleMsecsSinceEpoch, old.intervalSecs,
                               old.sampleCount, samples, old.downloadedMsecsSinceEpoch,
                               old.downloadedMsecsSinceEpoch, old.programVersion,
-                              entryHash(old, samples)}));
+                              entryDigest(old, samples)}));
         ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO downloads VALUES (7, ?, ?)"),
                              {old.downloadedMsecsSinceEpoch, old.programVersion}));
     }

@@ -1,5 +1,5 @@
 #include "archive/archiveentry.h"
-#include "archive/entryhash.h"
+#include "archive/entrydigest.h"
 #include "archive/samplebytes.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ using namespace orvandel::archive;
 
 struct KnownDigest
 {
-    QLatin1String digest;
+    QLatin1String digestAlgorithm;
     const char *workstation;
     const char *user;
     // Worked out apart from the program, from the bytes the digest covers.
@@ -19,7 +19,7 @@ struct KnownDigest
 
 // The digests stored entries carry must never change, or every entry kept
 // before would open as damaged.
-TEST(EntryHashTest, DigestsAreTheKnownOnes)
+TEST(EntryDigestTest, DigestsAreTheKnownOnes)
 {
     const KnownDigest cases[] = {
             {kBlake2b256Digest, "", "", "6c22df071dd0828db7f6f3511d2d99f9de74da3ee9b2bf1ac4eb3e541805c1c9"},
@@ -40,21 +40,21 @@ TEST(EntryHashTest, DigestsAreTheKnownOnes)
         entry.programVersion = QStringLiteral("0.9");
         entry.workstation = QString::fromLatin1(known.workstation);
         entry.user = QString::fromLatin1(known.user);
-        entry.digest = known.digest;
-        EXPECT_TRUE(isKnownDigest(entry.digest));
-        EXPECT_EQ(entryHash(entry, samples).toHex(), QByteArray(known.hex))
-                << known.digest.data() << " " << known.workstation;
+        entry.digestAlgorithm = known.digestAlgorithm;
+        EXPECT_TRUE(isKnownDigest(entry.digestAlgorithm));
+        EXPECT_EQ(entryDigest(entry, samples).toHex(), QByteArray(known.hex))
+                << known.digestAlgorithm.data() << " " << known.workstation;
     }
 }
 
-TEST(EntryHashTest, AnUnknownDigestGivesNothing)
+TEST(EntryDigestTest, AnUnknownDigestGivesNothing)
 {
     ArchiveEntry entry;
     entry.deviceAddress = QStringLiteral("6A00000012345621");
     for (const QString &name : {QString(), QStringLiteral("md5"), QStringLiteral("SHA-256")}) {
-        entry.digest = name;
+        entry.digestAlgorithm = name;
         EXPECT_FALSE(isKnownDigest(name)) << name.toStdString();
-        EXPECT_TRUE(entryHash(entry, "bytes").isEmpty()) << name.toStdString();
+        EXPECT_TRUE(entryDigest(entry, "bytes").isEmpty()) << name.toStdString();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "entryhash.h"
+#include "entrydigest.h"
 
 #include "archiveentry.h"
 
@@ -86,13 +86,13 @@ bool isKnownDigest(const QString &name)
     return name == kSha256Digest || name == kBlake2b256Digest;
 }
 
-QByteArray entryHash(const ArchiveEntry &entry, QByteArrayView sampleBytes)
+QByteArray entryDigest(const ArchiveEntry &entry, QByteArrayView sampleBytes)
 {
-    if (entry.digest == kSha256Digest) {
+    if (entry.digestAlgorithm == kSha256Digest) {
         Sha256 digest;
         return digestOf(digest, entry, sampleBytes);
     }
-    if (entry.digest == kBlake2b256Digest) {
+    if (entry.digestAlgorithm == kBlake2b256Digest) {
         QCryptographicHash digest(QCryptographicHash::Blake2b_256);
         return digestOf(digest, entry, sampleBytes);
     }

@@ -10,7 +10,7 @@ namespace orvandel::archive {
 
 struct ArchiveEntry;
 
-// The digests an entry may carry, by the name kept beside it. Entries kept
+// The digest algorithms an entry may name, by the name kept beside it. Entries kept
 // before the name was kept carry BLAKE2b-256.
 inline constexpr QLatin1String kBlake2b256Digest("blake2b-256");
 inline constexpr QLatin1String kSha256Digest("sha-256");
@@ -23,10 +23,10 @@ inline constexpr int kDigestBytes = 32;
 
 bool isKnownDigest(const QString &name);
 
-// The digest named by `entry.digest`, over every field the entry records and
+// The digest named by `entry.digestAlgorithm`, over every field the entry records and
 // the samples' bytes; empty for a name this version does not know. It shows
 // a damaged or half-copied archive; anyone who can write the file can also
 // write a matching digest, so it proves no origin.
-QByteArray entryHash(const ArchiveEntry &entry, QByteArrayView sampleBytes);
+QByteArray entryDigest(const ArchiveEntry &entry, QByteArrayView sampleBytes);
 
 } // namespace orvandel::archive
