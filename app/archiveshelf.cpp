@@ -37,16 +37,18 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
             std::fprintf(stderr, "%s\n", qPrintable(saved.error));
             std::fflush(stderr);
         }
-        const QString shown = m_statusShown.empty() ? QString() : m_statusShown.front();
-        if (!m_statusShown.empty())
-            m_statusShown.pop_front();
-        emit keepingEnded(archive::BackgroundKeeper::outcomeText(saved), shown);
+        Asked asked{0, QString()};
+        if (!m_asked.empty()) {
+            asked = std::move(m_asked.front());
+            m_asked.pop_front();
+        }
+        emit keepingEnded(saved, asked.samples, asked.statusShown);
     });
 }
 
 void ArchiveShelf::keep(const log::TemperatureLog &log, const QString &statusShown)
 {
-    m_statusShown.push_back(statusShown);
+    m_asked.push_back({log.size(), statusShown});
     // The worker's own copy: the table's log may be replaced meanwhile.
     m_keeper.keep(std::make_shared<const log::TemperatureLog>(log), QDateTime::currentMSecsSinceEpoch());
 }

@@ -40,9 +40,11 @@ public:
 
 signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
-    // A save has ended: "Kept in the archive", or why not. `statusShown` is
-    // what keep() was given, so a panel that has moved on is left alone.
-    void keepingEnded(const QString &statusText, const QString &statusShown);
+    // A save of `samples` has ended, kept or not as `saved` says.
+    // `statusShown` is what keep() was given, so a panel that has moved on is
+    // left alone.
+    void keepingEnded(const orvandel::archive::Archive::Saved &saved, qsizetype samples,
+                      const QString &statusShown);
 
 private:
     void chooseEntry();
@@ -55,7 +57,12 @@ private:
     QAction *m_openArchive = nullptr;
     QAction *m_openFile = nullptr;
     // One per save asked for, in order: saves end in the order they start.
-    std::deque<QString> m_statusShown;
+    struct Asked
+    {
+        qsizetype samples;
+        QString statusShown;
+    };
+    std::deque<Asked> m_asked;
 };
 
 } // namespace orvandel::app

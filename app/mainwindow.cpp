@@ -108,10 +108,12 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
         showLog(log);
         setStatusText(text);
     });
-    connect(m_archive, &ArchiveShelf::keepingEnded, this, [this](const QString &text, const QString &shown) {
-        if (!isDownloading() && m_statusPanel->text() == shown)
-            setStatusText(text);
-    });
+    connect(m_archive, &ArchiveShelf::keepingEnded, this,
+            [this](const archive::Archive::Saved &saved, qsizetype samples, const QString &shown) {
+                // An empty download never replaces the table's log.
+                if (!isDownloading() && m_statusPanel->text() == shown)
+                    setStatusText(RunStatus::keptText(samples, samples == 0 && !m_model->log().isEmpty(), saved));
+            });
     QAction *exportSeparator = mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -434,6 +436,9 @@ void MainWindow::showRunProgress()
     m_progressBar->setValue(view.value);
     if (m_progressBar->format() != view.barText) {
         m_progressBar->setFormat(view.barText);
+        // What the bar paints, for a screen reader that asks the bar.
+        m_progressBar->setAccessibleDescription(
+                view.barText.isEmpty() ? QString() : tr("%1 samples read").arg(view.barText));
         const int needed = m_progressBar->fontMetrics().horizontalAdvance(view.barText)
                 + m_twips.toPixelsAcross(240);
         if (needed > m_progressBar->width())

@@ -112,7 +112,7 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     m_bus->raw = {328, 336, -52};
     const auto window = open();
     download(*window);
-    EXPECT_EQ(status(*window), QStringLiteral("Kept in the archive"));
+    EXPECT_EQ(status(*window), QStringLiteral("3 samples, kept in the archive"));
     const log::TemperatureLog first = shownLog(*window);
     ASSERT_EQ(first.size(), 3);
     m_bus->raw = {100};
@@ -206,7 +206,7 @@ TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
     download(*window);
     const QString reason = QStringLiteral("Cannot use the archive %1: it is a folder")
                                    .arg(QDir::toNativeSeparators(m_dir.path()));
-    EXPECT_EQ(status(*window), reason);
+    EXPECT_EQ(status(*window), QStringLiteral("2 samples; not kept: ") + reason);
     EXPECT_EQ(shownLog(*window).size(), 2);
     EXPECT_EQ(errors.text(), reason + u'\n');
 }
@@ -245,7 +245,7 @@ TEST_F(ServerArchiveShelfTest, ADownloadIsKeptInTheSharedArchiveAndOpenedFromIt)
     m_bus->raw = {328, 336, -52};
     const auto window = open();
     download(*window);
-    EXPECT_EQ(status(*window), QStringLiteral("Kept in the shared archive"));
+    EXPECT_EQ(status(*window), QStringLiteral("3 samples, kept in the shared archive"));
     const log::TemperatureLog kept = shownLog(*window);
     ASSERT_EQ(kept.size(), 3);
     m_bus->raw = {100};
@@ -278,7 +278,7 @@ TEST_F(ServerArchiveShelfTest, AServerAwayKeepsTheDownloadHereToSendAndTheLogSta
     const auto window = open();
     testsupport::StandardErrorCapture errors;
     download(*window);
-    EXPECT_EQ(status(*window), QStringLiteral("Kept on this computer; will be sent to the server"));
+    EXPECT_EQ(status(*window), QStringLiteral("2 samples, kept on this computer; will be sent to the server"));
     EXPECT_EQ(shownLog(*window).size(), 2);
     // Why the server did not take it, for whoever reads the program's output.
     EXPECT_TRUE(errors.text().contains(QStringLiteral("postgresql://lab@127.0.0.1:9/archive")))
