@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -185,6 +186,49 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     plot->showSpan(plot->keyOf(10), plot->keyOf(19));
     EXPECT_EQ(QStringLiteral("10"), viewSamples());
     statistics->close();
+}
+
+TEST_F(LogJudgementTest, TheChartsAxisReachesTheLimitsAndAnEmptyChartIsNotTinted)
+{
+    // Declared first: it outlives the window whose chart shows it.
+    const log::TemperatureLog empty;
+    stats::LimitsSettings(m_store).save({-10.0, 40.0, 0, DelayMode::Consecutive});
+    const auto window = openAndDownload(100);
+    ChartPlot *plot = window->chart()->plot();
+    // The samples lie from 4 to 25 °C.
+    EXPECT_LE(plot->yAxis->range().lower, -10.0);
+    EXPECT_GE(plot->yAxis->range().upper, 40.0);
+    judgement(*window)->setLimits({2.0, 60.0, 0, DelayMode::Consecutive});
+    EXPECT_LE(plot->yAxis->range().lower, 2.0);
+    EXPECT_GE(plot->yAxis->range().upper, 60.0);
+    EXPECT_LT(plot->yAxis->range().upper, 70.0);
+    judgement(*window)->setLimits({std::nullopt, 5.0, 0, DelayMode::Consecutive});
+    EXPECT_LE(plot->yAxis->range().lower, 4.0);
+    EXPECT_GE(plot->yAxis->range().upper, 25.0);
+
+    // The share of the plot's area in the alarm tint.
+    const auto tinted = [&] {
+        const QImage image = plot->toPixmap(400, 300).toImage();
+        const QRect area = plot->axisRect()->rect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > c.green() + 20 ? 1 : 0;
+            }
+        }
+        return double(count) / double(area.width() * area.height());
+    };
+    // Most of this log lies above 5 °C: tinted.
+    EXPECT_GT(tinted(), 0.3);
+    window->chart()->setLog(&empty);
+    EXPECT_LT(tinted(), 0.03);
+    // The limit is still drawn, on a scale that reaches it.
+    EXPECT_GE(plot->yAxis->range().upper, 5.0);
+    judgement(*window)->setLimits({20.0, 30.0, 0, DelayMode::Consecutive});
+    EXPECT_LT(tinted(), 0.03);
+    EXPECT_LE(plot->yAxis->range().lower, 20.0);
+    EXPECT_GE(plot->yAxis->range().upper, 30.0);
 }
 
 TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
