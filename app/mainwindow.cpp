@@ -474,11 +474,10 @@ void MainWindow::finishDownload()
         showPlainMessage(this, QMessageBox::Critical, title(), result.error);
 }
 
-// A log that is empty leaves the table as it was, whichever way it came.
+// An empty log is shown as one: what was opened, not the log before it.
+// (An empty download leaves the table alone, and says so.)
 void MainWindow::showLog(log::TemperatureLog log)
 {
-    if (log.isEmpty())
-        return;
     m_model->setLog(std::move(log));
     m_chart->setLog(&m_model->log());
     const QModelIndex last = m_model->index(m_model->rowCount() - 1, TemperatureTableModel::CelsiusColumn);

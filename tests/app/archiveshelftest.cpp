@@ -4,6 +4,7 @@
 
 #include "app/archivedialog.h"
 #include "app/archiveshelf.h"
+#include "app/chartwindow.h"
 #include "app/mainwindow.h"
 #include "app/temperaturetablemodel.h"
 #include "archive/archive.h"
@@ -163,6 +164,25 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     archive::Archive archive(m_archivePath);
     ASSERT_EQ(archive.list().entries.size(), 1u);
     EXPECT_TRUE(sameLog(*archive.open(archive.list().entries.front().id).log, first));
+}
+
+TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
+{
+    m_bus->raw = {};
+    const auto window = open();
+    download(*window);
+    m_bus->raw = {328, 336, -52};
+    download(*window);
+    ASSERT_EQ(shownLog(*window).size(), 3);
+    const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.back().sampleCount, 0);
+
+    shelf(*window).openEntry(entries.back().id);
+    EXPECT_EQ(shownLog(*window).size(), 0);
+    EXPECT_TRUE(status(*window).startsWith(QStringLiteral("Archived: "))) << status(*window).toStdString();
+    EXPECT_FALSE(window->chart()->plot()->hasSamples());
+    EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("mnuFileExport"))->isEnabled());
 }
 
 TEST_F(ArchiveShelfTest, OpenFileReadsTheCsvForProgramsBackAndRefusesAnythingElse)
