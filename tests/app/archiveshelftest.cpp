@@ -19,6 +19,7 @@
 #include "tests/support/standarderrorcapture.h"
 #include "whenmodal.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -159,7 +160,10 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     });
     pressCtrlO(*window);
     EXPECT_TRUE(remove.seen());
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete 1 archived download"))) << asked.toStdString();
+    // The one download asked about by name.
+    EXPECT_TRUE(asked.startsWith(
+            QStringLiteral("Delete the archived download of %1 from ").arg(first.deviceAddress())))
+            << asked.toStdString();
     EXPECT_EQ(left, 1);
     archive::Archive archive(m_archivePath);
     ASSERT_EQ(archive.list().entries.size(), 1u);
@@ -183,6 +187,93 @@ TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
     EXPECT_TRUE(status(*window).startsWith(QStringLiteral("Archived: "))) << status(*window).toStdString();
     EXPECT_FALSE(window->chart()->plot()->hasSamples());
     EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("mnuFileExport"))->isEnabled());
+}
+
+TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName)
+{
+    std::vector<archive::ArchiveEntry> entries(3);
+    for (qint64 i = 0; i < 3; ++i) {
+        entries[size_t(i)].id = 10 + i;
+        entries[size_t(i)].deviceAddress = QStringLiteral("28-%1").arg(i);
+        entries[size_t(i)].sampleCount = 5;
+        entries[size_t(i)].intervalSecs = 600;
+    }
+    {
+        ArchiveDialog dialog(entries);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+                  QStringLiteral("Archived downloads"));
+        // A filter that hides every row, cleared: nothing is current any more.
+        auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+        QTest::keyClicks(filter, QStringLiteral("none"));
+        filter->clear();
+        ASSERT_EQ(list->model()->rowCount(), 3);
+        ASSERT_FALSE(list->currentIndex().isValid());
+        QTest::keyClick(filter, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.chosenId(), std::optional<qint64>(10));
+    }
+
+    const struct
+    {
+        const char *what;
+        std::vector<int> rows;
+        bool yes;
+        QString question;
+        std::vector<qint64> deleted;
+    } cases[] = {
+        {"one, named", {1}, true,
+         QStringLiteral("Delete the archived download of 28-1 from %1, downloaded at %1? This "
+                        "cannot be undone."),
+         {11}},
+        {"two, counted", {0, 2}, true, QStringLiteral("Delete 2 archived downloads? This cannot be undone."),
+         {10, 12}},
+        {"cancelled", {0}, false,
+         QStringLiteral("Delete the archived download of 28-0 from %1, downloaded at %1? This "
+                        "cannot be undone."),
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveDialog dialog(entries);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        std::vector<qint64> deleted;
+        QObject::connect(&dialog, &ArchiveDialog::deleteRequested,
+                         [&](const std::vector<qint64> &ids) { deleted = ids; });
+        list->setFocus();
+        list->clearSelection();
+        for (const int row : c.rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QString asked;
+        WhenModal<QMessageBox> confirm([&](QMessageBox &box) {
+            asked = box.text();
+            box.button(c.yes ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        });
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_TRUE(confirm.seen());
+        const QString when = log::generalDateText(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime), QLocale());
+        EXPECT_EQ(asked, c.question.contains(u'%') ? c.question.arg(when) : c.question);
+        EXPECT_EQ(deleted, c.deleted);
+    }
+
+    // In the filter, Delete edits the text and asks nothing.
+    ArchiveDialog dialog(entries);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("28"));
+    QTest::keyClick(filter, Qt::Key_Home);
+    test::ModalWatcher watcher;
+    QTest::keyClick(filter, Qt::Key_Delete);
+    QTest::qWait(50);
+    EXPECT_TRUE(watcher.seen().empty());
+    EXPECT_EQ(filter->text(), QStringLiteral("8"));
 }
 
 TEST_F(ArchiveShelfTest, OpenFileReadsTheCsvForProgramsBackAndRefusesAnythingElse)
