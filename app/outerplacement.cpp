@@ -21,7 +21,7 @@ void OuterPlacement::restore()
 {
     m_requestedOuter = m_window.frameGeometry();
     const WindowPlacement placement(m_settings, QLocale(), m_which);
-    const WindowPlacement::Origin origin = placement.origin();
+    const WindowPlacement::Origin origin = placement.origin(m_scale);
     placement.restore([this](WindowPlacement::Edge edge, float twips) {
             switch (edge) {
             case WindowPlacement::Edge::Left:
@@ -84,7 +84,7 @@ void OuterPlacement::save()
     if (m_window.isMinimized())
         return;
     WindowPlacement placement(m_settings, QLocale(), m_which);
-    if (placement.save(WindowPlacement::toTwips(m_window.frameGeometry(), m_scale)))
+    if (placement.save(WindowPlacement::toTwips(m_window.frameGeometry(), m_scale), m_scale))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(failureText(placement.errorString())));
     std::fflush(stderr);

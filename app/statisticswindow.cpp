@@ -4,10 +4,16 @@
 #include "stats/logstatistics.h"
 #include "stats/statisticstexts.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace orvandel::app {
 
@@ -49,7 +55,53 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     daysTitle->setBuddy(m_days);
     layout->addWidget(daysTitle);
     layout->addWidget(m_days, 2);
+
+    // Closed from the keyboard as the chart is.
+    auto *closeWindow = new QAction(tr("&Close"), this);
+    closeWindow->setObjectName(QStringLiteral("closeStatistics"));
+    closeWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 40);
+}
+
+void StatisticsWindow::showEvent(QShowEvent *event)
+{
+    if (!std::exchange(m_fitted, true))
+        fitOnScreen();
+    QWidget::showEvent(event);
+    emit shownChanged(true);
+}
+
+void StatisticsWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit shownChanged(false);
+}
+
+// Its designed size grows with the font: on a small screen at a large scale
+// it takes what the screen has, frame and all, and lies wholly on it.
+void StatisticsWindow::fitOnScreen()
+{
+    const QScreen *shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    if (!shownOn)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    // Room for a frame the window system adds only once the window is shown.
+    const QSize frame(fontMetrics().averageCharWidth() * 2, fontMetrics().height() * 3);
+    const QSize room = (area.size() - frame).expandedTo(minimumSizeHint());
+    resize(size().boundedTo(room));
+    QRect bounds(pos(), size() + frame);
+    if (parentWidget())
+        bounds.moveCenter(parentWidget()->frameGeometry().center());
+    bounds.moveRight(std::min(bounds.right(), area.right()));
+    bounds.moveBottom(std::min(bounds.bottom(), area.bottom()));
+    bounds.moveLeft(std::max(bounds.left(), area.left()));
+    bounds.moveTop(std::max(bounds.top(), area.top()));
+    move(bounds.topLeft());
 }
 
 void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,

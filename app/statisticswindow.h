@@ -30,7 +30,18 @@ public:
     QTableWidget *figures() const { return m_figures; }
     QTableWidget *days() const { return m_days; }
 
+signals:
+    // Shown, or closed or hidden other than by minimizing: for View > Statistics.
+    void shownChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    void fitOnScreen();
+
+    bool m_fitted = false;
     int m_viewRowsFrom = 0;
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;

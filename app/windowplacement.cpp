@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSaveFile>
+#include <QStringList>
 #include <QSettings>
 
 #include <algorithm>
@@ -68,6 +69,39 @@ QString WindowPlacement::keyOf(Edge edge, Window window)
     return prefix + QStringLiteral("Height");
 }
 
+QString WindowPlacement::scaleKeyOf(Window window)
+{
+    return window == Window::Chart ? QStringLiteral("Settings/ChartScale")
+                                   : QStringLiteral("Settings/MainScale");
+}
+
+namespace {
+
+// Twips per pixel across and down, in the C locale: no user edits it.
+QString scaleText(const TwipsScale &scale)
+{
+    return QStringLiteral("%1 %2").arg(QLocale::c().toString(scale.twipsPerPixelAcross(), 'g', 7),
+                                       QLocale::c().toString(scale.twipsPerPixelDown(), 'g', 7));
+}
+
+bool sameScale(const QString &stored, const TwipsScale &scale)
+{
+    const QStringList parts = stored.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return true; // unreadable: judged as before scales were kept
+    bool acrossOk = false;
+    bool downOk = false;
+    const double across = QLocale::c().toDouble(parts[0], &acrossOk);
+    const double down = QLocale::c().toDouble(parts[1], &downOk);
+    if (!acrossOk || !downOk)
+        return true;
+    // Within a hundredth: a font's metrics may differ in the last digits.
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 0.01 * std::abs(b); };
+    return near(across, scale.twipsPerPixelAcross()) && near(down, scale.twipsPerPixelDown());
+}
+
+} // namespace
+
 bool WindowPlacement::canTake(Edge edge, float twips)
 {
     constexpr double reach = 16777215.0 * TwipsScale::designTwipsPerPixel;
@@ -95,11 +129,13 @@ PlacementTwips WindowPlacement::restore() const
     return placement;
 }
 
-bool WindowPlacement::save(const PlacementTwips &placement)
+bool WindowPlacement::save(const PlacementTwips &placement, const std::optional<TwipsScale> &scale)
 {
     PlacementTwips values = placement;
     for (const Edge edge : edges)
         m_store.setValue(keyOf(edge, m_window), text(field(values, edge)));
+    if (scale)
+        m_store.setValue(scaleKeyOf(m_window), scaleText(*scale));
     m_store.sync();
     switch (m_store.status()) {
     case QSettings::NoError:
@@ -140,11 +176,15 @@ QString WindowPlacement::text(float value) const
     return m_locale.toString(double(value), 'g', 7);
 }
 
-WindowPlacement::Origin WindowPlacement::origin() const
+WindowPlacement::Origin WindowPlacement::origin(const std::optional<TwipsScale> &scale) const
 {
     for (const Edge edge : edges) {
-        if (m_store.contains(keyOf(edge, m_window)))
-            return Origin::Stored;
+        if (!m_store.contains(keyOf(edge, m_window)))
+            continue;
+        if (scale && m_store.contains(scaleKeyOf(m_window))
+            && !sameScale(m_store.value(scaleKeyOf(m_window)).toString(), *scale))
+            return Origin::StoredAtOtherScale;
+        return Origin::Stored;
     }
     return Origin::FirstStart;
 }
@@ -180,7 +220,7 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
         if (probe.top() >= area.top() && probe.top() <= area.bottom() && across >= needed) {
             // Larger than the screen, its edges and status bar would be out of reach.
             const QRect kept(outer.topLeft(), outer.size().boundedTo(area.size()));
-            return origin == Origin::FirstStart ? movedInto(kept, area) : kept;
+            return origin == Origin::Stored ? kept : movedInto(kept, area);
         }
     }
     if (primaryAvailable.isEmpty())

@@ -10,12 +10,14 @@
 #include "stats/limitssettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -229,6 +231,49 @@ TEST_F(LogJudgementTest, TheChartsAxisReachesTheLimitsAndAnEmptyChartIsNotTinted
     EXPECT_LT(tinted(), 0.03);
     EXPECT_LE(plot->yAxis->range().lower, 20.0);
     EXPECT_GE(plot->yAxis->range().upper, 30.0);
+}
+
+TEST_F(LogJudgementTest, TheStatisticsAreAToggleThatClosesFromTheKeyboardAndFitsTheScreen)
+{
+    const auto window = openAndDownload(100);
+    QAction *toggle = judgement(*window)->statisticsAction();
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_FALSE(toggle->isChecked());
+
+    const struct
+    {
+        const char *what;
+        QKeyCombination key;
+    } closers[] = {{"Esc", Qt::Key_Escape}, {"Ctrl+W", Qt::CTRL | Qt::Key_W}, {"the toggle", {}}};
+    for (const auto &c : closers) {
+        SCOPED_TRACE(c.what);
+        toggle->trigger();
+        StatisticsWindow *statistics = judgement(*window)->statisticsWindow();
+        ASSERT_NE(nullptr, statistics);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(statistics));
+        EXPECT_TRUE(toggle->isChecked());
+        if (c.key == QKeyCombination()) {
+            toggle->trigger();
+        } else {
+            QApplication::setActiveWindow(statistics);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(statistics));
+            QTest::keyClick(statistics->figures(), c.key.key(), c.key.keyboardModifiers());
+        }
+        EXPECT_FALSE(statistics->isVisible());
+        EXPECT_FALSE(toggle->isChecked());
+    }
+
+    // Wholly on the screen, whatever the font's size (run again at 144 dpi).
+    toggle->trigger();
+    StatisticsWindow *statistics = judgement(*window)->statisticsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(statistics));
+    const QRect area = statistics->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(statistics->frameGeometry()))
+            << statistics->frameGeometry().width() << "x" << statistics->frameGeometry().height() << " on "
+            << area.width() << "x" << area.height();
+    EXPECT_LE(statistics->minimumSizeHint().width(), area.width());
+    EXPECT_LE(statistics->minimumSizeHint().height(), area.height());
+    statistics->close();
 }
 
 TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
