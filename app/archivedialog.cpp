@@ -1,6 +1,6 @@
 #include "archivedialog.h"
 
-#include "log/displaytexts.h"
+#include "log/fullyeardates.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -44,7 +44,7 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
                                           tr("User")});
     for (const archive::ArchiveEntry &entry : entries) {
         const auto local = [&](qint64 ms) {
-            return log::generalDateText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
+            return log::fullYearDateTimeText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
         };
         QList<QStandardItem *> row{
             cell(entry.deviceAddress),

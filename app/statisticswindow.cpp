@@ -1,5 +1,6 @@
 #include "statisticswindow.h"
 
+#include "log/fullyeardates.h"
 #include "stats/dailysummary.h"
 #include "stats/logstatistics.h"
 #include "stats/statisticstexts.h"
@@ -141,7 +142,7 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
         const stats::DaySummary &day = days[size_t(row)];
         const stats::SpanStatistics &s = day.statistics;
         setRow(m_days, row,
-               {locale.toString(day.date, QLocale::ShortFormat), locale.toString(s.count),
+               {log::fullYearDateText(day.date, locale), locale.toString(s.count),
                 texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
                 texts.duration(s.secondsOf(s.above.samples + s.below.samples))},
                true);

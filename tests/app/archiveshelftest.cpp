@@ -11,10 +11,12 @@
 #include "archive/archivelocation.h"
 #include "export/logwriter.h"
 #include "log/displaytexts.h"
+#include "log/fullyeardates.h"
 
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/scopeddefaultlocale.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/standarderrorcapture.h"
 #include "whenmodal.h"
@@ -44,6 +46,7 @@ namespace {
 using test::FakeBus;
 using test::FakeProvider;
 using test::WhenModal;
+using testsupport::ScopedDefaultLocale;
 
 bool sameLog(const log::TemperatureLog &a, const log::TemperatureLog &b)
 {
@@ -205,6 +208,10 @@ TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName
         auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
                   QStringLiteral("Archived downloads"));
+        // The year in full, in the list as in the files.
+        const ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_TRUE(ArchiveDialog(entries).findChild<QTableView *>(QStringLiteral("lstArchive"))
+                            ->model()->index(0, 1).data().toString().startsWith(QStringLiteral("1/1/1970 ")));
         // A filter that hides every row, cleared: nothing is current any more.
         auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
         QTest::keyClicks(filter, QStringLiteral("none"));
@@ -256,7 +263,8 @@ TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName
         });
         QTest::keyClick(list, Qt::Key_Delete);
         EXPECT_TRUE(confirm.seen());
-        const QString when = log::generalDateText(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime), QLocale());
+        const QString when =
+                log::fullYearDateTimeText(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime), QLocale());
         EXPECT_EQ(asked, c.question.contains(u'%') ? c.question.arg(when) : c.question);
         EXPECT_EQ(deleted, c.deleted);
     }

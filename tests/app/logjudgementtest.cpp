@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
@@ -174,6 +175,11 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     EXPECT_TRUE(texts.contains(QStringLiteral("Verdict=Within limits"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.filter(QStringLiteral("Device address=")).size() == 1);
     EXPECT_EQ(2, statistics->days()->rowCount());
+    // Each day with its year in full.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b20\\d\\d\\b"))
+                        .match(statistics->days()->item(0, 0)->text())
+                        .hasMatch())
+            << statistics->days()->item(0, 0)->text().toStdString();
 
     // Beside the whole log, the chart's view: a zoom shows fewer samples there.
     const auto viewSamples = [&] {
