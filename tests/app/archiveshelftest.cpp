@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -190,6 +191,23 @@ TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
     EXPECT_TRUE(status(*window).startsWith(QStringLiteral("Archived: "))) << status(*window).toStdString();
     EXPECT_FALSE(window->chart()->plot()->hasSamples());
     EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("mnuFileExport"))->isEnabled());
+}
+
+TEST_F(ArchiveShelfTest, TheDownloadRecordsTheAccountItRanAsNotWhatUserSays)
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(10000));
+    const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(account.isEmpty());
+    const testsupport::ScopedEnvironment user("USER", "someone-else");
+    const testsupport::ScopedEnvironment userName("USERNAME", "someone-else");
+    m_bus->raw = {328, 336};
+    const auto window = open();
+    download(*window);
+    const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().user, account);
 }
 
 TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName)
