@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 namespace orvandel::app {
 
 namespace {
+
+// Long enough for a window manager to have framed a new window.
+constexpr int kFrameWaitMillis = 300;
 
 QTableWidget *table(QWidget *parent, const QString &name, const QString &accessibleName)
 {
@@ -70,10 +74,43 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
 
 void StatisticsWindow::showEvent(QShowEvent *event)
 {
-    if (!std::exchange(m_fitted, true))
+    if (!std::exchange(m_fitted, true)) {
         fitOnScreen();
+        m_awaitingFrame = true;
+        // A window manager may tell the frame with no move that follows.
+        QTimer::singleShot(kFrameWaitMillis, this, &StatisticsWindow::keepFrameOnScreen);
+    }
     QWidget::showEvent(event);
     emit shownChanged(true);
+}
+
+void StatisticsWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    keepFrameOnScreen();
+}
+
+void StatisticsWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepFrameOnScreen();
+}
+
+// Once framed, the title bar too lies on the screen, where it can be grabbed.
+void StatisticsWindow::keepFrameOnScreen()
+{
+    const QRect frame = frameGeometry();
+    if (!m_awaitingFrame || !isVisible() || frame == geometry() || !screen())
+        return;
+    m_awaitingFrame = false;
+    const QRect area = screen()->availableGeometry();
+    QRect bounds = frame;
+    bounds.moveRight(std::min(bounds.right(), area.right()));
+    bounds.moveBottom(std::min(bounds.bottom(), area.bottom()));
+    bounds.moveLeft(std::max(bounds.left(), area.left()));
+    bounds.moveTop(std::max(bounds.top(), area.top()));
+    if (bounds != frame)
+        move(bounds.topLeft());
 }
 
 void StatisticsWindow::hideEvent(QHideEvent *event)
