@@ -77,27 +77,34 @@ QString WindowPlacement::scaleKeyOf(Window window)
 
 namespace {
 
-// Twips per pixel across and down, in the C locale: no user edits it.
-QString scaleText(const TwipsScale &scale)
+// Twips per pixel across and down and the device pixel ratio, in the C
+// locale: no user edits it.
+QString scaleText(const WindowPlacement::Scale &scale)
 {
-    return QStringLiteral("%1 %2").arg(QLocale::c().toString(scale.twipsPerPixelAcross(), 'g', 7),
-                                       QLocale::c().toString(scale.twipsPerPixelDown(), 'g', 7));
+    const QLocale c = QLocale::c();
+    return QStringLiteral("%1 %2 %3")
+            .arg(c.toString(scale.twips.twipsPerPixelAcross(), 'g', 7),
+                 c.toString(scale.twips.twipsPerPixelDown(), 'g', 7),
+                 c.toString(scale.devicePixelRatio, 'g', 7));
 }
 
-bool sameScale(const QString &stored, const TwipsScale &scale)
+bool sameScale(const QString &stored, const WindowPlacement::Scale &scale)
 {
     const QStringList parts = stored.split(u' ', Qt::SkipEmptyParts);
-    if (parts.size() != 2)
+    const double wanted[] = {scale.twips.twipsPerPixelAcross(), scale.twips.twipsPerPixelDown(),
+                             scale.devicePixelRatio};
+    if (parts.size() != 3)
         return true; // unreadable: judged as before scales were kept
-    bool acrossOk = false;
-    bool downOk = false;
-    const double across = QLocale::c().toDouble(parts[0], &acrossOk);
-    const double down = QLocale::c().toDouble(parts[1], &downOk);
-    if (!acrossOk || !downOk)
-        return true;
-    // Within a hundredth: a font's metrics may differ in the last digits.
-    const auto near = [](double a, double b) { return std::abs(a - b) <= 0.01 * std::abs(b); };
-    return near(across, scale.twipsPerPixelAcross()) && near(down, scale.twipsPerPixelDown());
+    for (int k = 0; k < 3; ++k) {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(parts[k], &ok);
+        if (!ok)
+            return true;
+        // Within a hundredth: a font's metrics may differ in the last digits.
+        if (std::abs(value - wanted[k]) > 0.01 * std::abs(wanted[k]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -129,7 +136,7 @@ PlacementTwips WindowPlacement::restore() const
     return placement;
 }
 
-bool WindowPlacement::save(const PlacementTwips &placement, const std::optional<TwipsScale> &scale)
+bool WindowPlacement::save(const PlacementTwips &placement, const std::optional<Scale> &scale)
 {
     PlacementTwips values = placement;
     for (const Edge edge : edges)
@@ -176,7 +183,7 @@ QString WindowPlacement::text(float value) const
     return m_locale.toString(double(value), 'g', 7);
 }
 
-WindowPlacement::Origin WindowPlacement::origin(const std::optional<TwipsScale> &scale) const
+WindowPlacement::Origin WindowPlacement::origin(const std::optional<Scale> &scale) const
 {
     for (const Edge edge : edges) {
         if (!m_store.contains(keyOf(edge, m_window)))

@@ -46,8 +46,15 @@ public:
 
     static PlacementTwips defaults(Window window = Window::Main);
     static QString keyOf(Edge edge, Window window = Window::Main);
+    // What turns twips into the screen's own pixels: the window's font and
+    // the screen's device pixel ratio (QT_SCALE_FACTOR, a high-dpi screen).
+    struct Scale final
+    {
+        TwipsScale twips;
+        double devicePixelRatio = 1;
+    };
     // Beside the four values: the scale they were saved at, as twips per
-    // pixel across and down.
+    // pixel across and down and the device pixel ratio.
     static QString scaleKeyOf(Window window = Window::Main);
 
     // Whether a window can take `twips` for `edge`: a finite value no farther
@@ -65,12 +72,12 @@ public:
     // Stored when any of the four values is in the store; otherwise restore()
     // gives the first start's placement. Stored at another scale than
     // `scale` when the store says it was saved at one.
-    Origin origin(const std::optional<TwipsScale> &scale = std::nullopt) const;
+    Origin origin(const std::optional<Scale> &scale = std::nullopt) const;
 
     // Writes the four values, and the scale they were taken at when given,
     // and has the store write them out. False when that failed; errorString()
     // then says why.
-    bool save(const PlacementTwips &placement, const std::optional<TwipsScale> &scale = std::nullopt);
+    bool save(const PlacementTwips &placement, const std::optional<Scale> &scale = std::nullopt);
     QString errorString() const { return m_errorString; }
 
     // The outer bounds in twips of a window whose outer bounds are `outer`

@@ -264,17 +264,21 @@ TEST_F(WindowPlacementTest, TheFirstStartIsToldFromAStoredPlacement)
 TEST_F(WindowPlacementTest, APlacementKnowsTheScaleItWasSavedAt)
 {
     using Origin = WindowPlacement::Origin;
-    const TwipsScale normal(15, 15);
-    const TwipsScale large(10, 10);
+    using Scale = WindowPlacement::Scale;
+    const Scale normal{TwipsScale(15, 15), 1};
+    const Scale large{TwipsScale(10, 10), 1};
+    // The same font on a screen whose pixels are scaled.
+    const Scale scaled{TwipsScale(15, 15), 1.5};
     WindowPlacement placement(m_store, m_english);
     // Saved before scales were kept: judged as stored.
     ASSERT_TRUE(placement.save({15, 30, 4500, 6000}));
     EXPECT_EQ(placement.origin(large), Origin::Stored);
     ASSERT_TRUE(placement.save({15, 30, 4500, 6000}, normal));
-    EXPECT_EQ(stored("MainScale"), QStringLiteral("15 15"));
+    EXPECT_EQ(stored("MainScale"), QStringLiteral("15 15 1"));
     EXPECT_EQ(placement.origin(normal), Origin::Stored);
-    EXPECT_EQ(placement.origin(TwipsScale(15.05, 14.99)), Origin::Stored);
+    EXPECT_EQ(placement.origin(Scale{TwipsScale(15.05, 14.99), 1}), Origin::Stored);
     EXPECT_EQ(placement.origin(large), Origin::StoredAtOtherScale);
+    EXPECT_EQ(placement.origin(scaled), Origin::StoredAtOtherScale);
     EXPECT_EQ(placement.origin(), Origin::Stored);
     // The chart's placement has a scale of its own.
     EXPECT_EQ(WindowPlacement(m_store, m_english, WindowPlacement::Window::Chart).origin(large),
