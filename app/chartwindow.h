@@ -20,7 +20,6 @@ class LogStatistics;
 
 namespace orvandel::app {
 
-
 // The chart beside the main window: a summary of the samples in view above
 // the plot of the log. It keeps its own placement in the settings, as the
 // main window does, under the "Chart" keys.

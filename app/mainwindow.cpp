@@ -111,8 +111,9 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     connect(m_archive, &ArchiveShelf::keepingEnded, this,
             [this](const archive::Archive::Saved &saved, qsizetype samples, const QString &shown) {
                 // An empty download never replaces the table's log.
+                const bool earlierLogShown = samples == 0 && !m_model->log().isEmpty();
                 if (!isDownloading() && m_statusPanel->text() == shown)
-                    setStatusText(RunStatus::keptText(samples, samples == 0 && !m_model->log().isEmpty(), saved));
+                    setStatusText(RunStatus::keptText(samples, earlierLogShown, saved));
             });
     QAction *exportSeparator = mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));

@@ -48,14 +48,17 @@ RunStatus::View RunStatus::update(const download::RunProgress &progress, bool ca
     return view;
 }
 
+QString RunStatus::countText(qsizetype samples)
+{
+    if (samples == 1)
+        return tr("1 sample");
+    return tr("%1 samples").arg(QLocale().toString(qint64(samples)));
+}
+
 QString RunStatus::outcomeText(const download::DownloadResult &result, bool earlierLogShown)
 {
-    if (result.log && !result.log->isEmpty()) {
-        const qsizetype count = result.log->size();
-        if (count == 1)
-            return tr("1 sample");
-        return tr("%1 samples").arg(QLocale().toString(qint64(count)));
-    }
+    if (result.log && !result.log->isEmpty())
+        return countText(result.log->size());
     if (result.cancelled)
         return tr("Download cancelled");
     if (!result.error.isEmpty())
@@ -70,9 +73,7 @@ QString RunStatus::outcomeText(const download::DownloadResult &result, bool earl
 
 QString RunStatus::keptText(qsizetype samples, bool earlierLogShown, const archive::Archive::Saved &saved)
 {
-    const QString count = samples == 0 ? tr("No samples")
-            : samples == 1             ? tr("1 sample")
-                                       : tr("%1 samples").arg(QLocale().toString(qint64(samples)));
+    const QString count = samples == 0 ? tr("No samples") : countText(samples);
     QString text;
     if (saved.waitingToSend)
         text = tr("%1, kept on this computer; will be sent to the server").arg(count);

@@ -50,6 +50,8 @@ public:
     static QString adapterHeldText(qint64 waitedMillis);
 
 private:
+    static QString countText(qsizetype samples);
+
     quint64 m_answers = 0;
     qint64 m_lastAnswerMillis = 0;
 };

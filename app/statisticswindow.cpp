@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QHideEvent>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
