@@ -1,7 +1,8 @@
 #include "archivedialog.h"
 
-#include "log/displaytexts.h"
+#include "log/fullyeardates.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -43,7 +44,7 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
                                           tr("User")});
     for (const archive::ArchiveEntry &entry : entries) {
         const auto local = [&](qint64 ms) {
-            return log::generalDateText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
+            return log::fullYearDateTimeText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
         };
         QList<QStandardItem *> row{
             cell(entry.deviceAddress),
@@ -74,6 +75,8 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
 
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("lstArchive"));
+    m_list->setAccessibleName(tr("Archived downloads"));
+    m_list->setAccessibleDescription(tr("One row per download: Enter opens it, Delete deletes it"));
     m_list->setModel(m_shown);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -96,6 +99,13 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     connect(open, &QPushButton::clicked, this, &ArchiveDialog::choose);
     connect(remove, &QPushButton::clicked, this, &ArchiveDialog::askToDelete);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The Delete key asks as the button does; in the filter it edits the text.
+    auto *deleteKey = new QAction(tr("Delete"), this);
+    deleteKey->setObjectName(QStringLiteral("deleteKey"));
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WindowShortcut);
+    connect(deleteKey, &QAction::triggered, this, &ArchiveDialog::askToDelete);
+    addAction(deleteKey);
 
     auto *layout = new QVBoxLayout(this);
     auto *filterRow = new QHBoxLayout;
@@ -110,7 +120,11 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
 
 void ArchiveDialog::choose()
 {
-    const QModelIndex current = m_list->currentIndex();
+    // None chosen (a filter took the current one away): the first listed,
+    // which is the newest.
+    QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        current = m_shown->index(0, 0);
     if (!current.isValid())
         return;
     m_chosen = m_shown->index(current.row(), 0).data(kIdRole).toLongLong();
@@ -132,15 +146,31 @@ void ArchiveDialog::askToDelete()
     const std::vector<qint64> ids = selectedIds();
     if (ids.empty())
         return;
-    QMessageBox confirm(QMessageBox::Question, windowTitle(),
-                        tr("Delete %n archived download(s)? This cannot be undone.", nullptr,
-                           int(ids.size())),
+    QMessageBox confirm(QMessageBox::Question, windowTitle(), question(ids),
                         QMessageBox::Yes | QMessageBox::Cancel, this);
     confirm.setObjectName(QStringLiteral("msgConfirmDelete"));
     confirm.setTextFormat(Qt::PlainText);
     confirm.setDefaultButton(QMessageBox::Cancel);
     if (confirm.exec() == QMessageBox::Yes)
         emit deleteRequested(ids);
+}
+
+QString ArchiveDialog::question(const std::vector<qint64> &ids) const
+{
+    const QString many = tr("Delete %1 archived downloads? This cannot be undone.")
+                                 .arg(QLocale().toString(qint64(ids.size())));
+    if (ids.size() != 1)
+        return many;
+    // One is named as the list shows it, so the right one goes.
+    for (int row = 0; row < m_entries->rowCount(); ++row) {
+        if (m_entries->item(row, 0)->data(kIdRole).toLongLong() == ids.front()) {
+            return tr("Delete the archived download of %1 from %2, downloaded at %3? This cannot be "
+                      "undone.")
+                    .arg(m_entries->item(row, 0)->text(), m_entries->item(row, 1)->text(),
+                         m_entries->item(row, 4)->text());
+        }
+    }
+    return many;
 }
 
 void ArchiveDialog::removeRows(const std::vector<qint64> &ids)

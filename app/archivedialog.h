@@ -16,7 +16,8 @@ namespace orvandel::app {
 
 // File > Open from Archive: the archive's downloads, newest first, filtered
 // by what is typed as the device's address. Enter or a double click chooses
-// the current one; Delete… asks before it lets entries go.
+// the current one (Enter the first when none is current); Delete… and the
+// Delete key ask before they let entries go.
 class ArchiveDialog final : public QDialog
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public slots:
 private:
     void choose();
     void askToDelete();
+    // What askToDelete() asks: the one download by its name, or how many.
+    QString question(const std::vector<qint64> &ids) const;
     std::vector<qint64> selectedIds() const;
 
     QLineEdit *m_filter = nullptr;

@@ -37,7 +37,7 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
             m_pending.pop_front();
         }
         const bool kept = saved.error.isEmpty() || saved.waitingToSend;
-        emit keepingEnded(archive::BackgroundKeeper::outcomeText(saved), pending.statusShown,
+        emit keepingEnded(saved, pending.samples, pending.statusShown,
                           kept ? QString()
                                : tr("%1 was not kept in the archive: %2").arg(pending.download, saved.error));
     });
@@ -49,7 +49,7 @@ void ArchiveShelf::keep(const log::TemperatureLog &log, const QString &statusSho
             ? tr("The empty log of %1").arg(log.deviceAddress())
             : tr("The download of %1 from %2")
                       .arg(log.deviceAddress(), log::generalDateText(log.localTimeAt(0), QLocale()));
-    m_pending.push_back({statusShown, download});
+    m_pending.push_back({log.size(), statusShown, download});
     // The worker's own copy: the table's log may be replaced meanwhile.
     m_keeper.keep(std::make_shared<const log::TemperatureLog>(log), QDateTime::currentMSecsSinceEpoch());
 }

@@ -37,12 +37,13 @@ public:
 
 signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
-    // A save has ended: "Kept in the archive", or why not. `statusShown` is
-    // what keep() was given, so a panel that has moved on is left alone.
-    // `notKept` is empty when the download was kept (also on this computer
-    // to be sent); otherwise it names the download and says why it was not,
-    // for a user whose panel shows something else by now.
-    void keepingEnded(const QString &statusText, const QString &statusShown, const QString &notKept);
+    // A save of `samples` has ended, kept or not as `saved` says.
+    // `statusShown` is what keep() was given, so a panel that has moved on is
+    // left alone. `notKept` is empty when the download was kept (also on this
+    // computer to be sent); otherwise it names the download and says why it
+    // was not, for a user whose panel shows something else by now.
+    void keepingEnded(const orvandel::archive::Archive::Saved &saved, qsizetype samples,
+                      const QString &statusShown, const QString &notKept);
 
 private:
     void chooseEntry();
@@ -54,6 +55,7 @@ private:
     QAction *m_openArchive = nullptr;
     struct Pending final
     {
+        qsizetype samples = 0;
         QString statusShown;
         // The download in words: its logger and first sample.
         QString download;

@@ -46,7 +46,7 @@ void place(QCPItemStraightLine *line, QCPItemRect *rect, double celsius, double 
 
 } // namespace
 
-void ChartLimits::setLimits(const stats::Limits &limits)
+void ChartLimits::setLimits(const stats::Limits &limits, bool samples)
 {
     if (!m_lowerLine) {
         if (!limits.any())
@@ -56,12 +56,13 @@ void ChartLimits::setLimits(const stats::Limits &limits)
         m_belowBand = band(m_plot);
         m_aboveBand = band(m_plot);
     }
+    // Nothing lies beyond a limit of no samples: an empty plot is not tinted.
     m_lowerLine->setVisible(limits.lower.has_value());
-    m_belowBand->setVisible(limits.lower.has_value());
+    m_belowBand->setVisible(limits.lower.has_value() && samples);
     if (limits.lower)
         place(m_lowerLine, m_belowBand, *limits.lower, -kFar);
     m_upperLine->setVisible(limits.upper.has_value());
-    m_aboveBand->setVisible(limits.upper.has_value());
+    m_aboveBand->setVisible(limits.upper.has_value() && samples);
     if (limits.upper)
         place(m_upperLine, m_aboveBand, *limits.upper, kFar);
 }

@@ -15,9 +15,9 @@ class ChartLimits final
 public:
     explicit ChartLimits(QCustomPlot &plot) : m_plot(plot) {}
 
-    // Shows `limits`; the caller replots. A plot that never had limits
-    // carries no items for them.
-    void setLimits(const stats::Limits &limits);
+    // Shows `limits`, over a plot with samples or without; the caller
+    // replots. A plot that never had limits carries no items for them.
+    void setLimits(const stats::Limits &limits, bool samples);
 
 private:
     QCustomPlot &m_plot;

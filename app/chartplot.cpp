@@ -151,10 +151,35 @@ void ChartPlot::setLog(const log::TemperatureLog *log)
         replot();
     } else {
         m_curve->data()->clear();
-        yAxis->setRange(0, 1);
+        setValueRange(0, 1);
         emit viewChanged();
         replot();
     }
+    m_limitItems.setLimits(m_limits, samples);
+}
+
+void ChartPlot::setLimits(const stats::Limits &limits)
+{
+    m_limits = limits;
+    m_limitItems.setLimits(m_limits, hasSamples());
+    if (hasSamples())
+        updateCurve();
+    else
+        setValueRange(0, 1);
+}
+
+void ChartPlot::setValueRange(double lowest, double highest)
+{
+    // The limits stay in sight, so a curve near one is seen against it.
+    for (const std::optional<double> &limit : {m_limits.lower, m_limits.upper}) {
+        if (limit) {
+            lowest = std::min(lowest, *limit);
+            highest = std::max(highest, *limit);
+        }
+    }
+    // A little room above and below, and some for a flat log.
+    const double margin = std::max((highest - lowest) * 0.08, 0.5);
+    yAxis->setRange(lowest - margin, highest + margin);
 }
 
 double ChartPlot::keyOf(qsizetype index) const
@@ -249,11 +274,8 @@ void ChartPlot::updateCurve()
     updateShades();
 
     const chart::SpanExtent extent = m_pyramid.extent(first, std::max(last, first + 1));
-    if (extent.count > 0) {
-        // A little room above and below the data, and some for a flat log.
-        const double margin = std::max((extent.max - extent.min) * 0.08, 0.5);
-        yAxis->setRange(extent.min - margin, extent.max + margin);
-    }
+    if (extent.count > 0)
+        setValueRange(extent.min, extent.max);
 }
 
 void ChartPlot::showWholeLog()

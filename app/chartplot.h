@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/chartlimits.h"
 #include "chart/minmaxpyramid.h"
 #include "log/temperaturelog.h"
+#include "stats/limits.h"
 
 #include <qcustomplot.h>
 
@@ -41,6 +43,9 @@ public:
     // call. Null or an empty log shows "No samples".
     void setLog(const log::TemperatureLog *log);
     bool hasSamples() const { return m_log && !m_log->isEmpty(); }
+    // Draws `limits` as lines with tinted bands beyond; the temperature
+    // axis always reaches them.
+    void setLimits(const stats::Limits &limits);
     const chart::MinMaxPyramid &pyramid() const { return m_pyramid; }
 
     // The samples [first, last) at least partly in view.
@@ -99,6 +104,7 @@ private:
     QCPRange wholeRange() const;
     QCPRange keptInLog(QCPRange range) const;
     void updateCurve();
+    void setValueRange(double lowest, double highest);
     void updateTickCount();
     void updateAxisNote();
     void updateShades();
@@ -122,6 +128,8 @@ private:
     QString m_keysDescription;
     qsizetype m_cursor = -1;
 
+    stats::Limits m_limits;
+    ChartLimits m_limitItems{*this};
     QCPGraph *m_curve = nullptr;
     QCPItemTracer *m_crosshair = nullptr;
     QCPItemText *m_noSamples = nullptr;

@@ -1,7 +1,6 @@
 #include "chartwindow.h"
 
 #include "app/chartimage.h"
-#include "app/chartlimits.h"
 #include "app/plainmessage.h"
 #include "app/startfolder.h"
 #include "chart/charttexts.h"
@@ -64,7 +63,6 @@ ChartWindow::ChartWindow(QSettings &settings, QWidget *parent)
     m_summary->setAccessibleDescription(tr("Summary of the samples in view"));
 
     m_plot = new ChartPlot(this);
-    m_limits = std::make_unique<ChartLimits>(*m_plot);
 
     auto *layout = new QVBoxLayout(this);
     const int marginAcross = m_twips.toPixelsAcross(120);
@@ -135,7 +133,7 @@ void ChartWindow::setSelectedRows(const ChartPlot::RowSpans &rows)
 
 void ChartWindow::setLimits(const stats::Limits &limits)
 {
-    m_limits->setLimits(limits);
+    m_plot->setLimits(limits);
     m_plot->replot();
     updateSummary();
 }

@@ -20,8 +20,6 @@ class LogStatistics;
 
 namespace orvandel::app {
 
-class ChartLimits;
-
 // The chart beside the main window: a summary of the samples in view above
 // the plot of the log. It keeps its own placement in the settings, as the
 // main window does, under the "Chart" keys.
@@ -84,7 +82,6 @@ private:
     QLabel *m_summary = nullptr;
     ChartPlot *m_plot = nullptr;
     QMenu *m_menu = nullptr;
-    std::unique_ptr<ChartLimits> m_limits;
     const stats::LogStatistics *m_statistics = nullptr;
 };
 

@@ -31,7 +31,14 @@ LogJudgement::LogJudgement(QSettings &settings, TemperatureTableModel &model, Ch
     connect(m_limitsAction, &QAction::triggered, this, &LogJudgement::askForLimits);
     m_statisticsAction = new QAction(tr("&Statistics"), this);
     m_statisticsAction->setObjectName(QStringLiteral("mnuViewStatistics"));
-    connect(m_statisticsAction, &QAction::triggered, this, &LogJudgement::showStatistics);
+    // Checked while the window shows, as View > Chart is.
+    m_statisticsAction->setCheckable(true);
+    connect(m_statisticsAction, &QAction::toggled, this, [this](bool checked) {
+        if (checked)
+            showStatistics();
+        else if (m_statisticsWindow)
+            m_statisticsWindow->close();
+    });
     m_saveReportAction = new QAction(tr("Save &Report…"), this);
     m_saveReportAction->setObjectName(QStringLiteral("mnuFileSaveReport"));
     m_saveReportAction->setEnabled(false);
@@ -91,8 +98,11 @@ void LogJudgement::askForLimits()
 
 void LogJudgement::showStatistics()
 {
-    if (!m_statisticsWindow)
+    if (!m_statisticsWindow) {
         m_statisticsWindow = new StatisticsWindow(&m_window);
+        connect(m_statisticsWindow, &StatisticsWindow::shownChanged, m_statisticsAction,
+                &QAction::setChecked);
+    }
     fillStatistics();
     m_statisticsWindow->show();
     m_statisticsWindow->raise();

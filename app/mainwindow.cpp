@@ -109,14 +109,17 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
         setStatusText(text);
     });
     connect(m_archive, &ArchiveShelf::keepingEnded, this,
-            [this](const QString &text, const QString &shown, const QString &notKept) {
-        if (!isDownloading() && m_statusPanel->text() == shown)
-            setStatusText(text);
-        // The panel has moved on to another log or run: a download left out
-        // of the archive is still said, where the user cannot miss it.
-        else if (!notKept.isEmpty())
-            openPlainMessage(this, QMessageBox::Warning, title(), notKept);
-    });
+            [this](const archive::Archive::Saved &saved, qsizetype samples, const QString &shown,
+                   const QString &notKept) {
+                // An empty download never replaces the table's log.
+                const bool earlierLogShown = samples == 0 && !m_model->log().isEmpty();
+                if (!isDownloading() && m_statusPanel->text() == shown)
+                    setStatusText(RunStatus::keptText(samples, earlierLogShown, saved));
+                // The panel has moved on to another log or run: a download left
+                // out of the archive is still said, where the user cannot miss it.
+                else if (!notKept.isEmpty())
+                    openPlainMessage(this, QMessageBox::Warning, title(), notKept);
+            });
     QAction *exportSeparator = mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -463,6 +466,9 @@ void MainWindow::showRunProgress()
     m_progressBar->setValue(view.value);
     if (m_progressBar->format() != view.barText) {
         m_progressBar->setFormat(view.barText);
+        // What the bar paints, for a screen reader that asks the bar.
+        m_progressBar->setAccessibleDescription(
+                view.barText.isEmpty() ? QString() : tr("%1 samples read").arg(view.barText));
         const int needed = m_progressBar->fontMetrics().horizontalAdvance(view.barText)
                 + m_twips.toPixelsAcross(240);
         if (needed > m_progressBar->width())
@@ -499,11 +505,10 @@ void MainWindow::finishDownload()
         showPlainMessage(this, QMessageBox::Critical, title(), result.error);
 }
 
-// A log that is empty leaves the table as it was, whichever way it came.
+// An empty log is shown as one: what was opened, not the log before it.
+// (An empty download leaves the table alone, and says so.)
 void MainWindow::showLog(log::TemperatureLog log)
 {
-    if (log.isEmpty())
-        return;
     m_model->setLog(std::move(log));
     m_chart->setLog(&m_model->log());
     const QModelIndex last = m_model->index(m_model->rowCount() - 1, TemperatureTableModel::CelsiusColumn);

@@ -21,7 +21,7 @@ void OuterPlacement::restore()
 {
     m_requestedOuter = m_window.frameGeometry();
     const WindowPlacement placement(m_settings, QLocale(), m_which);
-    const WindowPlacement::Origin origin = placement.origin();
+    const WindowPlacement::Origin origin = placement.origin(scale());
     placement.restore([this](WindowPlacement::Edge edge, float twips) {
             switch (edge) {
             case WindowPlacement::Edge::Left:
@@ -54,6 +54,11 @@ void OuterPlacement::restore()
     m_awaitingFrame = true;
 }
 
+WindowPlacement::Scale OuterPlacement::scale() const
+{
+    return {m_scale, m_window.devicePixelRatioF()};
+}
+
 void OuterPlacement::apply()
 {
     // Frame size as far as it is known: nothing before the window is shown.
@@ -84,7 +89,7 @@ void OuterPlacement::save()
     if (m_window.isMinimized())
         return;
     WindowPlacement placement(m_settings, QLocale(), m_which);
-    if (placement.save(WindowPlacement::toTwips(m_window.frameGeometry(), m_scale)))
+    if (placement.save(WindowPlacement::toTwips(m_window.frameGeometry(), m_scale), scale()))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(failureText(placement.errorString())));
     std::fflush(stderr);

@@ -40,6 +40,7 @@ public:
 
 private:
     void apply();
+    WindowPlacement::Scale scale() const;
     QString failureText(const QString &reason) const;
 
     QWidget &m_window;

@@ -39,19 +39,26 @@ RunStatus::View RunStatus::update(const download::RunProgress &progress, bool ca
         view.text = tr("Stopping once the device answers…");
     else if (nowMillis - m_lastAnswerMillis >= kQuietMillis)
         view.text = tr("Waiting for the device to answer…");
+    else if (progress.stage == download::RunStage::ReadingSamples && !view.barText.isEmpty())
+        // The count in the panel's words too: a screen reader reads the
+        // status, not what the bar paints.
+        view.text = tr("Reading samples: %1").arg(view.barText);
     else
         view.text = download::StageTexts::stage(progress.stage);
     return view;
 }
 
+QString RunStatus::countText(qsizetype samples)
+{
+    if (samples == 1)
+        return tr("1 sample");
+    return tr("%1 samples").arg(QLocale().toString(qint64(samples)));
+}
+
 QString RunStatus::outcomeText(const download::DownloadResult &result, bool earlierLogShown)
 {
-    if (result.log && !result.log->isEmpty()) {
-        const qsizetype count = result.log->size();
-        if (count == 1)
-            return tr("1 sample");
-        return tr("%1 samples").arg(QLocale().toString(qint64(count)));
-    }
+    if (result.log && !result.log->isEmpty())
+        return countText(result.log->size());
     if (result.cancelled)
         return tr("Download cancelled");
     if (!result.error.isEmpty())
@@ -62,6 +69,24 @@ QString RunStatus::outcomeText(const download::DownloadResult &result, bool earl
     if (result.log)
         return tr("The logger held no samples");
     return tr("No samples");
+}
+
+QString RunStatus::keptText(qsizetype samples, bool earlierLogShown, const archive::Archive::Saved &saved)
+{
+    const QString count = samples == 0 ? tr("No samples") : countText(samples);
+    QString text;
+    if (saved.waitingToSend)
+        text = tr("%1, kept on this computer; will be sent to the server").arg(count);
+    else if (!saved.error.isEmpty())
+        text = tr("%1; not kept: %2").arg(count, saved.error);
+    else if (saved.shared)
+        text = tr("%1, kept in the shared archive").arg(count);
+    else
+        text = tr("%1, kept in the archive").arg(count);
+    // An empty log leaves the earlier one in the table: still said.
+    if (samples == 0 && earlierLogShown)
+        text = tr("%1; the earlier download is still shown").arg(text);
+    return text;
 }
 
 QString RunStatus::adapterHeldText(qint64 waitedMillis)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/archive.h"
 #include "download/download.h"
 #include "download/runcontrol.h"
 
@@ -42,10 +43,15 @@ public:
     // `earlierLogShown`: the table still shows a log from before, which an
     // empty one leaves in place.
     static QString outcomeText(const download::DownloadResult &result, bool earlierLogShown = false);
+    // What the first panel says once a download of `samples` has been kept,
+    // or has failed to be: the count with where it went.
+    static QString keptText(qsizetype samples, bool earlierLogShown, const archive::Archive::Saved &saved);
     // Said at the end of a program whose run never gave the adapter back.
     static QString adapterHeldText(qint64 waitedMillis);
 
 private:
+    static QString countText(qsizetype samples);
+
     quint64 m_answers = 0;
     qint64 m_lastAnswerMillis = 0;
 };

@@ -1,17 +1,28 @@
 #include "statisticswindow.h"
 
+#include "log/fullyeardates.h"
 #include "stats/dailysummary.h"
 #include "stats/logstatistics.h"
 #include "stats/statisticstexts.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace orvandel::app {
 
 namespace {
+
+// Long enough for a window manager to have framed a new window.
+constexpr int kFrameWaitMillis = 300;
 
 QTableWidget *table(QWidget *parent, const QString &name, const QString &accessibleName)
 {
@@ -49,7 +60,86 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     daysTitle->setBuddy(m_days);
     layout->addWidget(daysTitle);
     layout->addWidget(m_days, 2);
+
+    // Closed from the keyboard as the chart is.
+    auto *closeWindow = new QAction(tr("&Close"), this);
+    closeWindow->setObjectName(QStringLiteral("closeStatistics"));
+    closeWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 40);
+}
+
+void StatisticsWindow::showEvent(QShowEvent *event)
+{
+    if (!std::exchange(m_fitted, true)) {
+        fitOnScreen();
+        m_awaitingFrame = true;
+        // A window manager may tell the frame with no move that follows.
+        QTimer::singleShot(kFrameWaitMillis, this, &StatisticsWindow::keepFrameOnScreen);
+    }
+    QWidget::showEvent(event);
+    emit shownChanged(true);
+}
+
+void StatisticsWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    keepFrameOnScreen();
+}
+
+void StatisticsWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepFrameOnScreen();
+}
+
+// Once framed, the title bar too lies on the screen, where it can be grabbed.
+void StatisticsWindow::keepFrameOnScreen()
+{
+    const QRect frame = frameGeometry();
+    if (!m_awaitingFrame || !isVisible() || frame == geometry() || !screen())
+        return;
+    m_awaitingFrame = false;
+    const QRect area = screen()->availableGeometry();
+    QRect bounds = frame;
+    bounds.moveRight(std::min(bounds.right(), area.right()));
+    bounds.moveBottom(std::min(bounds.bottom(), area.bottom()));
+    bounds.moveLeft(std::max(bounds.left(), area.left()));
+    bounds.moveTop(std::max(bounds.top(), area.top()));
+    if (bounds != frame)
+        move(bounds.topLeft());
+}
+
+void StatisticsWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit shownChanged(false);
+}
+
+// Its designed size grows with the font: on a small screen at a large scale
+// it takes what the screen has, frame and all, and lies wholly on it.
+void StatisticsWindow::fitOnScreen()
+{
+    const QScreen *shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    if (!shownOn)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    // Room for a frame the window system adds only once the window is shown.
+    const QSize frame(fontMetrics().averageCharWidth() * 2, fontMetrics().height() * 3);
+    const QSize room = (area.size() - frame).expandedTo(minimumSizeHint());
+    resize(size().boundedTo(room));
+    QRect bounds(pos(), size() + frame);
+    if (parentWidget())
+        bounds.moveCenter(parentWidget()->frameGeometry().center());
+    bounds.moveRight(std::min(bounds.right(), area.right()));
+    bounds.moveBottom(std::min(bounds.bottom(), area.bottom()));
+    bounds.moveLeft(std::max(bounds.left(), area.left()));
+    bounds.moveTop(std::max(bounds.top(), area.top()));
+    move(bounds.topLeft());
 }
 
 void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
@@ -91,7 +181,7 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
         const stats::DaySummary &day = days[size_t(row)];
         const stats::SpanStatistics &s = day.statistics;
         setRow(m_days, row,
-               {locale.toString(day.date, QLocale::ShortFormat), locale.toString(s.count),
+               {log::fullYearDateText(day.date, locale), locale.toString(s.count),
                 texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
                 texts.timeOutOfRange(s)},
                true);

@@ -30,7 +30,23 @@ public:
     QTableWidget *figures() const { return m_figures; }
     QTableWidget *days() const { return m_days; }
 
+signals:
+    // Shown, or closed or hidden other than by minimizing: for View > Statistics.
+    void shownChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitOnScreen();
+    void keepFrameOnScreen();
+
+    bool m_fitted = false;
+    // Until the window system has framed the window, its frame is a guess.
+    bool m_awaitingFrame = false;
     int m_viewRowsFrom = 0;
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSaveFile>
+#include <QStringList>
 #include <QSettings>
 
 #include <algorithm>
@@ -68,6 +69,46 @@ QString WindowPlacement::keyOf(Edge edge, Window window)
     return prefix + QStringLiteral("Height");
 }
 
+QString WindowPlacement::scaleKeyOf(Window window)
+{
+    return window == Window::Chart ? QStringLiteral("Settings/ChartScale")
+                                   : QStringLiteral("Settings/MainScale");
+}
+
+namespace {
+
+// Twips per pixel across and down and the device pixel ratio, in the C
+// locale: no user edits it.
+QString scaleText(const WindowPlacement::Scale &scale)
+{
+    const QLocale c = QLocale::c();
+    return QStringLiteral("%1 %2 %3")
+            .arg(c.toString(scale.twips.twipsPerPixelAcross(), 'g', 7),
+                 c.toString(scale.twips.twipsPerPixelDown(), 'g', 7),
+                 c.toString(scale.devicePixelRatio, 'g', 7));
+}
+
+bool sameScale(const QString &stored, const WindowPlacement::Scale &scale)
+{
+    const QStringList parts = stored.split(u' ', Qt::SkipEmptyParts);
+    const double wanted[] = {scale.twips.twipsPerPixelAcross(), scale.twips.twipsPerPixelDown(),
+                             scale.devicePixelRatio};
+    if (parts.size() != 3)
+        return true; // unreadable: judged as before scales were kept
+    for (int k = 0; k < 3; ++k) {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(parts[k], &ok);
+        if (!ok)
+            return true;
+        // Within a hundredth: a font's metrics may differ in the last digits.
+        if (std::abs(value - wanted[k]) > 0.01 * std::abs(wanted[k]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WindowPlacement::canTake(Edge edge, float twips)
 {
     constexpr double reach = 16777215.0 * TwipsScale::designTwipsPerPixel;
@@ -95,11 +136,13 @@ PlacementTwips WindowPlacement::restore() const
     return placement;
 }
 
-bool WindowPlacement::save(const PlacementTwips &placement)
+bool WindowPlacement::save(const PlacementTwips &placement, const std::optional<Scale> &scale)
 {
     PlacementTwips values = placement;
     for (const Edge edge : edges)
         m_store.setValue(keyOf(edge, m_window), text(field(values, edge)));
+    if (scale)
+        m_store.setValue(scaleKeyOf(m_window), scaleText(*scale));
     m_store.sync();
     switch (m_store.status()) {
     case QSettings::NoError:
@@ -140,11 +183,15 @@ QString WindowPlacement::text(float value) const
     return m_locale.toString(double(value), 'g', 7);
 }
 
-WindowPlacement::Origin WindowPlacement::origin() const
+WindowPlacement::Origin WindowPlacement::origin(const std::optional<Scale> &scale) const
 {
     for (const Edge edge : edges) {
-        if (m_store.contains(keyOf(edge, m_window)))
-            return Origin::Stored;
+        if (!m_store.contains(keyOf(edge, m_window)))
+            continue;
+        if (scale && m_store.contains(scaleKeyOf(m_window))
+            && !sameScale(m_store.value(scaleKeyOf(m_window)).toString(), *scale))
+            return Origin::StoredAtOtherScale;
+        return Origin::Stored;
     }
     return Origin::FirstStart;
 }
@@ -180,7 +227,7 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
         if (probe.top() >= area.top() && probe.top() <= area.bottom() && across >= needed) {
             // Larger than the screen, its edges and status bar would be out of reach.
             const QRect kept(outer.topLeft(), outer.size().boundedTo(area.size()));
-            return origin == Origin::FirstStart ? movedInto(kept, area) : kept;
+            return origin == Origin::Stored ? kept : movedInto(kept, area);
         }
     }
     if (primaryAvailable.isEmpty())

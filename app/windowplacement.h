@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QSettings;
 
@@ -34,8 +35,10 @@ public:
     enum class Edge { Left, Top, Width, Height };
     // The key prefix: "Main" or "Chart".
     enum class Window { Main, Chart };
-    // Whether bounds come from the store or are the first start's.
-    enum class Origin { Stored, FirstStart };
+    // Whether bounds come from the store or are the first start's; stored at
+    // another scale (a larger font, another screen's dots per inch), the
+    // same twips make another size in pixels.
+    enum class Origin { Stored, FirstStart, StoredAtOtherScale };
 
     // `store` must outlive this object.
     explicit WindowPlacement(QSettings &store, const QLocale &locale = QLocale(),
@@ -43,6 +46,16 @@ public:
 
     static PlacementTwips defaults(Window window = Window::Main);
     static QString keyOf(Edge edge, Window window = Window::Main);
+    // What turns twips into the screen's own pixels: the window's font and
+    // the screen's device pixel ratio (QT_SCALE_FACTOR, a high-dpi screen).
+    struct Scale final
+    {
+        TwipsScale twips;
+        double devicePixelRatio = 1;
+    };
+    // Beside the four values: the scale they were saved at, as twips per
+    // pixel across and down and the device pixel ratio.
+    static QString scaleKeyOf(Window window = Window::Main);
 
     // Whether a window can take `twips` for `edge`: a finite value no farther
     // out, and no larger, than Qt's 16777215 pixels (QWIDGETSIZE_MAX); a width
@@ -57,12 +70,14 @@ public:
     void restore(const std::function<void(Edge, float)> &apply) const;
     PlacementTwips restore() const;
     // Stored when any of the four values is in the store; otherwise restore()
-    // gives the first start's placement.
-    Origin origin() const;
+    // gives the first start's placement. Stored at another scale than
+    // `scale` when the store says it was saved at one.
+    Origin origin(const std::optional<Scale> &scale = std::nullopt) const;
 
-    // Writes the four values and has the store write them out. False when
-    // that failed; errorString() then says why.
-    bool save(const PlacementTwips &placement);
+    // Writes the four values, and the scale they were taken at when given,
+    // and has the store write them out. False when that failed; errorString()
+    // then says why.
+    bool save(const PlacementTwips &placement, const std::optional<Scale> &scale = std::nullopt);
     QString errorString() const { return m_errorString; }
 
     // The outer bounds in twips of a window whose outer bounds are `outer`
@@ -78,7 +93,8 @@ public:
     // its title bar can be grabbed, that is when its top edge lies on one of
     // the screens' `availableAreas` with at least grabbableWidth pixels of its
     // width (all of a narrower one), it stays there, no larger than that
-    // area; bounds of the first start (`origin`) are moved wholly into it.
+    // area; bounds of the first start, or stored at another scale (`origin`),
+    // are moved wholly into it.
     // Otherwise it goes to the primary screen's `primaryAvailable` area,
     // where a first start opens `window` by `scale`, keeping its size where
     // that fits.

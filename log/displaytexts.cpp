@@ -82,4 +82,14 @@ QString temperatureText(double celsius, const QLocale &locale)
     return numbers.toString(celsius, 'g', 15);
 }
 
+QString roundedTemperatureText(double celsius, int decimals, const QLocale &locale)
+{
+    QLocale numbers = locale;
+    numbers.setNumberOptions(numbers.numberOptions() | QLocale::OmitGroupSeparator);
+    const QString text = numbers.toString(celsius, 'f', decimals);
+    // Rounded to zero from below, it would keep its sign.
+    const QString zero = numbers.toString(0.0, 'f', decimals);
+    return text == numbers.negativeSign() + zero ? zero : text;
+}
+
 } // namespace orvandel::log

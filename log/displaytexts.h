@@ -26,4 +26,9 @@ QString timeOfDayText(const QTime &time, const QLocale &locale);
 // decimal separator, no digit grouping.
 QString temperatureText(double celsius, const QLocale &locale);
 
+// A figure in degrees (a mean, a deviation) to `decimals` places, the locale's
+// decimal separator and, as temperatureText, no digit grouping; a value that
+// rounds to zero is "0.00", never "-0.00".
+QString roundedTemperatureText(double celsius, int decimals, const QLocale &locale);
+
 } // namespace orvandel::log

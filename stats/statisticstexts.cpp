@@ -32,7 +32,7 @@ QString StatisticsTexts::time(qsizetype index) const
 
 QString StatisticsTexts::celsius(double value) const
 {
-    return tr("%1 °C").arg(m_locale.toString(value, 'f', 2));
+    return tr("%1 °C").arg(log::roundedTemperatureText(value, 2, m_locale));
 }
 
 QString StatisticsTexts::limit(const std::optional<double> &celsius) const
@@ -92,7 +92,7 @@ std::vector<StatisticsTexts::Row> StatisticsTexts::statisticsRows(const SpanStat
             {tr("Minimum"), at(span.min, span.minIndex)},
             {tr("Maximum"), at(span.max, span.maxIndex)},
             {tr("Mean"), celsius(span.mean)},
-            {tr("Standard deviation"), tr("%1 K").arg(m_locale.toString(span.stddev, 'f', 2))},
+            {tr("Standard deviation"), tr("%1 K").arg(log::roundedTemperatureText(span.stddev, 2, m_locale))},
             {tr("Mean kinetic temperature"), celsius(span.mkt)},
     };
     if (!span.hasLimits || !span.judged())

@@ -4,20 +4,24 @@
 
 #include "app/archivedialog.h"
 #include "app/archiveshelf.h"
+#include "app/chartwindow.h"
 #include "app/mainwindow.h"
 #include "app/openfilerun.h"
 #include "app/temperaturetablemodel.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "log/displaytexts.h"
+#include "log/fullyeardates.h"
 
 #include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/scopeddefaultlocale.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/standarderrorcapture.h"
 #include "whenmodal.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -25,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -42,6 +47,7 @@ namespace {
 using test::FakeBus;
 using test::FakeProvider;
 using test::WhenModal;
+using testsupport::ScopedDefaultLocale;
 
 bool sameLog(const log::TemperatureLog &a, const log::TemperatureLog &b)
 {
@@ -112,7 +118,7 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     m_bus->raw = {328, 336, -52};
     const auto window = open();
     download(*window);
-    EXPECT_EQ(status(*window), QStringLiteral("Kept in the archive"));
+    EXPECT_EQ(status(*window), QStringLiteral("3 samples, kept in the archive"));
     const log::TemperatureLog first = shownLog(*window);
     ASSERT_EQ(first.size(), 3);
     m_bus->raw = {100};
@@ -158,11 +164,173 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     });
     pressCtrlO(*window);
     EXPECT_TRUE(remove.seen());
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete 1 archived download"))) << asked.toStdString();
+    // The one download asked about by name.
+    EXPECT_TRUE(asked.startsWith(
+            QStringLiteral("Delete the archived download of %1 from ").arg(first.deviceAddress())))
+            << asked.toStdString();
     EXPECT_EQ(left, 1);
     archive::Archive archive(m_archivePath);
     ASSERT_EQ(archive.list().entries.size(), 1u);
     EXPECT_TRUE(sameLog(*archive.open(archive.list().entries.front().id).log, first));
+}
+
+TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
+{
+    m_bus->raw = {};
+    const auto window = open();
+    download(*window);
+    m_bus->raw = {328, 336, -52};
+    download(*window);
+    ASSERT_EQ(shownLog(*window).size(), 3);
+    const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.back().sampleCount, 0);
+
+    shelf(*window).openEntry(entries.back().id);
+    EXPECT_EQ(shownLog(*window).size(), 0);
+    EXPECT_TRUE(status(*window).startsWith(QStringLiteral("Archived: "))) << status(*window).toStdString();
+    EXPECT_FALSE(window->chart()->plot()->hasSamples());
+    EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("mnuFileExport"))->isEnabled());
+}
+
+TEST_F(ArchiveShelfTest, TheDownloadRecordsTheAccountItRanAsNotWhatUserSays)
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(10000));
+    const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(account.isEmpty());
+    const testsupport::ScopedEnvironment user("USER", "someone-else");
+    const testsupport::ScopedEnvironment userName("USERNAME", "someone-else");
+    m_bus->raw = {328, 336};
+    const auto window = open();
+    download(*window);
+    const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().user, account);
+}
+
+TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName)
+{
+    std::vector<archive::ArchiveEntry> entries(3);
+    for (qint64 i = 0; i < 3; ++i) {
+        entries[size_t(i)].id = 10 + i;
+        entries[size_t(i)].deviceAddress = QStringLiteral("28-%1").arg(i);
+        entries[size_t(i)].sampleCount = 5;
+        entries[size_t(i)].intervalSecs = 600;
+    }
+    {
+        ArchiveDialog dialog(entries);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+                  QStringLiteral("Archived downloads"));
+        // The year in full, in the list as in the files.
+        const ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_TRUE(ArchiveDialog(entries).findChild<QTableView *>(QStringLiteral("lstArchive"))
+                            ->model()->index(0, 1).data().toString().startsWith(QStringLiteral("1/1/1970 ")));
+        // A filter that hides every row, cleared: nothing is current any more.
+        auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+        QTest::keyClicks(filter, QStringLiteral("none"));
+        filter->clear();
+        ASSERT_EQ(list->model()->rowCount(), 3);
+        ASSERT_FALSE(list->currentIndex().isValid());
+        QTest::keyClick(filter, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.chosenId(), std::optional<qint64>(10));
+    }
+
+    const struct
+    {
+        const char *what;
+        std::vector<int> rows;
+        bool yes;
+        QString question;
+        std::vector<qint64> deleted;
+    } cases[] = {
+        {"one, named", {1}, true,
+         QStringLiteral("Delete the archived download of 28-1 from %1, downloaded at %1? This "
+                        "cannot be undone."),
+         {11}},
+        {"two, counted", {0, 2}, true, QStringLiteral("Delete 2 archived downloads? This cannot be undone."),
+         {10, 12}},
+        {"cancelled", {0}, false,
+         QStringLiteral("Delete the archived download of 28-0 from %1, downloaded at %1? This "
+                        "cannot be undone."),
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveDialog dialog(entries);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
+        std::vector<qint64> deleted;
+        QObject::connect(&dialog, &ArchiveDialog::deleteRequested,
+                         [&](const std::vector<qint64> &ids) { deleted = ids; });
+        list->setFocus();
+        list->clearSelection();
+        for (const int row : c.rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QString asked;
+        WhenModal<QMessageBox> confirm([&](QMessageBox &box) {
+            asked = box.text();
+            box.button(c.yes ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        });
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_TRUE(confirm.seen());
+        const QString when =
+                log::fullYearDateTimeText(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime), QLocale());
+        EXPECT_EQ(asked, c.question.contains(u'%') ? c.question.arg(when) : c.question);
+        EXPECT_EQ(deleted, c.deleted);
+    }
+
+    // In the filter, Delete edits the text and asks nothing.
+    ArchiveDialog dialog(entries);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("28"));
+    QTest::keyClick(filter, Qt::Key_Home);
+    test::ModalWatcher watcher;
+    QTest::keyClick(filter, Qt::Key_Delete);
+    QTest::qWait(50);
+    EXPECT_TRUE(watcher.seen().empty());
+    EXPECT_EQ(filter->text(), QStringLiteral("8"));
+}
+
+TEST_F(ArchiveShelfTest, OpenFileReadsTheCsvForProgramsBackAndRefusesAnythingElse)
+{
+    const log::TemperatureLog written(1'782'900'000, 600, {-0.0, 21.5, 0.1 + 0.2, -40.0625});
+    const QString path = m_dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(written, file));
+    }
+    const auto window = open();
+    shelf(*window).openFile(path);
+    EXPECT_TRUE(sameLog(shownLog(*window), written));
+    EXPECT_EQ(status(*window), QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path)));
+    EXPECT_FALSE(shelf(*window).isKeeping());
+    EXPECT_TRUE(archive::Archive(m_archivePath).list().entries.empty());
+
+    const QString bad = m_dir.filePath(QStringLiteral("<b>bad.csv"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("time,utc,celsius\r\n2026-07-01T12:01:00+02:00,2026-07-01T10:01:00Z,warm\r\n");
+    }
+    test::ModalWatcher watcher;
+    shelf(*window).openFile(bad);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.seen().empty(); }, 5000));
+    EXPECT_EQ(watcher.seen().front().text,
+              QStringLiteral("%1, line 2: \"warm\" is not a number").arg(QDir::toNativeSeparators(bad)));
+    EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
+    EXPECT_TRUE(sameLog(shownLog(*window), written));
 }
 
 TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
@@ -175,7 +343,7 @@ TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
     download(*window);
     const QString reason = QStringLiteral("Cannot use the archive %1: it is a folder")
                                    .arg(QDir::toNativeSeparators(m_dir.path()));
-    EXPECT_EQ(status(*window), reason);
+    EXPECT_EQ(status(*window), QStringLiteral("2 samples; not kept: ") + reason);
     EXPECT_EQ(shownLog(*window).size(), 2);
     EXPECT_EQ(errors.text(), reason + u'\n');
 }
@@ -264,7 +432,7 @@ TEST_F(ServerArchiveShelfTest, ADownloadIsKeptInTheSharedArchiveAndOpenedFromIt)
     m_bus->raw = {328, 336, -52};
     const auto window = open();
     download(*window);
-    EXPECT_EQ(status(*window), QStringLiteral("Kept in the shared archive"));
+    EXPECT_EQ(status(*window), QStringLiteral("3 samples, kept in the shared archive"));
     const log::TemperatureLog kept = shownLog(*window);
     ASSERT_EQ(kept.size(), 3);
     m_bus->raw = {100};
@@ -297,7 +465,7 @@ TEST_F(ServerArchiveShelfTest, AServerAwayKeepsTheDownloadHereToSendAndTheLogSta
     const auto window = open();
     testsupport::StandardErrorCapture errors;
     download(*window);
-    EXPECT_EQ(status(*window), QStringLiteral("Kept on this computer; will be sent to the server"));
+    EXPECT_EQ(status(*window), QStringLiteral("2 samples, kept on this computer; will be sent to the server"));
     EXPECT_EQ(shownLog(*window).size(), 2);
     // Why the server did not take it, for whoever reads the program's output.
     EXPECT_TRUE(errors.text().contains(QStringLiteral("postgresql://lab@127.0.0.1:9/archive")))

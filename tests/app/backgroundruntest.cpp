@@ -131,8 +131,8 @@ TEST_F(BackgroundRunTest, TheWindowShowsProgressAndTheOldLogWhileTheDeviceIsSlow
     const QProgressBar *bar = child<QProgressBar>(*window, "progressBar");
     const QLabel *panel = child<QLabel>(*window, "statusPanel");
 
-    EXPECT_TRUE(waitForStatus(*window, QStringLiteral("Reading samples…")));
     // The window polls the run: the count it shows may lag the run a tick.
+    EXPECT_TRUE(waitForStatus(*window, QStringLiteral("Reading samples: 1,023 of 2,048")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 499; }, 3000));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 1000);
@@ -140,6 +140,10 @@ TEST_F(BackgroundRunTest, TheWindowShowsProgressAndTheOldLogWhileTheDeviceIsSlow
     // The count is in the bar, whole.
     EXPECT_EQ(bar->text(), QStringLiteral("1,023 of 2,048"));
     EXPECT_LT(bar->fontMetrics().horizontalAdvance(bar->text()), bar->width());
+    // A screen reader that asks the bar hears the count too.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QProgressBar *>(bar))
+                  ->text(QAccessible::Description),
+              QStringLiteral("1,023 of 2,048 samples read"));
     EXPECT_TRUE(child<QPushButton>(*window, "cancelDownload")->isVisible());
     // Screen readers hear what the panel shows.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(panel))

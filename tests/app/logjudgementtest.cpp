@@ -12,11 +12,15 @@
 #include "stats/logstatistics.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -183,6 +187,11 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     judge->setLimits({2.0, 30.0, 0, DelayMode::Consecutive});
     EXPECT_TRUE(texts.filter(QStringLiteral("Device address=")).size() == 1);
     EXPECT_EQ(2, statistics->days()->rowCount());
+    // Each day with its year in full.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b20\\d\\d\\b"))
+                        .match(statistics->days()->item(0, 0)->text())
+                        .hasMatch())
+            << statistics->days()->item(0, 0)->text().toStdString();
 
     // Beside the whole log, the chart's view: a zoom shows fewer samples there.
     const auto viewSamples = [&] {
@@ -196,6 +205,92 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     ChartPlot *plot = window->chart()->plot();
     plot->showSpan(plot->keyOf(10), plot->keyOf(19));
     EXPECT_EQ(QStringLiteral("10"), viewSamples());
+    statistics->close();
+}
+
+TEST_F(LogJudgementTest, TheChartsAxisReachesTheLimitsAndAnEmptyChartIsNotTinted)
+{
+    // Declared first: it outlives the window whose chart shows it.
+    const log::TemperatureLog empty;
+    stats::LimitsSettings(m_store).save({-10.0, 40.0, 0, DelayMode::Consecutive});
+    const auto window = openAndDownload(100);
+    ChartPlot *plot = window->chart()->plot();
+    // The samples lie from 4 to 25 °C.
+    EXPECT_LE(plot->yAxis->range().lower, -10.0);
+    EXPECT_GE(plot->yAxis->range().upper, 40.0);
+    judgement(*window)->setLimits({2.0, 60.0, 0, DelayMode::Consecutive});
+    EXPECT_LE(plot->yAxis->range().lower, 2.0);
+    EXPECT_GE(plot->yAxis->range().upper, 60.0);
+    EXPECT_LT(plot->yAxis->range().upper, 70.0);
+    judgement(*window)->setLimits({std::nullopt, 5.0, 0, DelayMode::Consecutive});
+    EXPECT_LE(plot->yAxis->range().lower, 4.0);
+    EXPECT_GE(plot->yAxis->range().upper, 25.0);
+
+    // The share of the plot's area in the alarm tint.
+    const auto tinted = [&] {
+        const QImage image = plot->toPixmap(400, 300).toImage();
+        const QRect area = plot->axisRect()->rect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > c.green() + 20 ? 1 : 0;
+            }
+        }
+        return double(count) / double(area.width() * area.height());
+    };
+    // Most of this log lies above 5 °C: tinted.
+    EXPECT_GT(tinted(), 0.3);
+    window->chart()->setLog(&empty);
+    EXPECT_LT(tinted(), 0.03);
+    // The limit is still drawn, on a scale that reaches it.
+    EXPECT_GE(plot->yAxis->range().upper, 5.0);
+    judgement(*window)->setLimits({20.0, 30.0, 0, DelayMode::Consecutive});
+    EXPECT_LT(tinted(), 0.03);
+    EXPECT_LE(plot->yAxis->range().lower, 20.0);
+    EXPECT_GE(plot->yAxis->range().upper, 30.0);
+}
+
+TEST_F(LogJudgementTest, TheStatisticsAreAToggleThatClosesFromTheKeyboardAndFitsTheScreen)
+{
+    const auto window = openAndDownload(100);
+    QAction *toggle = judgement(*window)->statisticsAction();
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_FALSE(toggle->isChecked());
+
+    const struct
+    {
+        const char *what;
+        QKeyCombination key;
+    } closers[] = {{"Esc", Qt::Key_Escape}, {"Ctrl+W", Qt::CTRL | Qt::Key_W}, {"the toggle", {}}};
+    for (const auto &c : closers) {
+        SCOPED_TRACE(c.what);
+        toggle->trigger();
+        StatisticsWindow *statistics = judgement(*window)->statisticsWindow();
+        ASSERT_NE(nullptr, statistics);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(statistics));
+        EXPECT_TRUE(toggle->isChecked());
+        if (c.key == QKeyCombination()) {
+            toggle->trigger();
+        } else {
+            QApplication::setActiveWindow(statistics);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(statistics));
+            QTest::keyClick(statistics->figures(), c.key.key(), c.key.keyboardModifiers());
+        }
+        EXPECT_FALSE(statistics->isVisible());
+        EXPECT_FALSE(toggle->isChecked());
+    }
+
+    // Wholly on the screen, whatever the font's size (run again at 144 dpi).
+    toggle->trigger();
+    StatisticsWindow *statistics = judgement(*window)->statisticsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(statistics));
+    const QRect area = statistics->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(statistics->frameGeometry()))
+            << statistics->frameGeometry().width() << "x" << statistics->frameGeometry().height() << " on "
+            << area.width() << "x" << area.height();
+    EXPECT_LE(statistics->minimumSizeHint().width(), area.width());
+    EXPECT_LE(statistics->minimumSizeHint().height(), area.height());
     statistics->close();
 }
 

@@ -33,18 +33,19 @@ TEST(RunStatus, SaysWhatTheRunDoesAndHowFarItIs)
         {"recording", QLocale(QLocale::English, QLocale::UnitedStates),
          {RunStage::ReadingRecording, 0, -1, 9}, "Reading the recording…", 0, 0, ""},
         {"first sample", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading samples…", 1000, 0, "0 of 2,048"},
+         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading samples: 0 of 2,048", 1000, 0, "0 of 2,048"},
         {"half way", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples…", 1000, 499,
+         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples: 1,023 of 2,048", 1000, 499,
          "1,023 of 2,048"},
         {"half way, German digits", QLocale(QLocale::German, QLocale::Germany),
-         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples…", 1000, 499,
+         {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples: 1.023 of 2.048", 1000, 499,
          "1.023 of 2.048"},
         {"last read", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 2048, 2048, 4113}, "Reading samples…", 1000, 1000,
+         {RunStage::ReadingSamples, 2048, 2048, 4113}, "Reading samples: 2,048 of 2,048", 1000, 1000,
          "2,048 of 2,048"},
         {"more samples than an int counts", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 2999999999, 3000000000, 1}, "Reading samples…", 1000, 999,
+         {RunStage::ReadingSamples, 2999999999, 3000000000, 1},
+         "Reading samples: 2,999,999,999 of 3,000,000,000", 1000, 999,
          "2,999,999,999 of 3,000,000,000"},
         {"giving back", QLocale(QLocale::English, QLocale::UnitedStates),
          {RunStage::GivingBack, 2048, 2048, 4114}, "Giving the adapter back…", 1000, 1000,
@@ -78,7 +79,7 @@ TEST(RunStatus, SaysWhenTheDeviceHasBeenQuietForTwoSeconds)
     EXPECT_EQ(status.update(progress, false, 3000).text, waiting);
     // An answer, even one the poll only sees late, starts the count again.
     progress.answers = 21;
-    EXPECT_EQ(status.update(progress, false, 9000).text, QStringLiteral("Reading samples…"));
+    EXPECT_EQ(status.update(progress, false, 9000).text, QStringLiteral("Reading samples: 5 of 10"));
     EXPECT_NE(status.update(progress, false, 10999).text, waiting);
     EXPECT_EQ(status.update(progress, false, 11000).text, waiting);
     // A fresh run starts from its own first poll.
@@ -154,6 +155,42 @@ TEST(RunStatus, OutcomeSaysWhatCameOfTheRun)
 
     const ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(RunStatus::outcomeText(withLog(2048)), QStringLiteral("2.048 samples"));
+}
+
+TEST(RunStatus, KeptSaysHowManySamplesAndWhereTheyWent)
+{
+    const ScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto saved = [](bool shared, bool waiting, const char *error) {
+        archive::Archive::Saved result;
+        result.shared = shared;
+        result.waitingToSend = waiting;
+        result.error = QString::fromUtf8(error);
+        return result;
+    };
+    const struct
+    {
+        const char *what;
+        qsizetype samples;
+        bool earlierLogShown;
+        archive::Archive::Saved saved;
+        const char *text;
+    } cases[] = {
+        {"kept", 100, false, saved(false, false, ""), "100 samples, kept in the archive"},
+        {"grouped", 2048, false, saved(false, false, ""), "2,048 samples, kept in the archive"},
+        {"one", 1, false, saved(false, false, ""), "1 sample, kept in the archive"},
+        {"shared", 3, false, saved(true, false, ""), "3 samples, kept in the shared archive"},
+        {"waiting", 3, false, saved(false, true, "The server is away."),
+         "3 samples, kept on this computer; will be sent to the server"},
+        {"failed", 100, false, saved(false, false, "The disk is full."),
+         "100 samples; not kept: The disk is full."},
+        {"empty", 0, false, saved(false, false, ""), "No samples, kept in the archive"},
+        {"empty over an earlier log", 0, true, saved(false, false, ""),
+         "No samples, kept in the archive; the earlier download is still shown"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunStatus::keptText(c.samples, c.earlierLogShown, c.saved), QString::fromUtf8(c.text));
+    }
 }
 
 } // namespace

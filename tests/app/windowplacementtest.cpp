@@ -237,6 +237,10 @@ TEST(WindowPlacementScreens, NoWindowIsLargerThanItsScreenNorOutsideItAtItsFirst
          {1500, 100, 400, 300}, {1500, 100, 400, 300}},
         {"stored on the second screen, larger than it", second, Origin::Stored,
          {1700, 50, 1400, 1100}, {1700, 50, 1280, 1024}},
+        {"stored at another scale, partly off the screen: moved onto it", large,
+         Origin::StoredAtOtherScale, {1500, 100, 400, 300}, {1200, 100, 400, 300}},
+        {"stored at another scale, larger than the screen and below it", large,
+         Origin::StoredAtOtherScale, {100, 500, 2000, 1200}, {0, 0, 1600, 970}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,6 +259,32 @@ TEST_F(WindowPlacementTest, TheFirstStartIsToldFromAStoredPlacement)
     EXPECT_EQ(WindowPlacement(m_store).origin(), WindowPlacement::Origin::FirstStart);
     EXPECT_EQ(WindowPlacement(m_store, QLocale(), WindowPlacement::Window::Chart).origin(),
               WindowPlacement::Origin::Stored);
+}
+
+TEST_F(WindowPlacementTest, APlacementKnowsTheScaleItWasSavedAt)
+{
+    using Origin = WindowPlacement::Origin;
+    using Scale = WindowPlacement::Scale;
+    const Scale normal{TwipsScale(15, 15), 1};
+    const Scale large{TwipsScale(10, 10), 1};
+    // The same font on a screen whose pixels are scaled.
+    const Scale scaled{TwipsScale(15, 15), 1.5};
+    WindowPlacement placement(m_store, m_english);
+    // Saved before scales were kept: judged as stored.
+    ASSERT_TRUE(placement.save({15, 30, 4500, 6000}));
+    EXPECT_EQ(placement.origin(large), Origin::Stored);
+    ASSERT_TRUE(placement.save({15, 30, 4500, 6000}, normal));
+    EXPECT_EQ(stored("MainScale"), QStringLiteral("15 15 1"));
+    EXPECT_EQ(placement.origin(normal), Origin::Stored);
+    EXPECT_EQ(placement.origin(Scale{TwipsScale(15.05, 14.99), 1}), Origin::Stored);
+    EXPECT_EQ(placement.origin(large), Origin::StoredAtOtherScale);
+    EXPECT_EQ(placement.origin(scaled), Origin::StoredAtOtherScale);
+    EXPECT_EQ(placement.origin(), Origin::Stored);
+    // The chart's placement has a scale of its own.
+    EXPECT_EQ(WindowPlacement(m_store, m_english, WindowPlacement::Window::Chart).origin(large),
+              Origin::FirstStart);
+    m_store.setValue(WindowPlacement::scaleKeyOf(), QStringLiteral("garbage"));
+    EXPECT_EQ(placement.origin(large), Origin::Stored);
 }
 
 TEST(WindowPlacementScreens, ThePrimaryScreensAvailableAreaIsWhereItGoes)

@@ -49,7 +49,8 @@ protected:
     }
     static bool readingSamples(const QString &text)
     {
-        return text == QStringLiteral("Reading samples…");
+        return text.startsWith(QStringLiteral("Reading samples: "))
+                && text.endsWith(QStringLiteral(" of 2,048"));
     }
 
     BusFile m_bus{example("slow-bus.json")};

@@ -95,6 +95,23 @@ TEST(TemperatureText, FifteenDigitsWithTheLocalesSeparatorAndNoGrouping)
     }
 }
 
+TEST(RoundedTemperatureText, FixedPlacesWithoutGroupingOrANegativeZero)
+{
+    const TemperatureCase cases[] = {
+            {21.456, "21.46", "21,46"},
+            {-0.004, "0.00", "0,00"},
+            {-0.0, "0.00", "0,00"},
+            {-0.005001, "-0.01", "-0,01"},
+            {-3.0, "-3.00", "-3,00"},
+            {12345.5, "12345.50", "12345,50"},
+    };
+    for (const TemperatureCase &c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(roundedTemperatureText(c.celsius, 2, kEnglish).toStdString(), c.english);
+        EXPECT_EQ(roundedTemperatureText(c.celsius, 2, kGerman).toStdString(), c.german);
+    }
+}
+
 TEST(TemperatureText, IgnoresALocaleAskingForTrailingZeros)
 {
     QLocale padding = kEnglish;
