@@ -60,11 +60,6 @@ bool BackgroundKeeper::isBusy() const
     return m_working || !m_jobs.empty();
 }
 
-QString BackgroundKeeper::outcomeText(const Archive::Saved &saved)
-{
-    return Keeping::outcomeText(saved);
-}
-
 void BackgroundKeeper::work()
 {
     // Connections of its own, on this thread, kept from save to save.

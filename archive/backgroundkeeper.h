@@ -39,9 +39,6 @@ public:
     // Whether a save is asked for or running.
     bool isBusy() const;
 
-    // What the window's first status panel says of a save.
-    static QString outcomeText(const Archive::Saved &saved);
-
 signals:
     void saved(const orvandel::archive::Archive::Saved &saved);
 

@@ -130,7 +130,7 @@ int SqliteStore::schemaVersion(QString &error)
     // Read between saves, outside a write, it may meet other programs
     // copying their logs into the file: SQLite then answers busy, or
     // "locking protocol" once its own retries run out, without waiting.
-    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    const QDeadlineTimer deadline(kLockTimeoutMs);
     for (;;) {
         QSqlQuery query(m_database);
         if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())

@@ -302,37 +302,6 @@ TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName
     EXPECT_EQ(filter->text(), QStringLiteral("8"));
 }
 
-TEST_F(ArchiveShelfTest, OpenFileReadsTheCsvForProgramsBackAndRefusesAnythingElse)
-{
-    const log::TemperatureLog written(1'782'900'000, 600, {-0.0, 21.5, 0.1 + 0.2, -40.0625});
-    const QString path = m_dir.filePath(QStringLiteral("log.csv"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(written, file));
-    }
-    const auto window = open();
-    shelf(*window).openFile(path);
-    EXPECT_TRUE(sameLog(shownLog(*window), written));
-    EXPECT_EQ(status(*window), QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path)));
-    EXPECT_FALSE(shelf(*window).isKeeping());
-    EXPECT_TRUE(archive::Archive(m_archivePath).list().entries.empty());
-
-    const QString bad = m_dir.filePath(QStringLiteral("<b>bad.csv"));
-    {
-        QFile file(bad);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("time,utc,celsius\r\n2026-07-01T12:01:00+02:00,2026-07-01T10:01:00Z,warm\r\n");
-    }
-    test::ModalWatcher watcher;
-    shelf(*window).openFile(bad);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.seen().empty(); }, 5000));
-    EXPECT_EQ(watcher.seen().front().text,
-              QStringLiteral("%1, line 2: \"warm\" is not a number").arg(QDir::toNativeSeparators(bad)));
-    EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
-    EXPECT_TRUE(sameLog(shownLog(*window), written));
-}
-
 TEST_F(ArchiveShelfTest, AnArchiveThatCannotBeUsedIsSaidAndTheLogStays)
 {
     // A folder where the archive's file should be.

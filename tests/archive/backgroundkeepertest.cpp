@@ -1,4 +1,5 @@
 #include "archive/backgroundkeeper.h"
+#include "archive/keeping.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -42,7 +43,7 @@ TEST(BackgroundKeeperTest, SavesInTurnAndReportsEachOnItsOwnThread)
     ASSERT_EQ(outcomes.size(), 3u);
     for (const Archive::Saved &saved : outcomes) {
         EXPECT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
-        EXPECT_EQ(BackgroundKeeper::outcomeText(saved), QStringLiteral("Kept in the archive"));
+        EXPECT_EQ(Keeping::outcomeText(saved), QStringLiteral("Kept in the archive"));
     }
     EXPECT_FALSE(outcomes[1].alreadyKept);
     EXPECT_TRUE(outcomes[2].alreadyKept);
@@ -62,7 +63,7 @@ TEST(BackgroundKeeperTest, FailureIsReportedWithItsReason)
     keeper.keep(std::make_shared<const log::TemperatureLog>(0, 60, std::vector<double>{1.0}), 1);
     const std::vector<Archive::Saved> outcomes = awaitOutcomes(keeper, 1);
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(BackgroundKeeper::outcomeText(outcomes[0]), outcomes[0].error);
+    EXPECT_EQ(Keeping::outcomeText(outcomes[0]), outcomes[0].error);
     EXPECT_TRUE(outcomes[0].error.contains(QDir::toNativeSeparators(dir.path())));
 }
 
