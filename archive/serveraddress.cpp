@@ -111,7 +111,7 @@ void ServerAddress::takeOptions(const QUrl &url)
             return;
         }
         const bool twice = std::any_of(m_options.begin(), m_options.end(),
-                                       [&](const auto &option) { return option.first == key; });
+                                       [&name = key](const auto &option) { return option.first == name; });
         if (twice) {
             m_error = tr("the address gives the option %1 twice").arg(key);
             return;
