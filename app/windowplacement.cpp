@@ -227,7 +227,11 @@ QRect WindowPlacement::keptOnScreen(const QRect &outer, const QList<QRect> &avai
         if (probe.top() >= area.top() && probe.top() <= area.bottom() && across >= needed) {
             // Larger than the screen, its edges and status bar would be out of reach.
             const QRect kept(outer.topLeft(), outer.size().boundedTo(area.size()));
-            return origin == Origin::Stored ? kept : movedInto(kept, area);
+            // Shrunk from its left, a window that reached far left could miss the screen.
+            const int keptAcross =
+                std::min(kept.right(), area.right()) - std::max(kept.left(), area.left()) + 1;
+            const bool grabbable = keptAcross >= std::min(needed, std::max(kept.width(), 1));
+            return origin == Origin::Stored && grabbable ? kept : movedInto(kept, area);
         }
     }
     if (primaryAvailable.isEmpty())
