@@ -6,12 +6,26 @@
 #
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #   scripts/fuzz.sh --list
+#   scripts/fuzz.sh --build      (every target, so that runs can go side by side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(millistext answers placement busdescription machinecsv archivefile)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${targets[@]}"
+  exit 0
+fi
+
+build_dir=build-fuzz
+build() {
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DORVANDEL_FUZZ=ON -DBUILD_TESTING=OFF -DORVANDEL_BENCHMARKS=OFF >/dev/null
+  fi
+  cmake --build "$build_dir" --parallel "$(nproc)" --target "$@"
+}
+if [ "${1:-}" = "--build" ]; then
+  build "${targets[@]/#/fuzz_}"
   exit 0
 fi
 if [ $# -lt 2 ]; then
@@ -26,12 +40,11 @@ if [[ ! " ${targets[*]} " =~ " ${target} " ]]; then
   exit 2
 fi
 
-build_dir=build-fuzz
-if [ ! -f "$build_dir/build.ninja" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVANDEL_FUZZ=ON -DBUILD_TESTING=OFF -DORVANDEL_BENCHMARKS=OFF >/dev/null
+# Runs side by side (scripts/test.sh) find their target built already: two
+# builds in one folder at once would spoil its records.
+if [ -z "${ORVANDEL_FUZZ_BUILT:-}" ]; then
+  build "fuzz_$target"
 fi
-cmake --build "$build_dir" --target "fuzz_$target" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the suites in build/,
-# the same suites again under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer in build-asan/, under ThreadSanitizer in build-tsan/, then each
-# fuzz target briefly (fuzz/README.md).
+# Installs what is missing, builds, and runs every test: the program and the
+# benchmarks in build/ with the tests only a plain build can run, every suite
+# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer in
+# build-asan/, the programs that start threads under ThreadSanitizer in
+# build-tsan/, then each fuzz target briefly (fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,11 @@ trap 'printf "%s\n" "== Stages:" "${stages[@]}"' EXIT
 
 scripts/install-deps.sh
 stage "install"
-scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON
+# The program as scripts/run.sh builds it, optimised, with the benchmarks. The
+# tests run in the sanitizer trees below, which check all a plain run would
+# and more; here only what needs a build without them: the hardening programs,
+# whose soak measures resident memory, and each benchmark once on a tiny log.
+scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON -DORVANDEL_TEST_PROGRAMS=measuring
 stage "build"
 ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error --parallel "$(nproc)"
 stage "tests"
@@ -37,7 +42,8 @@ sanitized_build="-O1 -g1 -DNDEBUG"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/build.sh build-asan -DORVANDEL_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
+scripts/build.sh build-asan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_UNOPTIMIZED_TEST_CODE=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
 stage "build-asan"
@@ -56,7 +62,8 @@ tsan="-fsanitize=thread -fno-omit-frame-pointer"
 # QProcess while worker threads live; the child only execs, and ThreadSanitizer
 # would otherwise end the child that Qt's fork makes in such a process.
 export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0
-scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_THREADED_TESTS_ONLY=ON \
+scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_TEST_PROGRAMS=threaded \
+  -DORVANDEL_UNOPTIMIZED_TEST_CODE=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$tsan" "-DCMAKE_SHARED_LINKER_FLAGS=$tsan"
@@ -65,14 +72,30 @@ ctest --test-dir build-tsan --no-tests=error --output-on-failure --timeout 900 -
 stage "tests under TSan"
 unset TSAN_OPTIONS
 
+# Each target for 30 seconds, as many at once as there are cores.
+scripts/fuzz.sh --build
 mkdir -p build-fuzz/logs
-for target in $(scripts/fuzz.sh --list); do
-  log=build-fuzz/logs/$target.log
+fuzz_failed=0
+fuzz() {
+  local target=$1 log=build-fuzz/logs/$1.log
   echo "Fuzzing $target for 30 seconds (log: $log)"
-  if ! scripts/fuzz.sh "$target" 30 >"$log" 2>&1; then
+  if ! ORVANDEL_FUZZ_BUILT=1 scripts/fuzz.sh "$target" 30 >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "The fuzz target $target failed; the input is in build-fuzz/artifacts/$target/." >&2
-    exit 1
+    return 1
+  fi
+}
+running=()
+for target in $(scripts/fuzz.sh --list); do
+  fuzz "$target" &
+  running+=($!)
+  if [ ${#running[@]} -ge "$(nproc)" ]; then
+    wait "${running[0]}" || fuzz_failed=1
+    running=("${running[@]:1}")
   fi
 done
+for pid in "${running[@]}"; do
+  wait "$pid" || fuzz_failed=1
+done
 stage "fuzzing"
+exit $fuzz_failed

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ inline int runWidgetTests(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QApplication application(argc, argv);
+    // The raster engine paints with threads of the global pool; one that
+    // expires while the program ends leaves its thread data to the leak check.
+    // Kept until the application stops them, they end in order.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     const ScopedArchive archive;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
