@@ -462,7 +462,7 @@ Archive::Listing Archive::list()
     return listing;
 }
 
-Archive::Opened Archive::open(qint64 id)
+Archive::Opened Archive::read(qint64 id)
 {
     Opened opened;
     if (!isOpen()) {

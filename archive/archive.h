@@ -116,7 +116,8 @@ public:
     QString markSent(const Waiting &waiting);
     // Reads no samples.
     Listing list();
-    Opened open(qint64 id);
+    // Entry `id` with its samples, their digest checked: the log, or why not.
+    Opened read(qint64 id);
     // Empty on success.
     QString remove(const std::vector<qint64> &ids);
     // Copies the entries saved through this object from the archive's log
