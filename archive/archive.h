@@ -80,7 +80,8 @@ public:
     enum class Upgrade { WhenOlder, Never };
 
     // Opens the archive at `location` (a path, or a postgresql:// URI), making
-    // its tables when missing and bringing older ones up to date. An archive
+    // its tables when missing (and for a path, the file and its folder) and
+    // bringing older ones up to date. An archive
     // made by a newer program is left untouched; error() then says so. With
     // Upgrade::Never, an older one is left as it is too.
     explicit Archive(const QString &location,
