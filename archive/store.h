@@ -21,10 +21,13 @@ namespace orvandel::archive {
 // on every kind of archive.
 constexpr int kLockTimeoutMs = 30000;
 
-// Everything the archive does differently for one kind of database: opening
-// the connection, the durability settings, where the schema's version lives,
-// the column types and how a writing transaction begins. The archive's own
-// statements are written so that every store runs them alike.
+// The archive's connection to one kind of database. What every kind shares
+// (the connection itself, plain statements, ending a transaction, reading
+// and writing an entry through Qt SQL) lives here once; a store adds what
+// its kind does differently: opening, the durability settings, where the
+// schema's version lives, the column types, how a writing transaction
+// begins, and a faster way to the samples where it has one. The archive's
+// own statements are written so that every store runs them alike.
 class Store
 {
     Q_DECLARE_TR_FUNCTIONS(Store)
