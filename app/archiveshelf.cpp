@@ -84,7 +84,7 @@ void ArchiveShelf::openEntry(qint64 id)
 {
     // Never copied into a new format here: the keeper does that beside the window.
     archive::Archive archive(m_path, archive::Downloader::current(), archive::Archive::Upgrade::Never);
-    archive::Archive::Opened opened = archive.open(id);
+    archive::Archive::Opened opened = archive.read(id);
     if (!opened.log) {
         showError(opened.error);
         return;

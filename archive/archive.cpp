@@ -65,7 +65,7 @@ void Archive::openStore()
     m_store = makeStore(m_location);
     m_error.clear();
     QString reason;
-    const int version = m_store->open(reason);
+    const int version = m_store->openOrCreate(reason);
     if (version < 0) {
         m_error = failure(reason);
         return;
@@ -462,7 +462,7 @@ Archive::Listing Archive::list()
     return listing;
 }
 
-Archive::Opened Archive::open(qint64 id)
+Archive::Opened Archive::read(qint64 id)
 {
     Opened opened;
     if (!isOpen()) {

@@ -80,7 +80,8 @@ public:
     enum class Upgrade { WhenOlder, Never };
 
     // Opens the archive at `location` (a path, or a postgresql:// URI), making
-    // its tables when missing and bringing older ones up to date. An archive
+    // its tables when missing (and for a path, the file and its folder) and
+    // bringing older ones up to date. An archive
     // made by a newer program is left untouched; error() then says so. With
     // Upgrade::Never, an older one is left as it is too.
     explicit Archive(const QString &location,
@@ -116,7 +117,8 @@ public:
     QString markSent(const Waiting &waiting);
     // Reads no samples.
     Listing list();
-    Opened open(qint64 id);
+    // Entry `id` with its samples, their digest checked: the log, or why not.
+    Opened read(qint64 id);
     // Empty on success.
     QString remove(const std::vector<qint64> &ids);
     // Copies the entries saved through this object from the archive's log

@@ -121,7 +121,7 @@ Keeping::Sending Keeping::sendWaiting()
 
 QString Keeping::send(Archive &local, Archive &server, const Archive::Waiting &download)
 {
-    const Archive::Opened opened = local.open(download.entryId);
+    const Archive::Opened opened = local.read(download.entryId);
     if (!opened.log)
         return opened.error;
     const Archive::Saved saved = server.saveSent(download, *opened.log);

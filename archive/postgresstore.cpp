@@ -9,7 +9,6 @@
 #include <libpq-fe.h>
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -26,12 +25,6 @@ constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
 // The server's code for a lock not had within lock_timeout.
 constexpr char kLockNotAvailable[] = "55P03";
-
-QString uniqueConnectionName()
-{
-    static std::atomic<quint64> next{0};
-    return QStringLiteral("orvandel-server-archive-%1").arg(next.fetch_add(1));
-}
 
 // The connection Qt's driver holds; null when it is not libpq's. Qt names
 // the handle's type by libpq's typedef or by the struct behind it,
@@ -56,16 +49,8 @@ QString libpqErrorText(PGconn *connection, const PGresult *result)
 } // namespace
 
 PostgresStore::PostgresStore(const QString &uri)
-    : m_address(uri), m_connectionName(uniqueConnectionName())
+    : Store(QStringLiteral("QPSQL"), QStringLiteral("orvandel-server-archive")), m_address(uri)
 {
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-}
-
-PostgresStore::~PostgresStore()
-{
-    m_database.close();
-    m_database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 QString PostgresStore::location() const
@@ -73,44 +58,28 @@ QString PostgresStore::location() const
     return m_address.shown();
 }
 
-bool PostgresStore::exec(const QString &statement, QString &error)
-{
-    QSqlQuery query(m_database);
-    if (query.exec(statement))
-        return true;
-    error = queryErrorText(query.lastError());
-    return false;
-}
-
-int PostgresStore::open(QString &error)
+int PostgresStore::openOrCreate(QString &error)
 {
     if (!m_address.error().isEmpty()) {
         error = m_address.error();
         return -1;
     }
-    if (!m_database.isValid()) {
+    if (!database().isValid()) {
         error = tr("Qt's PostgreSQL driver is missing (Debian package libqt6sql6-psql)");
         return -1;
     }
     // Qt's driver quotes these itself, before the options.
-    m_database.setHostName(m_address.host());
-    m_database.setPort(m_address.port());
-    m_database.setUserName(m_address.user());
-    m_database.setDatabaseName(m_address.database());
-    m_database.setConnectOptions(m_address.connectOptions());
-    if (!m_database.open()) {
-        error = queryErrorText(m_database.lastError());
-        return -1;
-    }
-    const int version = schemaVersion(error);
-    if (version < 0)
-        m_database.close();
-    return version;
+    database().setHostName(m_address.host());
+    database().setPort(m_address.port());
+    database().setUserName(m_address.user());
+    database().setDatabaseName(m_address.database());
+    database().setConnectOptions(m_address.connectOptions());
+    return openConnection(error);
 }
 
 int PostgresStore::schemaVersion(QString &error)
 {
-    QSqlQuery query(m_database);
+    QSqlQuery query(database());
     // A plain read of the catalog, not to_regclass(): that may answer from a
     // cache older than the write lock, missing a table another desk just made.
     if (!query.exec(QStringLiteral("SELECT COUNT(*) > 0 FROM pg_catalog.pg_tables WHERE "
@@ -144,7 +113,7 @@ bool PostgresStore::setSchemaVersion(int version, QString &error)
               error)
         || !exec(QStringLiteral("DELETE FROM orvandel_schema_version"), error))
         return false;
-    QSqlQuery query(m_database);
+    QSqlQuery query(database());
     query.prepare(QStringLiteral("INSERT INTO orvandel_schema_version (version) VALUES (?)"));
     query.addBindValue(version);
     if (query.exec())
@@ -179,12 +148,7 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
                        " downloaded_ms BIGINT NOT NULL,"
                        " program_version TEXT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS downloads_by_entry ON downloads (entry_id)"),
-    }, {
-        QStringLiteral("ALTER TABLE entries ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE entries ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE downloads ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE downloads ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
-    }, {
+    }, whoDownloadedStep(), {
         // Downloads kept here while the server could not be reached.
         QStringLiteral("CREATE TABLE IF NOT EXISTS outbox ("
                        " entry_id BIGINT NOT NULL REFERENCES entries (id),"
@@ -222,7 +186,7 @@ bool PostgresStore::beginWrite(QString &error)
         rollback();
         return false;
     }
-    QSqlQuery lock(m_database);
+    QSqlQuery lock(database());
     if (lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey)))
         return true;
     const QSqlError why = lock.lastError();
@@ -239,21 +203,10 @@ bool PostgresStore::beginRead(QString &error)
     return exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), error);
 }
 
-void PostgresStore::endRead()
-{
-    QString ignored;
-    exec(QStringLiteral("COMMIT"), ignored);
-}
-
-bool PostgresStore::commit(QString &error)
-{
-    return exec(QStringLiteral("COMMIT"), error);
-}
-
 qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
                                  QString &error)
 {
-    PGconn *connection = libpqConnection(m_database);
+    PGconn *connection = libpqConnection(database());
     if (!connection) {
         error = tr("Qt's PostgreSQL driver gives no libpq connection");
         return 0;
@@ -314,7 +267,7 @@ qint64 PostgresStore::insertEntry(const ArchiveEntry &entry, const QByteArray &s
 
 bool PostgresStore::readSamples(qint64 id, char *into, qint64 size, QString &error)
 {
-    PGconn *connection = libpqConnection(m_database);
+    PGconn *connection = libpqConnection(database());
     if (!connection) {
         error = tr("Qt's PostgreSQL driver gives no libpq connection");
         return false;
@@ -342,12 +295,6 @@ bool PostgresStore::readSamples(qint64 id, char *into, qint64 size, QString &err
     if (size > 0)
         std::memcpy(into, PQgetvalue(result.get(), 0, 0), size_t(size));
     return true;
-}
-
-void PostgresStore::rollback()
-{
-    QString ignored;
-    exec(QStringLiteral("ROLLBACK"), ignored);
 }
 
 } // namespace orvandel::archive

@@ -25,11 +25,10 @@ public:
     static constexpr qint64 kWriteLockKey = 0x4f7276616e64656c;
 
     explicit PostgresStore(const QString &uri);
-    ~PostgresStore() override;
-    PostgresStore(const PostgresStore &) = delete;
-    PostgresStore &operator=(const PostgresStore &) = delete;
 
-    int open(QString &error) override;
+    // Creates nothing: the database must be there, and the archive makes
+    // its tables itself.
+    int openOrCreate(QString &error) override;
     int schemaVersion(QString &error) override;
     bool makeDurable(QString &error) override;
     bool setSchemaVersion(int version, QString &error) override;
@@ -38,13 +37,10 @@ public:
     // Waits for the lock for kLockTimeoutMs at most, or for the server's own
     // lock_timeout for this role or database when that is shorter.
     bool beginWrite(QString &error) override;
-    bool commit(QString &error) override;
-    void rollback() override;
     // REPEATABLE READ: its first statement's snapshot serves all the others,
     // those sent through libpq on the same connection too. READ COMMITTED,
     // the server's default, would take one for each.
     bool beginRead(QString &error) override;
-    void endRead() override;
     // The samples and the digest go as binary parameters through libpq on
     // Qt SQL's own connection, so inside its transaction: Qt's driver would
     // send them as escaped text twice their size, built and parsed again.
@@ -54,15 +50,10 @@ public:
     // have the server escape them as text and unescape them again.
     bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;
 
-    QSqlDatabase &database() override { return m_database; }
     QString location() const override;
 
 private:
-    bool exec(const QString &statement, QString &error);
-
     ServerAddress m_address;
-    QString m_connectionName;
-    QSqlDatabase m_database;
 };
 
 } // namespace orvandel::archive

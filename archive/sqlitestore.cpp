@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -21,12 +20,6 @@
 namespace orvandel::archive {
 
 namespace {
-
-QString uniqueConnectionName()
-{
-    static std::atomic<quint64> next{0};
-    return QStringLiteral("orvandel-archive-%1").arg(next.fetch_add(1));
-}
 
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteProtocol = 15;
@@ -57,37 +50,32 @@ bool writeInPlace(sqlite3 *connection, const char *column, qint64 id, QByteArray
     return written;
 }
 
+// Entry `id`'s samples, opened for reading; null with `error` set when they
+// cannot be.
+sqlite3_blob *openSamples(sqlite3 *connection, qint64 id, QString &error)
+{
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(connection, "main", "entries", "samples", id, 0, &blob) == SQLITE_OK)
+        return blob;
+    error = QString::fromUtf8(sqlite3_errmsg(connection));
+    sqlite3_blob_close(blob);
+    return nullptr;
+}
+
 } // namespace
 
 SqliteStore::SqliteStore(const QString &path)
-    : m_path(path), m_connectionName(uniqueConnectionName())
+    : Store(QStringLiteral("QSQLITE"), QStringLiteral("orvandel-archive")), m_path(path)
 {
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_database.setDatabaseName(path);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockTimeoutMs));
-}
-
-SqliteStore::~SqliteStore()
-{
-    m_database.close();
-    m_database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
-
-bool SqliteStore::exec(const QString &statement, QString &error)
-{
-    QSqlQuery query(m_database);
-    if (query.exec(statement))
-        return true;
-    error = queryErrorText(query.lastError());
-    return false;
+    database().setDatabaseName(path);
+    database().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockTimeoutMs));
 }
 
 bool SqliteStore::execWhileBusy(const QString &statement, QString &error)
 {
     const QDeadlineTimer deadline(kLockTimeoutMs);
     for (;;) {
-        QSqlQuery query(m_database);
+        QSqlQuery query(database());
         if (query.exec(statement))
             return true;
         const QSqlError failure = query.lastError();
@@ -99,9 +87,9 @@ bool SqliteStore::execWhileBusy(const QString &statement, QString &error)
     }
 }
 
-int SqliteStore::open(QString &error)
+int SqliteStore::openOrCreate(QString &error)
 {
-    if (!m_database.isValid()) {
+    if (!database().isValid()) {
         error = tr("Qt's SQLite driver is missing");
         return -1;
     }
@@ -114,15 +102,8 @@ int SqliteStore::open(QString &error)
         error = tr("cannot make the folder %1").arg(QDir::toNativeSeparators(file.absolutePath()));
         return -1;
     }
-    if (!m_database.open()) {
-        error = queryErrorText(m_database.lastError());
-        return -1;
-    }
-    // Reading the version is the first read: a file that is not SQLite fails here.
-    const int version = schemaVersion(error);
-    if (version < 0)
-        m_database.close();
-    return version;
+    // Reading the version is the first read: a file that is not SQLite fails there.
+    return openConnection(error);
 }
 
 int SqliteStore::schemaVersion(QString &error)
@@ -132,7 +113,7 @@ int SqliteStore::schemaVersion(QString &error)
     // "locking protocol" once its own retries run out, without waiting.
     const QDeadlineTimer deadline(kLockTimeoutMs);
     for (;;) {
-        QSqlQuery query(m_database);
+        QSqlQuery query(database());
         if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
             return query.value(0).toInt();
         const QSqlError failure = query.lastError();
@@ -199,13 +180,7 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
                        " downloaded_ms INTEGER NOT NULL,"
                        " program_version TEXT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS downloads_by_entry ON downloads (entry_id)"),
-    }, {
-        // Who downloaded; entries kept before are known to no desk.
-        QStringLiteral("ALTER TABLE entries ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE entries ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE downloads ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE downloads ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
-    }, {
+    }, whoDownloadedStep(), {
         // Downloads kept here while the server could not be reached.
         QStringLiteral("CREATE TABLE IF NOT EXISTS outbox ("
                        " entry_id INTEGER NOT NULL REFERENCES entries (id),"
@@ -262,14 +237,9 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
 bool SqliteStore::beginWrite(QString &error)
 {
     // A write of a long log may make a value longer than the file was.
-    if (sqlite3 *connection = connectionHandle(m_database))
+    if (sqlite3 *connection = connectionHandle(database()))
         sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, INT_MAX);
     return exec(QStringLiteral("BEGIN IMMEDIATE"), error);
-}
-
-bool SqliteStore::commit(QString &error)
-{
-    return exec(QStringLiteral("COMMIT"), error);
 }
 
 bool SqliteStore::checkpoint(QString &error)
@@ -279,15 +249,12 @@ bool SqliteStore::checkpoint(QString &error)
 
 bool SqliteStore::readSamples(qint64 id, char *into, qint64 size, QString &error)
 {
-    sqlite3 *connection = connectionHandle(m_database);
+    sqlite3 *connection = connectionHandle(database());
     if (!connection || size > INT_MAX)
         return Store::readSamples(id, into, size, error);
-    sqlite3_blob *blob = nullptr;
-    if (sqlite3_blob_open(connection, "main", "entries", "samples", id, 0, &blob) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-        sqlite3_blob_close(blob);
+    sqlite3_blob *blob = openSamples(connection, id, error);
+    if (!blob)
         return false;
-    }
     const int stored = sqlite3_blob_bytes(blob);
     bool read = stored == size;
     if (!read)
@@ -302,15 +269,12 @@ bool SqliteStore::readSamples(qint64 id, char *into, qint64 size, QString &error
 
 bool SqliteStore::compareSamples(qint64 id, QByteArrayView samples, bool &same, QString &error)
 {
-    sqlite3 *connection = connectionHandle(m_database);
+    sqlite3 *connection = connectionHandle(database());
     if (!connection || samples.size() > INT_MAX)
         return Store::compareSamples(id, samples, same, error);
-    sqlite3_blob *blob = nullptr;
-    if (sqlite3_blob_open(connection, "main", "entries", "samples", id, 0, &blob) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-        sqlite3_blob_close(blob);
+    sqlite3_blob *blob = openSamples(connection, id, error);
+    if (!blob)
         return false;
-    }
     constexpr int kPiece = 65536;
     std::vector<char> piece(kPiece);
     const int size = int(samples.size());
@@ -331,7 +295,7 @@ bool SqliteStore::compareSamples(qint64 id, QByteArrayView samples, bool &same, 
 qint64 SqliteStore::insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
                                QString &error)
 {
-    sqlite3 *connection = connectionHandle(m_database);
+    sqlite3 *connection = connectionHandle(database());
     if (!connection || samples.size() > INT_MAX)
         return Store::insertEntry(entry, samples, error);
     const qint64 id = insertRow(entry, QStringLiteral("zeroblob(?)"), qint64(samples.size()), error);
@@ -342,7 +306,7 @@ qint64 SqliteStore::insertEntry(const ArchiveEntry &entry, const QByteArray &sam
 
 bool SqliteStore::setDigest(qint64 id, const QByteArray &digest, QString &error)
 {
-    sqlite3 *connection = connectionHandle(m_database);
+    sqlite3 *connection = connectionHandle(database());
     if (!connection)
         return Store::setDigest(id, digest, error);
     return writeInPlace(connection, "hash", id, digest, error);
@@ -363,7 +327,7 @@ void SqliteStore::makeRoomFor(qint64 bytes)
 
 bool SqliteStore::hasMoved()
 {
-    sqlite3 *connection = connectionHandle(m_database);
+    sqlite3 *connection = connectionHandle(database());
     int moved = 0;
     return connection
             && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
@@ -377,7 +341,7 @@ qint64 SqliteStore::storedBytesAtMost()
 
 void SqliteStore::limitReadsToStoredBytes()
 {
-    sqlite3 *connection = connectionHandle(m_database);
+    sqlite3 *connection = connectionHandle(database());
     if (!connection)
         return;
     // SQLite refuses a limit of nothing as no limit at all.
@@ -405,12 +369,6 @@ void SqliteStore::noteFileState()
 bool SqliteStore::isFileAsNoted()
 {
     return m_noted && fileState() == m_noted;
-}
-
-void SqliteStore::rollback()
-{
-    QString ignored;
-    exec(QStringLiteral("ROLLBACK"), ignored);
 }
 
 } // namespace orvandel::archive

@@ -17,14 +17,10 @@ class SqliteStore final : public Store
     Q_DECLARE_TR_FUNCTIONS(SqliteStore)
 
 public:
-    // A connection of its own, named uniquely: Qt SQL's connections serve
-    // the thread that made them.
     explicit SqliteStore(const QString &path);
-    ~SqliteStore() override;
-    SqliteStore(const SqliteStore &) = delete;
-    SqliteStore &operator=(const SqliteStore &) = delete;
 
-    int open(QString &error) override;
+    // Makes the file, and the folder it is in, when missing.
+    int openOrCreate(QString &error) override;
     int schemaVersion(QString &error) override;
     bool makeDurable(QString &error) override;
     bool setSchemaVersion(int version, QString &error) override;
@@ -33,8 +29,6 @@ public:
     // BEGIN IMMEDIATE takes the write lock at once, so two writers queue (up
     // to the busy timeout) rather than one failing on its upgrade.
     bool beginWrite(QString &error) override;
-    bool commit(QString &error) override;
-    void rollback() override;
     // PASSIVE: copies what no reader still needs and waits for nobody.
     bool checkpoint(QString &error) override;
     // Zeros in the samples' place, which SQLite keeps as a mere count in the
@@ -65,11 +59,9 @@ public:
     // Through SQLite's own limit on a value's length, lifted by beginWrite.
     void limitReadsToStoredBytes() override;
 
-    QSqlDatabase &database() override { return m_database; }
     QString location() const override;
 
 private:
-    bool exec(const QString &statement, QString &error);
     // As exec, retrying for up to the busy timeout what SQLite refuses as
     // busy without consulting its own timeout.
     bool execWhileBusy(const QString &statement, QString &error);
@@ -88,8 +80,6 @@ private:
 
     QString m_path;
     std::optional<FileState> m_noted;
-    QString m_connectionName;
-    QSqlDatabase m_database;
     // SQLite's page cache, in KiB, as SQLite's own default.
     qint64 m_cacheKiB = 2000;
 };

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <cstring>
 
 namespace orvandel::archive {
@@ -14,6 +15,63 @@ QString queryErrorText(const QSqlError &error)
 {
     const QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
     return text.isEmpty() ? Store::tr("unknown database error") : text;
+}
+
+Store::Store(const QString &driver, const QString &connectionPrefix)
+{
+    static std::atomic<quint64> next{0};
+    m_connectionName = QStringLiteral("%1-%2").arg(connectionPrefix).arg(next.fetch_add(1));
+    m_database = QSqlDatabase::addDatabase(driver, m_connectionName);
+}
+
+Store::~Store()
+{
+    m_database.close();
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+int Store::openConnection(QString &error)
+{
+    if (!m_database.open()) {
+        error = queryErrorText(m_database.lastError());
+        return -1;
+    }
+    const int version = schemaVersion(error);
+    if (version < 0)
+        m_database.close();
+    return version;
+}
+
+bool Store::exec(const QString &statement, QString &error)
+{
+    QSqlQuery query(m_database);
+    if (query.exec(statement))
+        return true;
+    error = queryErrorText(query.lastError());
+    return false;
+}
+
+bool Store::commit(QString &error)
+{
+    return exec(QStringLiteral("COMMIT"), error);
+}
+
+void Store::rollback()
+{
+    QString ignored;
+    exec(QStringLiteral("ROLLBACK"), ignored);
+}
+
+QStringList Store::whoDownloadedStep()
+{
+    // Entries kept before are known to no desk.
+    return {
+        QStringLiteral("ALTER TABLE entries ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE entries ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE downloads ADD COLUMN workstation TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE downloads ADD COLUMN user_name TEXT NOT NULL DEFAULT ''"),
+    };
 }
 
 bool Store::checkpoint(QString &)
@@ -31,7 +89,8 @@ bool Store::beginRead(QString &error)
 
 void Store::endRead()
 {
-    database().commit();
+    QString ignored;
+    commit(ignored);
 }
 
 bool Store::readSamples(qint64 id, char *into, qint64 size, QString &error)

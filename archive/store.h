@@ -21,20 +21,26 @@ namespace orvandel::archive {
 // on every kind of archive.
 constexpr int kLockTimeoutMs = 30000;
 
-// Everything the archive does differently for one kind of database: opening
-// the connection, the durability settings, where the schema's version lives,
-// the column types and how a writing transaction begins. The archive's own
-// statements are written so that every store runs them alike.
+// The archive's connection to one kind of database. What every kind shares
+// (the connection itself, plain statements, ending a transaction, reading
+// and writing an entry through Qt SQL) lives here once; a store adds what
+// its kind does differently: opening, the durability settings, where the
+// schema's version lives, the column types, how a writing transaction
+// begins, and a faster way to the samples where it has one. The archive's
+// own statements are written so that every store runs them alike.
 class Store
 {
     Q_DECLARE_TR_FUNCTIONS(Store)
 
 public:
-    virtual ~Store() = default;
+    virtual ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
 
-    // Connects (making a local file and its folder when missing) and gives the
-    // schema version found, or -1 with `error` set. Writes nothing.
-    virtual int open(QString &error) = 0;
+    // Connects and gives the schema version found, or -1 with `error` set.
+    // A local store makes its file and the file's folder when missing; a
+    // server's database must be there already. Writes nothing else.
+    virtual int openOrCreate(QString &error) = 0;
     // The version as seen inside a write, where no other program can change it.
     virtual int schemaVersion(QString &error) = 0;
     // Settings that change the database, so only once it is known to be one
@@ -48,8 +54,8 @@ public:
     // A transaction that holds the archive's write lock from its start, so
     // writers queue rather than one of them failing part way.
     virtual bool beginWrite(QString &error) = 0;
-    virtual bool commit(QString &error) = 0;
-    virtual void rollback() = 0;
+    bool commit(QString &error);
+    void rollback();
     // A transaction whose reads all see the archive as it was at its first
     // one, whatever other programs write meanwhile; ended by endRead().
     virtual bool beginRead(QString &error);
@@ -103,16 +109,33 @@ public:
     // allocation that size. Nothing to do for a store that sends what it has.
     virtual void limitReadsToStoredBytes();
 
-    virtual QSqlDatabase &database() = 0;
+    QSqlDatabase &database() { return m_database; }
     // The location as the user may see it: never a password.
     virtual QString location() const = 0;
 
 protected:
+    // A connection of its own through Qt SQL's `driver`, named uniquely
+    // after `connectionPrefix`: Qt SQL's connections serve the thread that
+    // made them.
+    Store(const QString &driver, const QString &connectionPrefix);
+
+    // Opens the connection as set up and reads the schema's version; closed
+    // again, with -1 and `error` set, when either fails.
+    int openConnection(QString &error);
+    // A statement with no bound values: the store's own text, never outside input.
+    bool exec(const QString &statement, QString &error);
+    // The schema step that notes who downloaded (from version 1 to 2), the
+    // same on every store.
+    static QStringList whoDownloadedStep();
     // The insert every store shares, with the samples given by the SQL
     // expression `samplesValue` (one bound value, `bound`): the store's own
     // text, never outside input.
     qint64 insertRow(const ArchiveEntry &entry, const QString &samplesValue, const QVariant &bound,
                      QString &error);
+
+private:
+    QString m_connectionName;
+    QSqlDatabase m_database;
 };
 
 // The store for a location: a PostgreSQL URI ("postgresql://...") or a path

@@ -128,7 +128,7 @@ void BM_OpenArchived(benchmark::State &state)
     }
     for (auto _ : state) {
         archive::Archive archive(path);
-        const archive::Archive::Opened opened = archive.open(id);
+        const archive::Archive::Opened opened = archive.read(id);
         if (!opened.log || opened.log->size() != kLongLog)
             state.SkipWithError("the entry did not open");
         benchmark::DoNotOptimize(opened.log);

@@ -108,7 +108,7 @@ void openFrom(benchmark::State &state, const QString &location)
         return;
     }
     for (auto _ : state) {
-        const archive::Archive::Opened opened = archive.open(saved.id);
+        const archive::Archive::Opened opened = archive.read(saved.id);
         if (!opened.log || opened.log->size() != kLongLog)
             state.SkipWithError(qPrintable(opened.error));
     }

@@ -343,7 +343,7 @@ int ExportCommand::writeFromArchive(qint64 id)
     if (!archiveIsThere(location))
         return ExitCode::Failed;
     archive::Archive archive(location);
-    const archive::Archive::Opened opened = archive.open(id);
+    const archive::Archive::Opened opened = archive.read(id);
     if (!opened.log) {
         printToStandardError(opened.error);
         return ExitCode::Failed;

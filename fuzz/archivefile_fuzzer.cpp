@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!archive.isOpen() && listing.error != archive.error())
         fault("a closed archive lists without its error", listing.error);
     for (const ArchiveEntry &listed : listing.entries) {
-        const Archive::Opened opened = archive.open(listed.id);
+        const Archive::Opened opened = archive.read(listed.id);
         if (!opened.log) {
             if (opened.error.isEmpty())
                 fault("an entry refused without a reason", QString::number(listed.id));

@@ -171,7 +171,7 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     EXPECT_EQ(left, 1);
     archive::Archive archive(m_archivePath);
     ASSERT_EQ(archive.list().entries.size(), 1u);
-    EXPECT_TRUE(sameLog(*archive.open(archive.list().entries.front().id).log, first));
+    EXPECT_TRUE(sameLog(*archive.read(archive.list().entries.front().id).log, first));
 }
 
 TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
@@ -445,7 +445,7 @@ TEST_F(ServerArchiveShelfTest, AServerAwayKeepsTheDownloadHereToSendAndTheLogSta
     const std::vector<archive::Archive::Waiting> waiting = local.waiting(error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_EQ(waiting.size(), 1u);
-    const archive::Archive::Opened opened = local.open(waiting.front().entryId);
+    const archive::Archive::Opened opened = local.read(waiting.front().entryId);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(sameLog(*opened.log, shownLog(*window)));
 }

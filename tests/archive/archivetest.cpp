@@ -66,7 +66,7 @@ TEST_F(ArchiveTest, EntryReadsBackBitForBitWithEveryField)
 
     // Read back through another object, as the next start of the program would.
     Archive again(path());
-    const Archive::Opened opened = again.open(saved.id);
+    const Archive::Opened opened = again.read(saved.id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
     EXPECT_TRUE(std::signbit(opened.log->celsiusAt(0)));
@@ -90,7 +90,7 @@ TEST_F(ArchiveTest, EmptyLogIsKeptAsARecordOfNothing)
     Archive archive(path());
     const Archive::Saved saved = archive.save(sampleLog({}), QStringLiteral("1.0"), 1000);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
-    const Archive::Opened opened = archive.open(saved.id);
+    const Archive::Opened opened = archive.read(saved.id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(opened.log->isEmpty());
     EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
@@ -117,7 +117,7 @@ TEST_F(ArchiveTest, EntriesReachTheMainFileAfterTheSaveNeverLost)
     ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
     EXPECT_EQ(entriesInMainFile(), 0);
     // Kept all the same: another program opens it at once.
-    const Archive::Opened opened = Archive(path()).open(first.id);
+    const Archive::Opened opened = Archive(path()).read(first.id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_EQ(opened.log->size(), 5000);
 
@@ -179,7 +179,7 @@ TEST_F(ArchiveTest, SameRecordingTwiceIsOneEntryWithTwoDownloads)
     EXPECT_EQ(listing.entries.at(2).id, first.id);
     EXPECT_EQ(listing.entries.at(2).downloadedMsecsSinceEpoch, 1000);
     EXPECT_EQ(listing.entries.at(2).lastDownloadedMsecsSinceEpoch, 5000);
-    EXPECT_TRUE(archive.open(first.id).log);
+    EXPECT_TRUE(archive.read(first.id).log);
 
     RawDatabase raw(path());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE entry_id = ?"), {first.id})
@@ -197,8 +197,8 @@ TEST_F(ArchiveTest, RemovedEntriesAreGoneAndTheOthersStay)
     const Archive::Listing listing = archive.list();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries.front().id, b);
-    EXPECT_FALSE(archive.open(a).log);
-    EXPECT_EQ(archive.open(a).error, QStringLiteral("There is no archived download %1").arg(a));
+    EXPECT_FALSE(archive.read(a).log);
+    EXPECT_EQ(archive.read(a).error, QStringLiteral("There is no archived download %1").arg(a));
     RawDatabase raw(path());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 1);
 }
@@ -234,7 +234,7 @@ TEST_F(ArchiveTest, DamagedBytesOrFieldsAreDetected)
             ASSERT_TRUE(statement.contains(u'?') ? raw.exec(statement, {bytes}) : raw.exec(statement));
         }
         Archive archive(file);
-        const Archive::Opened opened = archive.open(id);
+        const Archive::Opened opened = archive.read(id);
         EXPECT_FALSE(opened.log);
         EXPECT_TRUE(opened.damaged);
         EXPECT_EQ(opened.error, QStringLiteral("The archived download %1 is damaged").arg(id));
@@ -300,7 +300,7 @@ TEST_F(ArchiveTest, SamplesLongerThanTheFileCanHoldAreDamagedUnread)
               kClaimedBytes);
 
     Archive archive(path());
-    const Archive::Opened opened = archive.open(id);
+    const Archive::Opened opened = archive.read(id);
     EXPECT_FALSE(opened.log);
     EXPECT_TRUE(opened.damaged) << opened.error.toStdString();
     EXPECT_EQ(opened.error, Archive::damagedText(id));
@@ -315,7 +315,7 @@ TEST_F(ArchiveTest, AnEntryNamingAnUnknownDigestIsNotShown)
     }
     ASSERT_TRUE(RawDatabase(path()).exec(QStringLiteral("UPDATE entries SET digest = 'md5'")));
     Archive archive(path());
-    const Archive::Opened opened = archive.open(id);
+    const Archive::Opened opened = archive.read(id);
     EXPECT_FALSE(opened.log);
     EXPECT_TRUE(opened.damaged);
     EXPECT_EQ(opened.error,
@@ -446,7 +446,7 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
 
     Archive archive(path(), {QStringLiteral("front-desk"), QStringLiteral("anna")});
     ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
-    const Archive::Opened opened = archive.open(7);
+    const Archive::Opened opened = archive.read(7);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
     EXPECT_TRUE(opened.entry.workstation.isEmpty());
@@ -467,8 +467,8 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
               kBlake2b256Digest);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT digest FROM entries WHERE id = ?"), {added.id}).toString(),
               kNewEntryDigest);
-    EXPECT_TRUE(archive.open(7).log);
-    EXPECT_TRUE(archive.open(added.id).log);
+    EXPECT_TRUE(archive.read(7).log);
+    EXPECT_TRUE(archive.read(added.id).log);
     const Archive::Listing listing = archive.list();
     ASSERT_EQ(listing.entries.size(), 2u) << listing.error.toStdString();
     EXPECT_EQ(listing.entries.at(0).id, added.id);
@@ -530,7 +530,7 @@ TEST_F(ArchiveTest, TwoProgramsSavingAtOnceBothSucceed)
     const Archive::Listing listing = archive.list();
     ASSERT_EQ(listing.entries.size(), size_t(2 * kEach));
     for (const ArchiveEntry &entry : listing.entries)
-        EXPECT_TRUE(archive.open(entry.id).log) << entry.id;
+        EXPECT_TRUE(archive.read(entry.id).log) << entry.id;
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_P(ArchiveBackendTest, EntryReadsBackBitForBitWithWhoDownloadedIt)
     }
     // Read back at another desk, as a colleague would.
     Archive again(location(), kColdRoom);
-    const Archive::Opened opened = again.open(id);
+    const Archive::Opened opened = again.read(id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(sameBits(opened.log->celsius(), celsius));
     EXPECT_EQ(opened.log->deviceAddress(), QStringLiteral("6A00000012345621"));
@@ -101,7 +101,7 @@ TEST_P(ArchiveBackendTest, EmptyLogIsKept)
     Archive archive(location());
     const Archive::Saved saved = archive.save(sampleLog({}), QStringLiteral("1.0"), 5);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
-    const Archive::Opened opened = archive.open(saved.id);
+    const Archive::Opened opened = archive.read(saved.id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_EQ(opened.log->size(), 0);
 }
@@ -174,7 +174,7 @@ TEST_P(ArchiveBackendTest, DamagedSampleByteIsDetected)
         ASSERT_TRUE(raw.exec(QStringLiteral("UPDATE entries SET samples = ? WHERE id = ?"),
                              {samples, saved.id}));
     }
-    const Archive::Opened opened = Archive(location()).open(saved.id);
+    const Archive::Opened opened = Archive(location()).read(saved.id);
     EXPECT_FALSE(opened.log);
     EXPECT_TRUE(opened.damaged);
 }
@@ -186,7 +186,7 @@ TEST_P(ArchiveBackendTest, AnEntryThatIsNoPlausibleLogIsRefusedNamingTheSample)
     const Archive::Saved saved = Archive(location()).save(
             sampleLog({20.0, std::numeric_limits<double>::quiet_NaN()}), QStringLiteral("1.0"), 1);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
-    const Archive::Opened opened = Archive(location()).open(saved.id);
+    const Archive::Opened opened = Archive(location()).read(saved.id);
     EXPECT_FALSE(opened.log);
     EXPECT_EQ(opened.error, QStringLiteral("The archived download %1 cannot be shown: sample 2 is not a "
                                            "finite temperature: nan").arg(saved.id));
@@ -223,8 +223,8 @@ TEST_P(ArchiveBackendTest, DamagedEntryOfTheSameRecordingDoesNotSwallowANewDownl
         EXPECT_FALSE(again.alreadyKept);
         EXPECT_NE(again.id, first.id);
         EXPECT_EQ(again.damagedIds, std::vector<qint64>{first.id});
-        EXPECT_TRUE(archive.open(first.id).damaged);
-        const Archive::Opened opened = archive.open(again.id);
+        EXPECT_TRUE(archive.read(first.id).damaged);
+        const Archive::Opened opened = archive.read(again.id);
         ASSERT_TRUE(opened.log) << opened.error.toStdString();
         EXPECT_TRUE(sameBits(opened.log->celsius(), {1.0, 2.0}));
 
@@ -303,7 +303,7 @@ TEST_P(ArchiveBackendTest, RefusedEntryIsSaidAndTheNextSaveGoesThrough)
     EXPECT_EQ(entry.workstation, abroad.workstation);
     EXPECT_EQ(entry.user, abroad.user);
     EXPECT_EQ(entry.programVersion, QStringLiteral("1.0 β"));
-    const Archive::Opened opened = archive.open(saved.id);
+    const Archive::Opened opened = archive.read(saved.id);
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_TRUE(sameBits(opened.log->celsius(), {3.0}));
     EXPECT_EQ(opened.entry.deviceAddress, device);
@@ -335,7 +335,7 @@ TEST_P(ArchiveBackendTest, FourWritersSavingAtOnceKeepEveryEntryOnce)
     const Archive::Listing listing = archive.list();
     ASSERT_EQ(listing.entries.size(), size_t(kWriters * kEach)) << listing.error.toStdString();
     for (const ArchiveEntry &entry : listing.entries) {
-        const Archive::Opened opened = archive.open(entry.id);
+        const Archive::Opened opened = archive.read(entry.id);
         ASSERT_TRUE(opened.log) << opened.error.toStdString();
         EXPECT_EQ(opened.log->size(), 2000);
     }

@@ -52,7 +52,7 @@ TEST(BackgroundKeeperTest, SavesInTurnAndReportsEachOnItsOwnThread)
 
     Archive archive(path);
     ASSERT_EQ(archive.list().entries.size(), 2u);
-    EXPECT_EQ(archive.open(outcomes[0].id).log->size(), 100000);
+    EXPECT_EQ(archive.read(outcomes[0].id).log->size(), 100000);
 }
 
 TEST(BackgroundKeeperTest, FailureIsReportedWithItsReason)

@@ -50,7 +50,7 @@ TEST(ArchiveCrashTest, WriterKilledAtRandomMomentsLeavesEveryEntryWhole)
         EXPECT_GE(qsizetype(listing.entries.size()), lastCount);
         lastCount = qsizetype(listing.entries.size());
         for (const ArchiveEntry &entry : listing.entries) {
-            const Archive::Opened opened = archive.open(entry.id);
+            const Archive::Opened opened = archive.read(entry.id);
             ASSERT_TRUE(opened.log) << opened.error.toStdString();
             EXPECT_EQ(opened.log->size(), 200000);
         }

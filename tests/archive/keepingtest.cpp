@@ -77,7 +77,7 @@ TEST_F(KeepingTest, ServerAwayKeepsTheDownloadLocallyWaitingToBeSent)
     ASSERT_EQ(waiting.size(), 1u) << error.toStdString();
     EXPECT_EQ(waiting.front().downloader.workstation, kDesk.workstation);
     EXPECT_EQ(waiting.front().server, QStringLiteral("postgresql://127.0.0.1:9/archive"));
-    ASSERT_TRUE(archive.open(saved.id).log);
+    ASSERT_TRUE(archive.read(saved.id).log);
 
     const Keeping::Sending sending = keeping.sendWaiting();
     EXPECT_EQ(sending.sent, 0);
@@ -137,7 +137,7 @@ TEST_F(KeepingTest, KeptOpenForManySavesSeesOtherWritersAndFollowsAMovedFile)
     {
         Archive archive(local());
         for (const auto &[id, k] : {std::pair{first.id, 1}, {second.id, 2}, {elsewhere.id, 3}}) {
-            const Archive::Opened opened = archive.open(id);
+            const Archive::Opened opened = archive.read(id);
             ASSERT_TRUE(opened.log) << opened.error.toStdString();
             EXPECT_TRUE(opened.log->celsius() == longLog(k).celsius()) << "entry " << id;
         }
@@ -189,7 +189,7 @@ void expectWholeAndOnly(const QString &path, const std::vector<int> &ks)
     ASSERT_EQ(listing.entries.size(), ks.size()) << listing.error.toStdString();
     std::vector<int> found;
     for (const ArchiveEntry &entry : listing.entries) {
-        const Archive::Opened opened = archive.open(entry.id);
+        const Archive::Opened opened = archive.read(entry.id);
         ASSERT_TRUE(opened.log) << opened.error.toStdString();
         const int k = int((opened.log->firstSampleSecsSinceEpoch() - 1'760'000'000) / 3600);
         EXPECT_TRUE(opened.log->celsius() == longLog(k, opened.log->size()).celsius()) << "k " << k;
@@ -296,7 +296,7 @@ TEST_F(KeepingTest, ServerStoppedThenBackGetsWhatWaitedOnce)
     const Archive::Listing listing = shared.list();
     ASSERT_EQ(listing.entries.size(), 4u) << listing.error.toStdString();
     for (const ArchiveEntry &entry : listing.entries) {
-        EXPECT_TRUE(shared.open(entry.id).log) << entry.id;
+        EXPECT_TRUE(shared.read(entry.id).log) << entry.id;
         EXPECT_EQ(entry.workstation, kDesk.workstation);
     }
     EXPECT_EQ(listing.entries.at(1).downloadedMsecsSinceEpoch, 2000);
@@ -408,7 +408,7 @@ TEST_F(KeepingTest, SenderKilledAtRandomMomentsNeverDuplicatesOrHalvesAnEntry)
     const Archive::Listing listing = shared.list();
     ASSERT_EQ(listing.entries.size(), size_t(kWaiting)) << listing.error.toStdString();
     for (const ArchiveEntry &entry : listing.entries) {
-        const Archive::Opened opened = shared.open(entry.id);
+        const Archive::Opened opened = shared.read(entry.id);
         ASSERT_TRUE(opened.log) << opened.error.toStdString();
         EXPECT_EQ(opened.log->size(), 100000);
     }

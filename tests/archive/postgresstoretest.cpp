@@ -60,7 +60,7 @@ TEST_F(PostgresStoreServerTest, WriteWaitsForTheLockAsLongAsALocalSaveOrLessWhen
                 "PGOPTIONS", c.sessionMs ? QByteArray("-c lock_timeout=") + c.sessionMs : QByteArray());
         PostgresStore store(m_location);
         QString error;
-        ASSERT_GE(store.open(error), 0) << error.toStdString();
+        ASSERT_GE(store.openOrCreate(error), 0) << error.toStdString();
         const QString before = lockTimeout(store);
         ASSERT_TRUE(store.beginWrite(error)) << error.toStdString();
         EXPECT_EQ(lockTimeout(store), c.duringWrite);
@@ -101,7 +101,7 @@ TEST_F(PostgresStoreServerTest, RowAndSamplesAreReadInOneSnapshot)
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
     PostgresStore store(m_location);
     QString error;
-    ASSERT_GE(store.open(error), 0) << error.toStdString();
+    ASSERT_GE(store.openOrCreate(error), 0) << error.toStdString();
     ASSERT_TRUE(store.beginRead(error)) << error.toStdString();
     QSqlQuery row(store.database());
     row.prepare(QStringLiteral("SELECT samples FROM entries WHERE id = ?"));

@@ -157,7 +157,7 @@ TEST(ServerAddressServerTest, HostileValuesArriveLiterallyAtTheStatedServer)
         PostgresStore store(server + QStringLiteral("?application_name=")
                             + QString::fromLatin1(QUrl::toPercentEncoding(name)));
         QString error;
-        ASSERT_GE(store.open(error), 0) << error.toStdString();
+        ASSERT_GE(store.openOrCreate(error), 0) << error.toStdString();
         QSqlQuery query(store.database());
         ASSERT_TRUE(query.exec(QStringLiteral("SELECT current_setting('application_name'), "
                                               "current_setting('port'), current_database()"))
@@ -172,7 +172,7 @@ TEST(ServerAddressServerTest, HostileValuesArriveLiterallyAtTheStatedServer)
     elsewhere.setPath(QStringLiteral("/no port=1"));
     PostgresStore store(elsewhere.toString(QUrl::FullyEncoded));
     QString error;
-    EXPECT_LT(store.open(error), 0);
+    EXPECT_LT(store.openOrCreate(error), 0);
     EXPECT_TRUE(error.contains(QStringLiteral("\"no port=1\" does not exist"))) << error.toStdString();
 }
 
