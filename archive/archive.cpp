@@ -134,7 +134,8 @@ QString Archive::upgrade()
             }
         }
     }
-    if (!m_store->protectRecords(reason) || !m_store->setSchemaVersion(kSchemaVersion, reason)
+    // Protected once every table is there, the version's own too.
+    if (!m_store->setSchemaVersion(kSchemaVersion, reason) || !m_store->protectRecords(reason)
         || !m_store->commit(reason)) {
         m_store->rollback();
         return failure(reason);
