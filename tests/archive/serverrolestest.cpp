@@ -120,7 +120,6 @@ protected:
     // Every table in the archive's schema, as the server lists them.
     QStringList tables() const
     {
-        QStringList names;
         RawDatabase admin(location(nullptr));
         const QString all = admin.value(QStringLiteral(
                 "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
