@@ -84,8 +84,7 @@ void Archive::openStore()
         m_error = failure(reason);
         return;
     }
-    if (version < kSchemaVersion)
-        m_error = upgrade();
+    m_error = version < kSchemaVersion ? upgrade() : protect();
     if (isOpen())
         m_store->noteFileState();
 }
@@ -135,11 +134,32 @@ QString Archive::upgrade()
             }
         }
     }
-    if (!m_store->setSchemaVersion(kSchemaVersion, reason) || !m_store->commit(reason)) {
+    // Protected once every table is there, the version's own too.
+    if (!m_store->setSchemaVersion(kSchemaVersion, reason) || !m_store->protectRecords(reason)
+        || !m_store->commit(reason)) {
         m_store->rollback();
         return failure(reason);
     }
     m_checkpointOwed = true;
+    return {};
+}
+
+// An archive of this format made before its owner protected it, or before
+// the group of its users existed, is protected as its owner opens it.
+QString Archive::protect()
+{
+    QString reason;
+    bool owed = false;
+    if (!m_store->protectionOwed(owed, reason))
+        return failure(reason);
+    if (!owed)
+        return {};
+    if (!m_store->beginWrite(reason))
+        return failure(reason);
+    if (!m_store->protectRecords(reason) || !m_store->commit(reason)) {
+        m_store->rollback();
+        return failure(reason);
+    }
     return {};
 }
 
@@ -364,14 +384,6 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
                 return fail(reason);
             return saved;
         }
-        QSqlQuery update(m_store->database());
-        update.prepare(QStringLiteral("UPDATE entries SET last_downloaded_ms = ? "
-                                      "WHERE id = ? AND last_downloaded_ms < ?"));
-        update.addBindValue(downloadedMsecsSinceEpoch);
-        update.addBindValue(saved.id);
-        update.addBindValue(downloadedMsecsSinceEpoch);
-        if (!update.exec())
-            return fail(queryErrorText(update.lastError()));
     } else {
         // A stand-in of the digest's length until the digest is done.
         entry.digest = QByteArray(kDigestBytes, '\0');
@@ -407,6 +419,10 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
                    download + QVariantList{*sendTo});
     if (!why.isEmpty())
         return fail(why);
+    // After the download it names is noted, which a server checks.
+    if (saved.alreadyKept
+        && !m_store->noteLastDownload(saved.id, downloadedMsecsSinceEpoch, reason))
+        return fail(reason);
     if (!m_store->commit(reason))
         return fail(reason);
     m_checkpointOwed = true;
@@ -550,17 +566,9 @@ QString Archive::remove(const std::vector<qint64> &ids)
     if (!m_store->beginWrite(reason))
         return failure(reason);
     for (const qint64 id : ids) {
-        for (const QString &statement : {QStringLiteral("DELETE FROM outbox WHERE entry_id = ?"),
-                                         QStringLiteral("DELETE FROM downloads WHERE entry_id = ?"),
-                                         QStringLiteral("DELETE FROM entries WHERE id = ?")}) {
-            QSqlQuery query(m_store->database());
-            query.prepare(statement);
-            query.addBindValue(id);
-            if (!query.exec()) {
-                const QString why = queryErrorText(query.lastError());
-                m_store->rollback();
-                return failure(why);
-            }
+        if (!m_store->removeEntry(id, reason)) {
+            m_store->rollback();
+            return failure(reason);
         }
     }
     if (!m_store->commit(reason)) {

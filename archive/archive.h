@@ -139,6 +139,7 @@ private:
     QString failure(const QString &reason) const;
     QString newerVersion(int version) const;
     QString upgrade();
+    QString protect();
     void readEntry(qint64 id, Opened &opened);
     bool isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error);
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,

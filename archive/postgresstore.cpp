@@ -1,5 +1,7 @@
 #include "postgresstore.h"
 
+#include "serverprotection.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -294,6 +296,104 @@ bool PostgresStore::readSamples(qint64 id, char *into, qint64 size, QString &err
     }
     if (size > 0)
         std::memcpy(into, PQgetvalue(result.get(), 0, 0), size_t(size));
+    return true;
+}
+
+bool PostgresStore::call(const QString &function, const QVariantList &values, QString &error)
+{
+    QStringList placeholders;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        placeholders.append(QStringLiteral("?"));
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT %1(%2)").arg(function, placeholders.join(QStringLiteral(", "))));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    error = queryErrorText(query.lastError());
+    return false;
+}
+
+bool PostgresStore::setDigest(qint64 id, const QByteArray &digest, QString &error)
+{
+    return call(QStringLiteral("orvandel_set_digest"), {id, digest}, error);
+}
+
+bool PostgresStore::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QString &error)
+{
+    return call(QStringLiteral("orvandel_note_download"), {id, downloadedMsecsSinceEpoch}, error);
+}
+
+bool PostgresStore::removeEntry(qint64 id, QString &error)
+{
+    return call(QStringLiteral("orvandel_delete_entry"), {id}, error);
+}
+
+bool PostgresStore::ownsTables(bool &owns, bool &groupExists, QString &error)
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral(
+            "SELECT COALESCE((SELECT pg_catalog.pg_get_userbyid(c.relowner) = current_user "
+            "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = current_schema() AND c.relname = 'entries'), false), "
+            "EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?)"));
+    query.addBindValue(QLatin1String(kMemberRole));
+    if (!query.exec() || !query.next()) {
+        error = queryErrorText(query.lastError());
+        return false;
+    }
+    owns = query.value(0).toBool();
+    groupExists = query.value(1).toBool();
+    return true;
+}
+
+bool PostgresStore::protectionOwed(bool &owed, QString &error)
+{
+    owed = false;
+    bool owns = false;
+    bool groupExists = false;
+    if (!ownsTables(owns, groupExists, error))
+        return false;
+    if (!owns)
+        return true;
+    // The grants are asked after only once the functions they name are there.
+    QStringList checks{protectionFunctionsExistExpression()};
+    if (groupExists)
+        checks.append(memberGrantsHeldExpression());
+    QSqlQuery query(database());
+    for (const QString &check : checks) {
+        if (!query.exec(QStringLiteral("SELECT ") + check) || !query.next()) {
+            error = queryErrorText(query.lastError());
+            return false;
+        }
+        if (!query.value(0).toBool()) {
+            owed = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool PostgresStore::protectRecords(QString &error)
+{
+    bool owns = false;
+    bool groupExists = false;
+    if (!ownsTables(owns, groupExists, error))
+        return false;
+    if (!owns)
+        return true;
+    QSqlQuery schema(database());
+    if (!schema.exec(QStringLiteral("SELECT quote_ident(current_schema())")) || !schema.next()) {
+        error = queryErrorText(schema.lastError());
+        return false;
+    }
+    QStringList statements = protectionFunctionStatements(schema.value(0).toString());
+    if (groupExists)
+        statements += memberGrantStatements();
+    for (const QString &statement : statements) {
+        if (!exec(statement, error))
+            return false;
+    }
     return true;
 }
 

@@ -49,10 +49,28 @@ public:
     // The samples read back in binary form the same way: Qt's driver would
     // have the server escape them as text and unescape them again.
     bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;
+    // Changes to kept rows go through the owner's functions
+    // (serverprotection.h), which the group of the archive's users may call
+    // and whose checks hold for the owner too.
+    bool setDigest(qint64 id, const QByteArray &digest, QString &error) override;
+    bool noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QString &error) override;
+    bool removeEntry(qint64 id, QString &error) override;
+    // Owed where the connection's role owns the tables and a function is
+    // missing, or the group exists and lacks a grant. Made only by that
+    // role: another's functions would run with its rights. Without the
+    // group, the functions are made and the owner alone may call them.
+    bool protectionOwed(bool &owed, QString &error) override;
+    bool protectRecords(QString &error) override;
 
     QString location() const override;
 
 private:
+    // Calls one of the owner's functions with `values`.
+    bool call(const QString &function, const QVariantList &values, QString &error);
+    // Whether this connection's role owns the tables, and whether the
+    // group of the archive's users exists.
+    bool ownsTables(bool &owns, bool &groupExists, QString &error);
+
     ServerAddress m_address;
 };
 

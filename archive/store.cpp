@@ -131,6 +131,47 @@ bool Store::setDigest(qint64 id, const QByteArray &digest, QString &error)
     return true;
 }
 
+bool Store::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QString &error)
+{
+    QSqlQuery update(database());
+    update.prepare(QStringLiteral("UPDATE entries SET last_downloaded_ms = ? "
+                                  "WHERE id = ? AND last_downloaded_ms < ?"));
+    update.addBindValue(downloadedMsecsSinceEpoch);
+    update.addBindValue(id);
+    update.addBindValue(downloadedMsecsSinceEpoch);
+    if (update.exec())
+        return true;
+    error = queryErrorText(update.lastError());
+    return false;
+}
+
+bool Store::removeEntry(qint64 id, QString &error)
+{
+    for (const QString &statement : {QStringLiteral("DELETE FROM outbox WHERE entry_id = ?"),
+                                     QStringLiteral("DELETE FROM downloads WHERE entry_id = ?"),
+                                     QStringLiteral("DELETE FROM entries WHERE id = ?")}) {
+        QSqlQuery query(database());
+        query.prepare(statement);
+        query.addBindValue(id);
+        if (!query.exec()) {
+            error = queryErrorText(query.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Store::protectionOwed(bool &owed, QString &)
+{
+    owed = false;
+    return true;
+}
+
+bool Store::protectRecords(QString &)
+{
+    return true;
+}
+
 void Store::makeRoomFor(qint64) {}
 
 qint64 Store::storedBytesAtMost()

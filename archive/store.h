@@ -82,6 +82,19 @@ public:
     // placeholder of the same length it was inserted with. Through SQL here;
     // a store that would rewrite the whole row for it writes the bytes alone.
     virtual bool setDigest(qint64 id, const QByteArray &digest, QString &error);
+    // Moves entry `id`'s last download on to `downloadedMsecsSinceEpoch`
+    // when that is later, inside the write, once that download is noted.
+    virtual bool noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QString &error);
+    // Deletes entry `id` and all that is noted of it, inside the write;
+    // nothing when there is none.
+    virtual bool removeEntry(qint64 id, QString &error);
+    // Sets `owed` to whether this connection should make or renew what
+    // protects the archive's rows from the people who use it (a server's
+    // roles and privileges): never for a store without roles.
+    virtual bool protectionOwed(bool &owed, QString &error);
+    // Makes it, inside the write, where this connection may; nothing for a
+    // store without roles.
+    virtual bool protectRecords(QString &error);
     // Lets the next writes hold `bytes` of samples in memory until their
     // commit, so each of their pages is written once; the memory stays for
     // the writes after. Nothing to do for a store without a page cache of

@@ -1,0 +1,148 @@
+#include "serverprotection.h"
+
+#include <QLatin1String>
+
+namespace orvandel::archive {
+
+namespace {
+
+struct MemberGrant
+{
+    // TABLE, SEQUENCE or FUNCTION, as GRANT names them.
+    const char *kind;
+    const char *object;
+    // Each one the group is given, and the only ones: never UPDATE,
+    // DELETE or TRUNCATE on a table, never UPDATE (setval) on a sequence.
+    QLatin1String privileges[2];
+};
+
+// Every table of the archive has its line here; a table added later adds
+// one. The group reads everything and adds entries and their downloads;
+// the outbox on a server is only ever read (downloads wait in a local
+// archive, never in a server's).
+constexpr MemberGrant kMemberGrants[] = {
+    {"TABLE", "orvandel_schema_version", {QLatin1String("SELECT")}},
+    {"TABLE", "entries", {QLatin1String("SELECT"), QLatin1String("INSERT")}},
+    {"SEQUENCE", "entries_id_seq", {QLatin1String("USAGE")}},
+    {"TABLE", "downloads", {QLatin1String("SELECT"), QLatin1String("INSERT")}},
+    {"TABLE", "outbox", {QLatin1String("SELECT")}},
+    {"FUNCTION", "orvandel_set_digest(bigint, bytea)", {QLatin1String("EXECUTE")}},
+    {"FUNCTION", "orvandel_note_download(bigint, bigint)", {QLatin1String("EXECUTE")}},
+    {"FUNCTION", "orvandel_delete_entry(bigint)", {QLatin1String("EXECUTE")}},
+};
+
+QString objectName(const MemberGrant &grant)
+{
+    return QLatin1String(grant.object);
+}
+
+} // namespace
+
+QStringList protectionFunctionStatements(const QString &quotedSchema)
+{
+    // SECURITY DEFINER: they run as their owner, the one role that may
+    // change the rows; the fixed search_path keeps a caller's own objects
+    // from standing in for the archive's.
+    const QString header = QStringLiteral(" RETURNS VOID LANGUAGE plpgsql SECURITY DEFINER "
+                                          "SET search_path = %1, pg_temp AS $body$ ")
+                                   .arg(quotedSchema);
+    QStringList statements{
+        // An entry is inserted with a placeholder of its digest's length
+        // and its digest written before the commit: only that, on a row this
+        // very transaction inserted. A kept entry's digest never changes.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_set_digest(wanted_id BIGINT, "
+                       "new_hash BYTEA)")
+                + header
+                + QStringLiteral(
+                        "BEGIN "
+                        "IF wanted_id IS NULL OR new_hash IS NULL OR length(new_hash) = 0 THEN "
+                        "RAISE EXCEPTION 'a digest needs an entry and its bytes'; END IF; "
+                        "UPDATE entries SET hash = new_hash WHERE id = wanted_id "
+                        "AND xmin::text::bigint = txid_current() % 4294967296 "
+                        "AND hash = decode(repeat('00', length(new_hash)), 'hex'); "
+                        "IF NOT FOUND THEN RAISE EXCEPTION "
+                        "'entry % is not one this transaction added awaiting its digest', "
+                        "wanted_id; END IF; "
+                        "END $body$"),
+        // The same recording downloaded again: its last download moves on
+        // to one the downloads table holds, never back.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_note_download(wanted_id BIGINT, "
+                       "noted_ms BIGINT)")
+                + header
+                + QStringLiteral(
+                        "BEGIN "
+                        "IF NOT EXISTS (SELECT 1 FROM downloads WHERE entry_id = wanted_id "
+                        "AND downloaded_ms = noted_ms) THEN RAISE EXCEPTION "
+                        "'entry % has no download noted at %', wanted_id, noted_ms; END IF; "
+                        "UPDATE entries SET last_downloaded_ms = noted_ms "
+                        "WHERE id = wanted_id AND last_downloaded_ms < noted_ms; "
+                        "END $body$"),
+        // An entry with everything noted of it. Once the archive keeps
+        // signatures, no entry is deleted until this function can tell a
+        // signed one from another.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_delete_entry(wanted_id BIGINT)")
+                + header
+                + QStringLiteral(
+                        "BEGIN "
+                        "IF wanted_id IS NULL THEN RAISE EXCEPTION 'no entry was named'; END IF; "
+                        "IF to_regclass('signatures') IS NOT NULL THEN RAISE EXCEPTION "
+                        "'entry % was not deleted: this version cannot tell whether it is signed', "
+                        "wanted_id; END IF; "
+                        "DELETE FROM outbox WHERE entry_id = wanted_id; "
+                        "DELETE FROM downloads WHERE entry_id = wanted_id; "
+                        "DELETE FROM entries WHERE id = wanted_id; "
+                        "END $body$"),
+    };
+    // Anyone may call a new function until told otherwise.
+    for (const MemberGrant &grant : kMemberGrants) {
+        if (qstrcmp(grant.kind, "FUNCTION") == 0)
+            statements.append(QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC")
+                                      .arg(objectName(grant)));
+    }
+    return statements;
+}
+
+QStringList memberGrantStatements()
+{
+    QStringList statements;
+    for (const MemberGrant &grant : kMemberGrants) {
+        QStringList privileges;
+        for (const QLatin1String privilege : grant.privileges) {
+            if (!privilege.isEmpty())
+                privileges.append(privilege);
+        }
+        statements.append(QStringLiteral("GRANT %1 ON %2 %3 TO %4")
+                                  .arg(privileges.join(QStringLiteral(", ")),
+                                       QLatin1String(grant.kind), objectName(grant),
+                                       QLatin1String(kMemberRole)));
+    }
+    return statements;
+}
+
+QString memberGrantsHeldExpression()
+{
+    // One privilege at a time: given several, the server says whether any is held.
+    QStringList held;
+    for (const MemberGrant &grant : kMemberGrants) {
+        for (const QLatin1String privilege : grant.privileges) {
+            if (privilege.isEmpty())
+                continue;
+            held.append(QStringLiteral("has_%1_privilege('%2', '%3', '%4')")
+                                .arg(QString::fromLatin1(grant.kind).toLower(),
+                                     QLatin1String(kMemberRole), objectName(grant), privilege));
+        }
+    }
+    return held.join(QStringLiteral(" AND "));
+}
+
+QString protectionFunctionsExistExpression()
+{
+    QStringList exist;
+    for (const MemberGrant &grant : kMemberGrants) {
+        if (qstrcmp(grant.kind, "FUNCTION") == 0)
+            exist.append(QStringLiteral("to_regprocedure('%1') IS NOT NULL").arg(objectName(grant)));
+    }
+    return exist.join(QStringLiteral(" AND "));
+}
+
+} // namespace orvandel::archive
