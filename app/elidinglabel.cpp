@@ -15,7 +15,20 @@ QRect ElidingLabel::textRect() const
 
 QString ElidingLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width());
+    const int width = textRect().width();
+    const QString whole = fontMetrics().elidedText(text(), Qt::ElideRight, width);
+    if (whole == text() || m_shortText.isEmpty() || m_shortTextOf != text())
+        return whole;
+    return fontMetrics().elidedText(m_shortText, Qt::ElideRight, width);
+}
+
+void ElidingLabel::setShortText(const QString &shortText)
+{
+    if (shortText == m_shortText && text() == m_shortTextOf)
+        return;
+    m_shortText = shortText;
+    m_shortTextOf = text();
+    update();
 }
 
 QSize ElidingLabel::minimumSizeHint() const

@@ -66,8 +66,9 @@ public:
 // A panel has no accessible name of its own: its text is its name, so a
 // screen reader speaks the value and hears of every change to it. The
 // description says what the value is.
-QLabel *statusPanel(QLabel *panel, const QString &objectName, const QString &accessibleDescription,
-                    const TwipsScale &twips)
+template <typename Label>
+Label *statusPanel(Label *panel, const QString &objectName, const QString &accessibleDescription,
+                   const TwipsScale &twips)
 {
     panel->setObjectName(objectName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -460,7 +461,7 @@ void MainWindow::showRunProgress()
         return;
     const RunStatus::View view =
         m_runStatus.update(progress, m_run->control().isCancelRequested(), now);
-    setStatusText(view.text);
+    setStatusText(view.text, view.shortText);
     if (m_progressBar->maximum() != view.maximum)
         m_progressBar->setRange(0, view.maximum);
     m_progressBar->setValue(view.value);
@@ -552,12 +553,13 @@ void MainWindow::endRunAtExit()
     m_progressPoll->stop();
 }
 
-void MainWindow::setStatusText(const QString &text)
+void MainWindow::setStatusText(const QString &text, const QString &shortText)
 {
     // Screen readers read the panel by its name, which follows its text.
     m_statusPanel->setText(text);
+    m_statusPanel->setShortText(shortText);
     m_statusPanel->setAccessibleName(text);
-    // In a narrow window the panel may show only the start of the text.
+    // In a narrow window the panel may show only part of the text.
     m_statusPanel->setToolTip(text);
 }
 

@@ -30,6 +30,7 @@ class BackgroundCopy;
 class ArchiveShelf;
 class BackgroundDownload;
 class ChartWindow;
+class ElidingLabel;
 class ExportRun;
 class OpenFileRun;
 class ReportRun;
@@ -102,7 +103,8 @@ private:
     void abandonDownload();
     void showRunMessage(const QString &text);
     void answerRunMessage();
-    void setStatusText(const QString &text);
+    // `shortText`: what the panel shows when `text` does not fit it.
+    void setStatusText(const QString &text, const QString &shortText = QString());
     void copySelection();
     void exportLog();
     void showSample(qsizetype index);
@@ -118,7 +120,7 @@ private:
     TemperatureTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_getTemperatureLog = nullptr;
-    QLabel *m_statusPanel = nullptr;
+    ElidingLabel *m_statusPanel = nullptr;
     QLabel *m_datePanel = nullptr;
     QLabel *m_timePanel = nullptr;
     StatusClock *m_clock = nullptr;

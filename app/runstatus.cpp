@@ -39,11 +39,13 @@ RunStatus::View RunStatus::update(const download::RunProgress &progress, bool ca
         view.text = tr("Stopping once the device answers…");
     else if (nowMillis - m_lastAnswerMillis >= kQuietMillis)
         view.text = tr("Waiting for the device to answer…");
-    else if (progress.stage == download::RunStage::ReadingSamples && !view.barText.isEmpty())
+    else if (progress.stage == download::RunStage::ReadingSamples && !view.barText.isEmpty()) {
         // The count in the panel's words too: a screen reader reads the
-        // status, not what the bar paints.
+        // status, not what the bar paints. A narrow panel shows the count
+        // alone rather than the words before it.
         view.text = tr("Reading samples: %1").arg(view.barText);
-    else
+        view.shortText = view.barText;
+    } else
         view.text = download::StageTexts::stage(progress.stage);
     return view;
 }

@@ -29,6 +29,9 @@ public:
         int value = 0;
         // What the bar says in it: how many samples are read, once that is known.
         QString barText;
+        // What the status panel shows when `text` does not fit it: the part
+        // that must not be lost, or nothing.
+        QString shortText;
 
         friend bool operator==(const View &, const View &) = default;
     };

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace orvandel::report {
 
@@ -151,9 +152,16 @@ struct AppendixLayout final
     int columns = 1;
 };
 
-AppendixLayout appendixLayout(const PageLayout &page, const log::TemperatureLog &log,
-                              const stats::Limits &limits, const QLocale &locale,
-                              const QStringList &headers, const QStringList &marks)
+// Samples measured between two looks for a cancel request, as the other
+// writers look between pieces of rows.
+constexpr qsizetype kSamplesBetweenChecks = 4096;
+
+// None when a cancel request came while the samples were measured: a long
+// log takes seconds to measure before the first page can be laid out.
+std::optional<AppendixLayout> appendixLayout(const PageLayout &page, const log::TemperatureLog &log,
+                                             const stats::Limits &limits, const QLocale &locale,
+                                             const QStringList &headers, const QStringList &marks,
+                                             const exporting::WriteControl *control)
 {
     const QFont &font = page.small();
     const QFont &bold = page.smallBold();
@@ -169,6 +177,8 @@ AppendixLayout appendixLayout(const PageLayout &page, const log::TemperatureLog 
     qsizetype longestAt = 0;
     bool anyRepeated = false;
     for (qsizetype i = 0; i < log.size(); ++i) {
+        if (control && (i + 1) % kSamplesBetweenChecks == 0 && control->isCancelRequested())
+            return std::nullopt;
         const qsizetype characters = texts.celsius(i).characters;
         if (characters > longest) {
             longest = characters;
@@ -280,6 +290,13 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
                                                                  .paintRectPixels(kResolution)
                                                                  .topLeft())));
 
+    const auto stopForCancel = [&] {
+        control->stopForCancel();
+        painter.end();
+        file.cancelWriting();
+        return QString();
+    };
+
     // Every page's place is known before the first is drawn, so each can say
     // how many there are.
     const double chartHeight = page.area().height() * 0.4;
@@ -292,9 +309,12 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     const QStringList appendixHeaders = {log::timeColumnTitle(), tr("°C"), tr("Limit")};
     const QStringList marks = {tr("above"), tr("below")};
     const bool withAppendix = m_settings.withSamples && !log.isEmpty();
-    const AppendixLayout appendix = withAppendix
-            ? appendixLayout(page, log, limits, locale, appendixHeaders, marks)
-            : AppendixLayout();
+    const std::optional<AppendixLayout> measured =
+            withAppendix ? appendixLayout(page, log, limits, locale, appendixHeaders, marks, control)
+                         : AppendixLayout();
+    if (!measured)
+        return stopForCancel();
+    const AppendixLayout &appendix = *measured;
     // Under the appendix's heading, a line of column headings.
     const double appendixLine = page.lineOf(page.small());
     const qsizetype appendixRows = std::max<qsizetype>(
@@ -321,12 +341,6 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
         }
         page.moveTo(page.area().top());
         return true;
-    };
-    const auto stopForCancel = [&] {
-        control->stopForCancel();
-        painter.end();
-        file.cancelWriting();
-        return QString();
     };
 
     page.moveTo(page.area().top());

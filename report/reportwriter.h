@@ -38,7 +38,8 @@ public:
     // Writes the report to `path` whole, or leaves the file as it was. Empty
     // on success or when stopped by a cancel request, else what failed, with
     // the path. `control`, when given, counts pages as its rows and is asked
-    // for a cancel request after each page.
+    // for a cancel request after each page, and every few thousand samples
+    // while the appendix's columns are measured before the first.
     QString write(const QString &path, exporting::WriteControl *control = nullptr) const;
 
     // Letter where the user's country uses it, A4 elsewhere.

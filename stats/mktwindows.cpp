@@ -14,35 +14,38 @@ namespace orvandel::stats {
 
 namespace {
 
-// The day's window and the month's side by side, slid by the same
+// The day's window and the month's side by side, worked by the same
 // instructions.
 using Pair = double __attribute__((vector_size(16)));
 
-// The two windows' sums of factors slid by one sample: the entering factor
-// less the leaving one, then that difference added, with what both roundings
-// took away (Knuth's two-sum, exact and without a branch) added up apart. The
-// sum plus what was kept is the exact sum but for rounding of order ε² times
-// the factors, so millions of slides, and a factor a million times the others
-// entering and leaving, leave it as if it were added afresh. The one addition
-// a slide waits on is the sum's own.
-struct WindowSums
+// The sum of the factors of the samples so far, as the double nearest it and
+// what rounding took away from it (Knuth's two-sum, exact and without a
+// branch): together exact but for rounding of order ε² times the sum at each
+// sample. A window's sum is the difference of the running sums at its two
+// ends, so the millions of samples before it, and a factor a million times
+// the others among them, leave it as if it were added afresh. The one
+// addition a sample waits on is the sum's own.
+struct RunningSum
 {
-    Pair sum = {0, 0};
-    Pair lost = {0, 0};
+    double sum = 0;
+    double lost = 0;
 
-    void slide(Pair entering, Pair leaving)
+    void add(double factor)
     {
-        const Pair change = entering - leaving;
-        const Pair leavingPart = change - entering;
-        const Pair changeLost = (entering - (change - leavingPart)) - (leaving + leavingPart);
-        const Pair total = sum + change;
-        const Pair changePart = total - sum;
-        const Pair totalLost = (sum - (total - changePart)) + (change - changePart);
+        const double total = sum + factor;
+        const double factorPart = total - sum;
+        lost += (sum - (total - factorPart)) + (factor - factorPart);
         sum = total;
-        lost += changeLost + totalLost;
     }
-    Pair value() const { return sum + lost; }
+    Pair value() const { return Pair{sum, lost}; }
 };
+
+// The sum of the samples between two running sums.
+double windowSum(Pair end, Pair start)
+{
+    const Pair difference = end - start;
+    return difference[0] + difference[1];
+}
 
 // The window of the highest sum so far, the first of equals.
 struct Highest
@@ -95,8 +98,44 @@ private:
     std::array<Entry, size_t(1) << kBits> m_entries;
 };
 
-// Samples whose factors are worked out before they slide the windows.
-constexpr qsizetype kChunk = 4096;
+// Both windows moved over the `length` samples from sample `end` on, once the
+// ring is full: slot k % ring size holds the running sum of the first k
+// samples, so the sum a new one replaces is where the month's window starts,
+// and the day's starts `dayCount` slots before the new one. The day's window
+// and the month's are worked side by side, one pair of subtractions and one
+// addition a sample beside the running sum's own.
+Q_NEVER_INLINE void slideAroundRing(const double *celsius, qsizetype length, qsizetype end,
+                                    FactorCache &cache, std::vector<Pair> &ring, qsizetype dayCount,
+                                    RunningSum &running, Highest &day, Highest &month)
+{
+    const qsizetype ringSize = qsizetype(ring.size());
+    Pair *const kept = ring.data();
+    qsizetype place = (end + 1) % ringSize;
+    qsizetype dayPlace = (end + 1 - dayCount) % ringSize;
+    RunningSum sum = running;
+    Pair highest = {day.sum, month.sum};
+    for (qsizetype k = 0; k < length; ++k) {
+        sum.add(cache.factor(celsius[k]));
+        const Pair now = sum.value();
+        const Pair dayDifference = now - kept[dayPlace];
+        const Pair monthDifference = now - kept[place];
+        kept[place] = now;
+        const Pair value = Pair{dayDifference[0], monthDifference[0]}
+                + Pair{dayDifference[1], monthDifference[1]};
+        const auto higher = value > highest;
+        if (Q_UNLIKELY((higher[0] | higher[1]) != 0)) {
+            const qsizetype sampleEnd = end + k + 1;
+            day.consider(value[0], sampleEnd - dayCount);
+            month.consider(value[1], sampleEnd - ringSize);
+            highest = Pair{day.sum, month.sum};
+        }
+        if (++place == ringSize)
+            place = 0;
+        if (++dayPlace == ringSize)
+            dayPlace = 0;
+    }
+    running = sum;
+}
 
 } // namespace
 
@@ -113,60 +152,34 @@ HighestMkt highestMkt(const log::TemperatureLog &log)
         return {};
     const qsizetype dayCount = samplesInWindow(kMktDaySecs, interval);
     const qsizetype monthCount = samplesInWindow(kMktMonthSecs, interval);
-    // The factors of the last month's samples, or of all of a shorter log.
+    // The running sums at the ends of the last month's samples, or of all of
+    // a shorter log, the first slot holding the empty sum until the ring is
+    // full.
     const qsizetype ringSize = std::min(n, monthCount);
-    std::vector<double> ring(static_cast<size_t>(ringSize));
+    std::vector<Pair> ring(static_cast<size_t>(ringSize), Pair{0, 0});
     const auto cache = std::make_unique<FactorCache>();
     const double *celsius = log.celsius().data();
-    WindowSums sums;
+    RunningSum running;
     Highest day;
     Highest month;
 
-    // The factors a chunk at a time, so the loop that slides calls nothing
-    // and its sums stay in registers.
-    std::array<double, kChunk> factors;
-    qsizetype at = 0;
-    for (qsizetype chunk = 0; chunk < n; chunk += kChunk) {
-        const qsizetype length = std::min(kChunk, n - chunk);
-        for (qsizetype k = 0; k < length; ++k)
-            factors[size_t(k)] = cache->factor(celsius[chunk + k]);
-        qsizetype k = 0;
-        // Filling the ring: the day's window slides once it is full, the
-        // month's only fills.
-        for (; k < length && chunk + k < ringSize; ++k) {
-            const qsizetype i = chunk + k;
-            const double factor = factors[size_t(k)];
-            ring[size_t(i)] = factor;
-            sums.slide(Pair{factor, factor},
-                       Pair{i >= dayCount ? ring[size_t(i - dayCount)] : 0.0, 0.0});
-            const Pair value = sums.value();
-            if (i + 1 >= dayCount)
-                day.consider(value[0], i + 1 - dayCount);
-            if (i + 1 == monthCount)
-                month.consider(value[1], 0);
-        }
-        // Around the ring, which now holds a month: the month's leaving
-        // factor is the one the entering one replaces, the day's lies a day
-        // before it.
-        Pair highest = {day.sum, month.sum};
-        for (; k < length; ++k) {
-            const qsizetype i = chunk + k;
-            const double factor = factors[size_t(k)];
-            const double dayLeaving = ring[size_t(at >= dayCount ? at - dayCount : at - dayCount + ringSize)];
-            const double monthLeaving = ring[size_t(at)];
-            ring[size_t(at)] = factor;
-            sums.slide(Pair{factor, factor}, Pair{dayLeaving, monthLeaving});
-            const Pair value = sums.value();
-            const auto higher = value > highest;
-            if (higher[0] || higher[1]) {
-                day.consider(value[0], i + 1 - dayCount);
-                month.consider(value[1], i + 1 - monthCount);
-                highest = Pair{day.sum, month.sum};
-            }
-            if (++at == ringSize)
-                at = 0;
-        }
+    // Until the ring holds a month: the day's window slides once it is full,
+    // the month's only fills.
+    for (qsizetype end = 1; end < ringSize; ++end) {
+        running.add(cache->factor(celsius[end - 1]));
+        ring[size_t(end)] = running.value();
+        if (end >= dayCount)
+            day.consider(windowSum(running.value(), ring[size_t(end - dayCount)]), end - dayCount);
     }
+    // The last sample of a log shorter than a month, or the month's first
+    // window.
+    running.add(cache->factor(celsius[ringSize - 1]));
+    const Pair full = running.value();
+    day.consider(windowSum(full, ring[size_t(ringSize - dayCount)]), ringSize - dayCount);
+    if (ringSize == monthCount)
+        month.consider(windowSum(full, ring[0]), 0);
+    ring[0] = full;
+    slideAroundRing(celsius + ringSize, n - ringSize, ringSize, *cache, ring, dayCount, running, day, month);
     return {day.window(dayCount), month.window(monthCount)};
 }
 

@@ -34,10 +34,10 @@ inline constexpr qint64 kMktMonthSecs = 30 * kMktDaySecs;
 // it, so their intervals cover it.
 qsizetype samplesInWindow(qint64 windowSecs, qint64 intervalSecs);
 
-// One pass over the log: each sample's Arrhenius factor is worked out once and
-// kept while it lies within the longer window, and each window's compensated
-// sum slides by adding the sample that enters and taking away the one that
-// leaves.
+// One pass over the log: each sample's Arrhenius factor is added to a
+// compensated running sum, the running sums of the last 30 days are kept, and
+// each window's sum is the present running sum less the one where the window
+// starts.
 HighestMkt highestMkt(const log::TemperatureLog &log);
 
 } // namespace orvandel::stats

@@ -149,6 +149,13 @@ TEST_F(BackgroundRunTest, TheWindowShowsProgressAndTheOldLogWhileTheDeviceIsSlow
     EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(panel))
                   ->text(QAccessible::Name),
               status(*window));
+    // At the window's first size the panel is too narrow for the whole
+    // text: it shows the count rather than the words before it, and its tool
+    // tip says the whole.
+    const QString shown = child<ElidingLabel>(*window, "statusPanel")->shownText();
+    EXPECT_NE(shown, status(*window));
+    EXPECT_TRUE(shown.contains(QStringLiteral("1,023 of 2,048"))) << shown.toStdString();
+    EXPECT_EQ(panel->toolTip(), status(*window));
     // The table still shows the last log, and no second run can start.
     EXPECT_EQ(rows(*window), 3);
     EXPECT_FALSE(getLog->isEnabled());

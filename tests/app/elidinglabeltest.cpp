@@ -33,5 +33,38 @@ TEST(ElidingLabel, ShowsItsTextWholeOrItsStartEndingInAnEllipsis)
     EXPECT_LT(label.minimumSizeHint().width(), 30);
 }
 
+// A panel too narrow for "Reading samples: 203 of 2,048" once showed
+// "Reading samples:…", the count lost; it shows the count instead, and the
+// start of that when even the count does not fit. A new text without a short
+// form of its own is elided as any other.
+TEST(ElidingLabel, ShowsItsShortFormRatherThanLoseWhatMatters)
+{
+    const QString text = QStringLiteral("Reading samples: 203 of 2,048");
+    const QString count = QStringLiteral("203 of 2,048");
+    ElidingLabel label;
+    label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label.setText(text);
+    label.setShortText(count);
+    const QFontMetrics metrics = label.fontMetrics();
+    // Room for the count with a little to spare, far short of the whole.
+    const int countWidth = metrics.horizontalAdvance(count) + 2 * label.frameWidth()
+            + metrics.horizontalAdvance(u'x') + 4;
+    ASSERT_LT(countWidth, metrics.horizontalAdvance(text));
+
+    label.resize(metrics.horizontalAdvance(text) + 40, 30);
+    EXPECT_EQ(label.shownText(), text);
+    label.resize(countWidth, 30);
+    EXPECT_EQ(label.shownText(), count);
+    EXPECT_EQ(label.text(), text);
+    label.resize(30, 30);
+    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…"))) << label.shownText().toStdString();
+    EXPECT_TRUE(count.startsWith(label.shownText().chopped(1))) << label.shownText().toStdString();
+
+    const QString other = QStringLiteral("Waiting for the device to answer…");
+    label.setText(other);
+    label.resize(countWidth, 30);
+    EXPECT_TRUE(other.startsWith(label.shownText().chopped(1))) << label.shownText().toStdString();
+}
+
 } // namespace
 } // namespace orvandel::app

@@ -25,33 +25,37 @@ TEST(RunStatus, SaysWhatTheRunDoesAndHowFarItIs)
         int maximum;
         int value;
         const char *barText;
+        // What a panel too narrow for the text shows.
+        const char *shortText;
     } cases[] = {
         {"starting", QLocale(QLocale::English, QLocale::UnitedStates), {RunStage::Starting, 0, -1, 0},
-         "Searching the bus…", 0, 0, ""},
+         "Searching the bus…", 0, 0, "", ""},
         {"searching", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::SearchingBus, 0, -1, 3}, "Searching the bus…", 0, 0, ""},
+         {RunStage::SearchingBus, 0, -1, 3}, "Searching the bus…", 0, 0, "", ""},
         {"recording", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingRecording, 0, -1, 9}, "Reading the recording…", 0, 0, ""},
+         {RunStage::ReadingRecording, 0, -1, 9}, "Reading the recording…", 0, 0, "", ""},
         {"first sample", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading samples: 0 of 2,048", 1000, 0, "0 of 2,048"},
+         {RunStage::ReadingSamples, 0, 2048, 17}, "Reading samples: 0 of 2,048", 1000, 0, "0 of 2,048",
+         "0 of 2,048"},
         {"half way", QLocale(QLocale::English, QLocale::UnitedStates),
          {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples: 1,023 of 2,048", 1000, 499,
-         "1,023 of 2,048"},
+         "1,023 of 2,048", "1,023 of 2,048"},
         {"half way, German digits", QLocale(QLocale::German, QLocale::Germany),
          {RunStage::ReadingSamples, 1023, 2048, 2063}, "Reading samples: 1.023 of 2.048", 1000, 499,
-         "1.023 of 2.048"},
+         "1.023 of 2.048", "1.023 of 2.048"},
         {"last read", QLocale(QLocale::English, QLocale::UnitedStates),
          {RunStage::ReadingSamples, 2048, 2048, 4113}, "Reading samples: 2,048 of 2,048", 1000, 1000,
-         "2,048 of 2,048"},
+         "2,048 of 2,048", "2,048 of 2,048"},
         {"more samples than an int counts", QLocale(QLocale::English, QLocale::UnitedStates),
          {RunStage::ReadingSamples, 2999999999, 3000000000, 1},
          "Reading samples: 2,999,999,999 of 3,000,000,000", 1000, 999,
-         "2,999,999,999 of 3,000,000,000"},
+         "2,999,999,999 of 3,000,000,000", "2,999,999,999 of 3,000,000,000"},
+        // The bar still shows the count; the panel's words have none to keep.
         {"giving back", QLocale(QLocale::English, QLocale::UnitedStates),
          {RunStage::GivingBack, 2048, 2048, 4114}, "Giving the adapter back…", 1000, 1000,
-         "2,048 of 2,048"},
+         "2,048 of 2,048", ""},
         {"giving back after no log", QLocale(QLocale::English, QLocale::UnitedStates),
-         {RunStage::GivingBack, 0, -1, 6}, "Giving the adapter back…", 0, 0, ""},
+         {RunStage::GivingBack, 0, -1, 6}, "Giving the adapter back…", 0, 0, "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,6 +67,7 @@ TEST(RunStatus, SaysWhatTheRunDoesAndHowFarItIs)
         EXPECT_EQ(view.maximum, c.maximum);
         EXPECT_EQ(view.value, c.value);
         EXPECT_EQ(view.barText, QString::fromUtf8(c.barText));
+        EXPECT_EQ(view.shortText, QString::fromUtf8(c.shortText));
     }
 }
 

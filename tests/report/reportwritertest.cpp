@@ -292,6 +292,37 @@ TEST_F(ReportWriterTest, ACancelStopsAfterAPageAndLeavesNothingBehind)
     EXPECT_EQ(QStringList(), QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+int g_cancelPolls = 0;
+
+// Says yes the second time it is asked.
+bool cancelAtSecondPoll()
+{
+    return ++g_cancelPolls == 2;
+}
+
+// The appendix's columns are measured over every sample before the first page
+// is laid out, seconds for millions of samples: a cancel request meanwhile
+// stops the writer there, at the look that found it, with no page counted and
+// nothing left.
+TEST_F(ReportWriterTest, ACancelStopsWhileTheAppendixIsMeasured)
+{
+    const TemperatureLog log = fridgeLog(20'000);
+    const LogStatistics statistics(log);
+    const ReportSettings settings{QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                  QDateTime::currentDateTime(), QLocale(), true};
+    const QString path = m_folder.filePath(QStringLiteral("report.pdf"));
+
+    g_cancelPolls = 0;
+    exporting::WriteControl control;
+    control.setCancelPoll(&cancelAtSecondPoll);
+    EXPECT_EQ(QString(), ReportWriter(statistics, settings).write(path, &control));
+    EXPECT_TRUE(control.stoppedByCancel());
+    EXPECT_EQ(2, g_cancelPolls);
+    EXPECT_EQ(0, control.rowCount());
+    EXPECT_EQ(0, control.rowsWritten());
+    EXPECT_EQ(QStringList(), QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // Around the night the clocks go back in Berlin (27 Oct 2024, 03:00 CEST is
 // 02:00 CET), every half hour: the times of the repeated hour carry their
 // offset, wherever the report writes them, and the report names its zone.
