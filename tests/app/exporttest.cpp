@@ -1,4 +1,5 @@
 // File > Export in the window, with the file dialog driven as a user would.
+// Cancelling it has its tests with the report's, in writeruntest.cpp.
 
 #include "app/exportfilechooser.h"
 #include "app/exportrun.h"

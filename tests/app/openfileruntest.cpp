@@ -11,7 +11,6 @@
 
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
-#include "tests/support/scopedenvironment.h"
 #include "whenmodal.h"
 #include "windowfixture.h"
 
@@ -21,14 +20,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 

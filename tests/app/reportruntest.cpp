@@ -1,4 +1,5 @@
 // File > Save Report in the window: the PDF drawn beside it, as Export is.
+// Cancelling it has its tests with the export's, in writeruntest.cpp.
 
 #include "app/logjudgement.h"
 #include "app/mainwindow.h"
