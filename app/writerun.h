@@ -42,8 +42,8 @@ protected:
     WriteRun(QStatusBar &statusBar, const TwipsScale &twips, const WriteProgress::Names &names, Texts texts,
              QObject *parent);
 
-    // Runs `write` to `path`, the panel saying `text` meanwhile; once one
-    // has ended.
+    // Starts `write`, which writes `path`, unless a write runs; the panel
+    // says `text` meanwhile.
     void startWrite(BackgroundWrite::Write write, const QString &text, const QString &path);
 
 private:
