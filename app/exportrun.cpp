@@ -1,79 +1,75 @@
 #include "exportrun.h"
 
-#include "app/backgroundwrite.h"
-#include "app/writeprogress.h"
-
+#include "app/temperaturetablemodel.h"
 #include "export/logfile.h"
 
-#include <QDir>
+#include <QAction>
 #include <QFileInfo>
+#include <QWidget>
+
+#include <utility>
 
 namespace orvandel::app {
 
-ExportRun::ExportRun(QStatusBar &statusBar, const TwipsScale &twips, QObject *parent)
-    : QObject(parent)
+ExportRun::ExportRun(const TemperatureTableModel &model, QWidget &window, QStatusBar &statusBar,
+                     const TwipsScale &twips, QObject *parent)
+    : WriteRun(statusBar, twips,
+               {QStringLiteral("exportProgress"), tr("Export progress"), QStringLiteral("cancelExport"),
+                tr("Cancel Export"), tr("Stops the export and writes nothing; Esc does the same")},
+               {tr("Cancelling the export…"), tr("Export cancelled; nothing was written."),
+                tr("Export failed; nothing was written.")},
+               parent),
+      m_model(model),
+      m_window(window)
 {
     setObjectName(QStringLiteral("exportRun"));
-    m_progress = new WriteProgress(statusBar, twips,
-                                   {QStringLiteral("exportProgress"), tr("Export progress"),
-                                    QStringLiteral("cancelExport"), tr("Cancel Export"),
-                                    tr("Stops the export and writes nothing; Esc does the same")},
-                                   this);
-    connect(m_progress, &WriteProgress::cancelClicked, this, &ExportRun::cancel);
+    m_export = new QAction(tr("&Export…"), this);
+    m_export->setObjectName(QStringLiteral("mnuFileExport"));
+    m_export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_export->setEnabled(false);
+    connect(m_export, &QAction::triggered, this, &ExportRun::choose);
+    // Export is there for a downloaded log only, whichever way it came.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &ExportRun::offerExport);
+    connect(this, &StatusBarRun::runningChanged, this, &ExportRun::offerExport);
 }
 
-ExportRun::~ExportRun() = default;
+void ExportRun::offerExport()
+{
+    m_export->setEnabled(!m_model.log().isEmpty() && !isRunning());
+}
+
+void ExportRun::choose()
+{
+    if (m_model.log().isEmpty() || isRunning())
+        return;
+    // The log as it is now: a download that ends meanwhile replaces the
+    // table's log, not this one.
+    std::shared_ptr<const log::TemperatureLog> log = m_model.sharedLog();
+    const std::optional<ExportFileChooser::Choice> choice = m_chooser.choose(&m_window);
+    if (choice)
+        start(std::move(log), *choice);
+}
 
 void ExportRun::start(std::shared_ptr<const log::TemperatureLog> log,
                       const ExportFileChooser::Choice &choice)
 {
-    if (m_export)
+    if (isRunning())
         return;
     m_choice = choice;
     m_samples = log->size();
     // The log it was given, shared: a download that ends meanwhile does not
     // change what is written.
-    m_export = std::make_unique<BackgroundWrite>(
+    startWrite(
             [log = std::move(log), path = choice.path,
              writer = exporting::LogWriter(choice.format, QLocale())](exporting::WriteControl &control) {
                 return exporting::writeLogFile(path, *log, writer, &control);
             },
-            this);
-    connect(m_export.get(), &BackgroundWrite::finished, this, &ExportRun::finish);
-    emit statusChanged(tr("Exporting %1…").arg(QFileInfo(choice.path).fileName()),
-                       QDir::toNativeSeparators(choice.path));
-    m_progress->showFor(m_export->control());
-    emit runningChanged(true);
+            tr("Exporting %1…").arg(QFileInfo(choice.path).fileName()), choice.path);
 }
 
-void ExportRun::cancel()
+QString ExportRun::writtenText() const
 {
-    if (!m_export)
-        return;
-    m_export->cancel();
-    m_progress->cancelling();
-    emit statusChanged(tr("Cancelling the export…"), {});
-}
-
-void ExportRun::finish()
-{
-    if (!m_export)
-        return;
-    const BackgroundWrite::Outcome outcome = m_export->outcome();
-    // This runs inside the export's own signal: it goes once that has
-    // returned, or with this object, its parent.
-    m_progress->hide();
-    m_export.release()->deleteLater();
-    emit runningChanged(false);
-    if (outcome.cancelled) {
-        emit statusChanged(tr("Export cancelled; nothing was written."), {});
-    } else if (outcome.error.isEmpty()) {
-        emit statusChanged(ExportFileChooser::writtenText(m_samples, m_choice.format, m_choice.path),
-                           QDir::toNativeSeparators(m_choice.path));
-    } else {
-        emit statusChanged(tr("Export failed; nothing was written."), {});
-        emit failed(outcome.error);
-    }
+    return ExportFileChooser::writtenText(m_samples, m_choice.format, m_choice.path);
 }
 
 } // namespace orvandel::app

@@ -22,7 +22,7 @@ QString formatHint()
 } // namespace
 
 OpenFileRun::OpenFileRun(QWidget &window, QStatusBar &statusBar, const TwipsScale &twips, QObject *parent)
-    : QObject(parent), m_window(window)
+    : StatusBarRun(parent), m_window(window)
 {
     setObjectName(QStringLiteral("openFileRun"));
     m_openFile = new QAction(tr("Open &File…"), this);

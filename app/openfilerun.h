@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/statusbarrun.h"
 #include "log/temperaturelog.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -21,7 +21,7 @@ class WriteProgress;
 // progress bar and Cancel button in the status bar while it runs, and what
 // the status panel says of it. What it reads it hands over through opened();
 // it is shown, not kept again. One read at a time.
-class OpenFileRun final : public QObject
+class OpenFileRun final : public StatusBarRun
 {
     Q_OBJECT
 
@@ -32,20 +32,15 @@ public:
     ~OpenFileRun() override;
 
     QAction *openFileAction() const { return m_openFile; }
-    bool isRunning() const { return m_read != nullptr; }
+    bool isRunning() const override { return m_read != nullptr; }
 
     // Reads a file as Open File does once one is chosen.
     void start(const QString &path);
     // The read stops; the table stays as it was.
-    void cancel();
+    void cancel() override;
 
 signals:
     void opened(const orvandel::log::TemperatureLog &log, const QString &statusText);
-    // The status panel's text, and its tooltip when that is not the text.
-    void statusChanged(const QString &text, const QString &toolTip);
-    // The file could not be read: the reason, for a message box.
-    void failed(const QString &error);
-    void runningChanged(bool running);
 
 private:
     void choose();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/writerun.h"
 #include "log/temperaturelog.h"
 #include "report/reportwriter.h"
 #include "stats/limits.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -13,14 +13,12 @@ class QStatusBar;
 
 namespace orvandel::app {
 
-class BackgroundWrite;
-class WriteProgress;
 class TwipsScale;
 
 // File > Save Report's run beside the window: the PDF drawn on a worker of
 // its own, its progress bar and Cancel button in the status bar while it
 // runs, and what the status panel says of it. One report at a time.
-class ReportRun final : public QObject
+class ReportRun final : public WriteRun
 {
     Q_OBJECT
 
@@ -36,27 +34,13 @@ public:
     };
 
     ReportRun(QStatusBar &statusBar, const TwipsScale &twips, QObject *parent = nullptr);
-    // A report still running is cancelled: nothing is written.
-    ~ReportRun() override;
-
-    bool isRunning() const { return m_report != nullptr; }
 
     void start(const orvandel::app::ReportRun::Request &request);
-    void cancel();
-
-signals:
-    // The status panel's text, and its tooltip when that is not the text.
-    void statusChanged(const QString &text, const QString &toolTip);
-    // The report could not be written: the reason, for a message box.
-    void failed(const QString &error);
-    void runningChanged(bool running);
 
 private:
-    void finish();
+    QString writtenText() const override;
 
-    std::unique_ptr<BackgroundWrite> m_report;
     QString m_path;
-    WriteProgress *m_progress = nullptr;
 };
 
 } // namespace orvandel::app

@@ -10,30 +10,28 @@
 #include "app/temperaturetablemodel.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
+#include "export/logwriter.h"
 #include "log/displaytexts.h"
 #include "log/fullyeardates.h"
 
-#include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopeddefaultlocale.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/standarderrorcapture.h"
 #include "whenmodal.h"
+#include "windowfixture.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,8 +42,6 @@
 namespace orvandel::app {
 namespace {
 
-using test::FakeBus;
-using test::FakeProvider;
 using test::WhenModal;
 using testsupport::ScopedDefaultLocale;
 
@@ -56,50 +52,23 @@ bool sameLog(const log::TemperatureLog &a, const log::TemperatureLog &b)
             && std::memcmp(a.celsius().data(), b.celsius().data(), size_t(a.size()) * sizeof(double)) == 0;
 }
 
-class ArchiveShelfTest : public ::testing::Test
+class ArchiveShelfTest : public test::WindowFixture
 {
 protected:
-    std::unique_ptr<MainWindow> open()
-    {
-        auto window = std::make_unique<MainWindow>(m_store);
-        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
     static void download(MainWindow &window)
     {
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf(window).isKeeping(); }, 10000));
+        WindowFixture::download(window);
         // The outcome is delivered as an event after the save.
         QTest::qWait(50);
     }
 
     static ArchiveShelf &shelf(const MainWindow &window) { return *window.findChild<ArchiveShelf *>(); }
-    static QString status(const MainWindow &window)
-    {
-        return window.findChild<QLabel *>(QStringLiteral("statusPanel"))->text();
-    }
-    static const log::TemperatureLog &shownLog(const MainWindow &window)
-    {
-        return static_cast<TemperatureTableModel *>(
-                       window.findChild<QTableView *>(QStringLiteral("grid"))->model())
-                ->log();
-    }
     static void pressCtrlO(MainWindow &window)
     {
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     }
-
-    QTemporaryDir m_dir;
-    const QString m_archivePath = m_dir.filePath(QStringLiteral("archive.sqlite"));
-    testsupport::ScopedEnvironment m_archive{"ORVANDEL_ARCHIVE", QFile::encodeName(m_archivePath)};
-    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
-    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
 };
 
 TEST_F(ArchiveShelfTest, TheFileMenuOffersBothWaysToOpen)

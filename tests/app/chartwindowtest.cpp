@@ -5,7 +5,7 @@
 #include "app/twips.h"
 #include "app/windowplacement.h"
 #include "chart/charttexts.h"
-#include "fakedeviceaccess.h"
+#include "windowfixture.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/standarderrorcapture.h"
@@ -29,38 +29,21 @@
 namespace orvandel::app {
 namespace {
 
-using test::FakeBus;
-using test::FakeProvider;
 using test::ModalWatcher;
 
-class ChartWindowTest : public ::testing::Test
+class ChartWindowTest : public test::WindowFixture
 {
 protected:
-    std::unique_ptr<MainWindow> open()
-    {
-        auto window = std::make_unique<MainWindow>(m_store);
-        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
     static QAction *viewChart(const MainWindow &window)
     {
         return window.findChild<QAction *>(QStringLiteral("mnuViewChart"));
     }
 
-    static QTableView *grid(const MainWindow &window)
-    {
-        return window.findChild<QTableView *>(QStringLiteral("grid"));
-    }
-
-    // Presses the button and waits until the table shows `rows` rows.
+    // A download to its end, which leaves `rows` rows in the table.
     static void download(MainWindow &window, int rows)
     {
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
-                          Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return grid(window)->model()->rowCount() == rows; }));
+        WindowFixture::download(window);
+        EXPECT_EQ(grid(window)->model()->rowCount(), rows);
     }
 
     static ChartWindow *showChart(MainWindow &window)
@@ -99,9 +82,6 @@ protected:
             m_bus->raw[30] = 400;
     }
 
-    QTemporaryDir m_dir;
-    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
-    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
     // The chart measures itself by the application's font, as the main window does.
     const TwipsScale m_twips = TwipsScale::forFont(QApplication::font());
 };
@@ -365,7 +345,7 @@ TEST_F(ChartWindowTest, AFailedSaveOfItsPlacementIsSaidOnStandardError)
     blocker.close();
     QSettings unwritable(m_dir.filePath(QStringLiteral("config/Orvandel.conf")), QSettings::IniFormat);
     MainWindow window(unwritable);
-    window.load([this] { return std::make_unique<FakeProvider>(m_bus); });
+    window.load([this] { return std::make_unique<test::FakeProvider>(m_bus); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ChartWindow *chart = showChart(window);

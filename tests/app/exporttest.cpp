@@ -1,36 +1,27 @@
 // File > Export in the window, with the file dialog driven as a user would.
+// Cancelling it has its tests with the report's, in writeruntest.cpp.
 
-#include "app/archiveshelf.h"
 #include "app/exportfilechooser.h"
 #include "app/exportrun.h"
 #include "app/mainwindow.h"
 
-#include "fakedeviceaccess.h"
 #include "whenmodal.h"
+#include "windowfixture.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scopeddefaultlocale.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 
 #include <sys/resource.h>
@@ -38,66 +29,14 @@
 namespace orvandel::app {
 namespace {
 
-using test::FakeBus;
-using test::FakeProvider;
 using test::WhenModal;
 
-class ExportTest : public ::testing::Test
+class ExportTest : public test::WindowFixture
 {
 protected:
-    std::unique_ptr<MainWindow> open()
-    {
-        auto window = std::make_unique<MainWindow>(m_store);
-        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
     static QAction *exportAction(const MainWindow &window)
     {
         return window.findChild<QAction *>(QStringLiteral("mnuFileExport"));
-    }
-
-    // A download to its end: it runs on a thread of its own.
-    static void download(MainWindow &window)
-    {
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
-                          Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
-        // Kept in the archive before the test goes on to limit what may be written.
-        auto *archive = window.findChild<ArchiveShelf *>();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !archive->isKeeping(); }, 10000));
-    }
-
-    static QString status(const MainWindow &window)
-    {
-        return window.findChild<QLabel *>(QStringLiteral("statusPanel"))->text();
-    }
-
-    // Exports through the dialog, choosing the filter at `filter` and the file `path`;
-    // gives the folder the dialog opened in.
-    QString exportAs(MainWindow &window, int filter, const QString &path)
-    {
-        QString openedIn;
-        WhenModal<QFileDialog> driver([&](QFileDialog &dialog) {
-            openedIn = dialog.directory().absolutePath();
-            dialog.selectNameFilter(dialog.nameFilters().value(filter));
-            emit dialog.filterSelected(dialog.nameFilters().value(filter));
-            // As a user would: to the folder, then the name typed in.
-            const QFileInfo file(path);
-            dialog.setDirectory(file.absolutePath());
-            auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(file.fileName());
-            static_cast<QDialog &>(dialog).accept();
-        });
-        // Ctrl+E reaches the window only while it is the active one.
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
-        EXPECT_TRUE(driver.seen());
-        return openedIn;
     }
 
     // The export runs beside the window: to its end.
@@ -108,20 +47,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !run->isRunning(); }, 20000));
     }
 
-    static QStringList entries(const QString &folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
     static QByteArray contents(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    QTemporaryDir m_dir;
-    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
-    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
 };
 
 TEST_F(ExportTest, ExportStandsBeforeExitAndWorksOnlyWithADownloadedLog)
@@ -229,37 +159,6 @@ TEST_F(ExportTest, AFailedWriteIsShownAsPlainTextAndTheLogStays)
     EXPECT_EQ(status(*window), QStringLiteral("Export failed; nothing was written."));
     EXPECT_TRUE(exportAction(*window)->isEnabled());
     EXPECT_TRUE(window->isVisible());
-}
-
-// Cancelled at once, while a few chunks at most are written: the folder
-// holds neither the file nor its temporary, and the status says so. Esc and
-// the Cancel button both stop it.
-TEST_F(ExportTest, ACancelledExportWritesNothing)
-{
-    m_bus->raw = std::vector<qint32>(300000, 328);
-    const auto window = open();
-    download(*window);
-    QTemporaryDir target;
-    const QString path = target.filePath(QStringLiteral("log.csv"));
-    for (const bool byEscape : {true, false}) {
-        SCOPED_TRACE(byEscape ? "Esc" : "Cancel");
-        exportAs(*window, 0, path);
-        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("cancelExport"));
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_TRUE(cancel->isVisible());
-        EXPECT_FALSE(exportAction(*window)->isEnabled());
-        if (byEscape) {
-            QApplication::setActiveWindow(window.get());
-            QTest::keyClick(window.get(), Qt::Key_Escape);
-        }
-        else
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        waitForExport(*window);
-        EXPECT_FALSE(cancel->isVisible());
-        EXPECT_EQ(entries(target.path()), QStringList());
-        EXPECT_EQ(status(*window), QStringLiteral("Export cancelled; nothing was written."));
-        EXPECT_TRUE(exportAction(*window)->isEnabled());
-    }
 }
 
 // The export writes the log the table showed when it was asked for, whatever

@@ -9,11 +9,10 @@
 #include "archive/archive.h"
 #include "export/logwriter.h"
 
-#include "fakedeviceaccess.h"
 #include "modalwatcher.h"
 #include "tests/support/qtprinters.h"
-#include "tests/support/scopedenvironment.h"
 #include "whenmodal.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,14 +20,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -40,8 +35,6 @@
 namespace orvandel::app {
 namespace {
 
-using test::FakeBus;
-using test::FakeProvider;
 using test::ModalWatcher;
 using test::WhenModal;
 
@@ -62,28 +55,9 @@ log::TemperatureLog longLog(qsizetype samples)
     return log::TemperatureLog(1'792'879'200 - 600 * (samples / 2), 600, std::move(celsius));
 }
 
-class OpenFileRunTest : public ::testing::Test
+class OpenFileRunTest : public test::WindowFixture
 {
 protected:
-    std::unique_ptr<MainWindow> open()
-    {
-        auto window = std::make_unique<MainWindow>(m_store);
-        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
-    // A download to its end, kept in the archive: the table's log before a file is opened.
-    static void download(MainWindow &window)
-    {
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
-                          Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
-        auto *shelf = window.findChild<ArchiveShelf *>();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf->isKeeping(); }, 10000));
-    }
-
     static OpenFileRun &run(const MainWindow &window)
     {
         return *window.findChild<OpenFileRun *>(QStringLiteral("openFileRun"));
@@ -91,16 +65,6 @@ protected:
     static void waitForRead(const MainWindow &window)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !run(window).isRunning(); }, 60000));
-    }
-    static QString status(const MainWindow &window)
-    {
-        return window.findChild<QLabel *>(QStringLiteral("statusPanel"))->text();
-    }
-    static const log::TemperatureLog &shownLog(const MainWindow &window)
-    {
-        return static_cast<TemperatureTableModel *>(
-                       window.findChild<QTableView *>(QStringLiteral("grid"))->model())
-                ->log();
     }
     static QPushButton *cancelButton(const MainWindow &window)
     {
@@ -115,12 +79,6 @@ protected:
         EXPECT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(log, file));
         return path;
     }
-
-    QTemporaryDir m_dir;
-    const QString m_archivePath = m_dir.filePath(QStringLiteral("archive.sqlite"));
-    testsupport::ScopedEnvironment m_archive{"ORVANDEL_ARCHIVE", QFile::encodeName(m_archivePath)};
-    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
-    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
 };
 
 // Chosen in the dialog as a user would: the file is read while the window

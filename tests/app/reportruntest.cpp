@@ -1,27 +1,18 @@
 // File > Save Report in the window: the PDF drawn beside it, as Export is.
+// Cancelling it has its tests with the export's, in writeruntest.cpp.
 
-#include "app/archiveshelf.h"
 #include "app/logjudgement.h"
 #include "app/mainwindow.h"
 #include "app/reportrun.h"
 
-#include "fakedeviceaccess.h"
 #include "modalwatcher.h"
-#include "whenmodal.h"
+#include "windowfixture.h"
 #include "stats/logstatistics.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,10 +28,7 @@
 namespace orvandel::app {
 namespace {
 
-using test::FakeBus;
-using test::FakeProvider;
 using test::ModalWatcher;
-using test::WhenModal;
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -65,28 +53,9 @@ int pagesOf(const QString &pdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-class ReportRunTest : public ::testing::Test
+class ReportRunTest : public test::WindowFixture
 {
 protected:
-    std::unique_ptr<MainWindow> open()
-    {
-        auto window = std::make_unique<MainWindow>(m_store);
-        window->load([this] { return std::make_unique<FakeProvider>(m_bus); });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
-    // A download to its end, kept in the archive before the test goes on.
-    static void download(MainWindow &window)
-    {
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetTemperatureLog")),
-                          Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isDownloading(); }, 10000));
-        auto *archive = window.findChild<ArchiveShelf *>();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !archive->isKeeping(); }, 10000));
-    }
-
     static QAction *saveReportAction(const MainWindow &window)
     {
         return window.findChild<QAction *>(QStringLiteral("mnuFileSaveReport"));
@@ -97,39 +66,10 @@ protected:
         return *window.findChild<ReportRun *>(QStringLiteral("reportRun"));
     }
 
-    static QString status(const MainWindow &window)
-    {
-        return window.findChild<QLabel *>(QStringLiteral("statusPanel"))->text();
-    }
-
-    // File > Save Report…, the file and the appendix chosen in its dialog as
-    // a user would.
-    static void saveReportAs(MainWindow &window, const QString &path, bool withSamples)
-    {
-        WhenModal<QFileDialog> driver([&](QFileDialog &dialog) {
-            const QFileInfo file(path);
-            dialog.setDirectory(file.absolutePath());
-            dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file.fileName());
-            dialog.findChild<QCheckBox *>(QStringLiteral("reportWithSamples"))->setChecked(withSamples);
-            static_cast<QDialog &>(dialog).accept();
-        });
-        saveReportAction(window)->trigger();
-        EXPECT_TRUE(driver.seen());
-    }
-
     static void waitForReport(const MainWindow &window)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !reportRun(window).isRunning(); }, 120000));
     }
-
-    static QStringList entries(const QString &folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
-    QTemporaryDir m_dir;
-    QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
-    std::shared_ptr<FakeBus> m_bus = std::make_shared<FakeBus>();
 };
 
 // While the appendix of a long log is drawn the window handles its events,
@@ -185,35 +125,6 @@ TEST_F(ReportRunTest, TheWindowStaysLiveAndTheReportIsTheOneOfTheLogAskedFor)
     EXPECT_EQ(text, readBack(direct));
     EXPECT_EQ(pagesOf(path), pagesOf(direct));
     EXPECT_GT(pagesOf(path), 300);
-}
-
-// Cancelled while the appendix is drawn, by Esc or by the Cancel button: the
-// folder holds neither the report nor its temporary, and the status says so.
-TEST_F(ReportRunTest, ACancelledReportWritesNothing)
-{
-    m_bus->raw = std::vector<qint32>(300000, 328);
-    const auto window = open();
-    download(*window);
-    QTemporaryDir target;
-    const QString path = target.filePath(QStringLiteral("report.pdf"));
-    for (const bool byEscape : {true, false}) {
-        SCOPED_TRACE(byEscape ? "Esc" : "Cancel");
-        saveReportAs(*window, path, true);
-        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("cancelReport"));
-        ASSERT_TRUE(reportRun(*window).isRunning());
-        EXPECT_TRUE(cancel->isVisible());
-        if (byEscape) {
-            QApplication::setActiveWindow(window.get());
-            QTest::keyClick(window.get(), Qt::Key_Escape);
-        } else {
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        }
-        waitForReport(*window);
-        EXPECT_FALSE(cancel->isVisible());
-        EXPECT_EQ(entries(target.path()), QStringList());
-        EXPECT_EQ(status(*window), QStringLiteral("Report cancelled; nothing was written."));
-        EXPECT_TRUE(saveReportAction(*window)->isEnabled());
-    }
 }
 
 // The file system refuses the report past its first few kilobytes: the
