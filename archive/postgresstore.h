@@ -50,9 +50,17 @@ public:
     // have the server escape them as text and unescape them again.
     bool readSamples(qint64 id, char *into, qint64 size, QString &error) override;
 
+    // The server fills in the sequence, time, role and chain digest
+    // (eventsStep()): the client sends what only it knows.
+    bool appendEvent(AuditEvent &event, QString &error) override;
+    QString eventTimeExpression() const override;
+
     QString location() const override;
 
 private:
+    // The step that adds the audit trail (from version 6 to 7).
+    static QStringList eventsStep();
+
     ServerAddress m_address;
 };
 

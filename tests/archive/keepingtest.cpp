@@ -45,7 +45,7 @@ protected:
         if (!location.isEmpty()) {
             RawDatabase raw(location);
             EXPECT_TRUE(raw.exec(QStringLiteral(
-                    "DROP TABLE IF EXISTS outbox, downloads, entries, orvandel_schema_version CASCADE")));
+                    "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
         }
         return location;
     }
