@@ -1,6 +1,7 @@
 #include "exportcommand.h"
 
 #include "archivelisting.h"
+#include "audittrail.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
@@ -153,6 +154,10 @@ int ExportCommand::run()
         return writeFromArchive(*m_options.fromArchive);
     if (m_options.sendWaiting)
         return sendWaiting();
+    if (m_options.auditTrail)
+        return writeAuditTrail();
+    if (m_options.verifyArchive)
+        return verifyArchive();
 
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
@@ -353,6 +358,51 @@ int ExportCommand::writeFromArchive(qint64 id)
         if (stopRequested())
             return stopped();
         printToStandardError(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+int ExportCommand::writeAuditTrail()
+{
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
+    const archive::Archive::Events trail = archive.events();
+    if (!trail.error.isEmpty()) {
+        printToStandardError(trail.error);
+        return ExitCode::Failed;
+    }
+    const QString writeError = writeWhole([&](QIODevice &device) {
+        if (m_options.format == OutputFormat::Table)
+            return writeAuditTable(trail.events, QLocale(), device);
+        return writeAuditCsv(trail.events, device);
+    });
+    if (!writeError.isEmpty()) {
+        printToStandardError(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+int ExportCommand::verifyArchive()
+{
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
+    const archive::Archive::Verification verification = archive.verify();
+    if (!verification.failure.isEmpty()) {
+        printToStandardError(verification.failure);
+        return ExitCode::Failed;
+    }
+    const QString intact = tr("The archive is intact: %1 entries, %2 events, %3 signatures\n")
+                                   .arg(verification.entries)
+                                   .arg(verification.events)
+                                   .arg(verification.signatures);
+    if (m_streams.output.write(intact.toUtf8()) < 0) {
+        printToStandardError(tr("Cannot write to standard output: %1").arg(m_streams.output.errorString()));
         return ExitCode::Failed;
     }
     return ExitCode::Written;

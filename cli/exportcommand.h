@@ -60,6 +60,8 @@ private:
     int listArchive();
     int writeFromArchive(qint64 id);
     int sendWaiting();
+    int writeAuditTrail();
+    int verifyArchive();
     // True when kept, on the server or on this computer to be sent.
     bool keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
