@@ -4,6 +4,7 @@
 #include "audittrail.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
+#include "outputevent.h"
 #include "progressline.h"
 #include "stoppableoutput.h"
 
@@ -214,6 +215,10 @@ int ExportCommand::finish(const download::DownloadResult &result)
         printToStandardError(writeError);
         return ExitCode::Failed;
     }
+    if (kept) {
+        archive::Archive keptIn(m_keptIn);
+        recordOutput(keptIn, m_keptId);
+    }
     // The log was read whole but the adapter was not given back: what was
     // read is kept, and the failure still shows in the exit code.
     if (!result.error.isEmpty()) {
@@ -294,7 +299,21 @@ bool ExportCommand::keepInArchive(const log::TemperatureLog &log)
         printToStandardError(saved.error);
     if (saved.waitingToSend)
         printToStandardError(archive::Keeping::outcomeText(saved));
-    return saved.error.isEmpty() || saved.waitingToSend;
+    if (!saved.error.isEmpty() && !saved.waitingToSend)
+        return false;
+    m_keptIn = saved.waitingToSend ? archive::localArchivePath() : archive::archiveLocation();
+    m_keptId = saved.id;
+    return true;
+}
+
+void ExportCommand::recordOutput(archive::Archive &archive, qint64 id)
+{
+    const OutputEvent event = outputEvent(m_options, m_limits);
+    const QString error = event.error.isEmpty()
+            ? archive.record(event.kind, id, event.details)
+            : event.error;
+    if (!error.isEmpty())
+        printToStandardError(error);
 }
 
 int ExportCommand::sendWaiting()
@@ -360,6 +379,7 @@ int ExportCommand::writeFromArchive(qint64 id)
         printToStandardError(writeError);
         return ExitCode::Failed;
     }
+    recordOutput(archive, id);
     return ExitCode::Written;
 }
 
@@ -397,10 +417,11 @@ int ExportCommand::verifyArchive()
         printToStandardError(verification.failure);
         return ExitCode::Failed;
     }
-    const QString intact = tr("The archive is intact: %1 entries, %2 events, %3 signatures\n")
+    const QString intact = tr("The archive is intact: %1 entries, %2 events, %3 signatures")
                                    .arg(verification.entries)
                                    .arg(verification.events)
-                                   .arg(verification.signatures);
+                                   .arg(verification.signatures)
+            + u'\n';
     if (m_streams.output.write(intact.toUtf8()) < 0) {
         printToStandardError(tr("Cannot write to standard output: %1").arg(m_streams.output.errorString()));
         return ExitCode::Failed;
