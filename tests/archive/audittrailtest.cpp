@@ -120,6 +120,21 @@ TEST_P(AuditTrailBackendTest, EachActIsAnEventOfWhoDidItChainedToTheOneBefore)
     EXPECT_EQ(verification.entries, 3);
     EXPECT_EQ(verification.events, 5);
     EXPECT_EQ(verification.signatures, 0);
+
+    // A deleted entry's events stay, and its deletion says what it was.
+    ASSERT_EQ(archive.remove({2}), QString());
+    const Archive::Events after = archive.events();
+    ASSERT_EQ(after.events.size(), 6u) << after.error.toStdString();
+    EXPECT_EQ(after.events.back().kind, QLatin1String("entry deleted"));
+    EXPECT_EQ(after.events.back().entryId, 2);
+    const QJsonObject deleted = QJsonDocument::fromJson(after.events.back().details.toUtf8()).object();
+    EXPECT_EQ(deleted.value(QStringLiteral("device")).toString(), QStringLiteral("6A00000012345621"));
+    EXPECT_EQ(deleted.value(QStringLiteral("samples")).toInt(), 2);
+    EXPECT_EQ(deleted.value(QStringLiteral("digest")).toString().size(), 64);
+    const Archive::Verification afterDeletion = archive.verify();
+    EXPECT_EQ(afterDeletion.failure, QString());
+    EXPECT_EQ(afterDeletion.entries, 2);
+    EXPECT_EQ(afterDeletion.events, 6);
 }
 
 // Tamperings as a careless hand or a broken tool would make them, each
