@@ -313,7 +313,7 @@ void ExportCommand::recordOutput(archive::Archive &archive, qint64 id)
             ? archive.record(event.kind, id, event.details)
             : event.error;
     if (!error.isEmpty())
-        printToStandardError(error);
+        printToStandardError(tr("Written, but not recorded in the archive's audit trail: %1").arg(error));
 }
 
 int ExportCommand::sendWaiting()
