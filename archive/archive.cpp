@@ -720,24 +720,44 @@ Archive::Verification Archive::verify()
     return verification;
 }
 
+// The entries' fields first, then their samples through one buffer: a
+// server's forward query would end at the first read of samples beside it.
+// The digest is what is checked, so no log is made of them.
 void Archive::verifyEntries(Verification &verification)
 {
-    std::vector<qint64> ids;
+    std::vector<std::pair<ArchiveEntry, qint64>> entries;
     {
         QSqlQuery query(m_store->database());
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT id FROM entries ORDER BY id"))) {
+        if (!query.exec(QStringLiteral(
+                    "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+                    "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
+                    "length(samples), id FROM entries ORDER BY id"))) {
             verification.failure = failure(queryErrorText(query.lastError()));
             return;
         }
-        while (query.next())
-            ids.push_back(query.value(0).toLongLong());
+        while (query.next()) {
+            entries.emplace_back(entryOfRow(query, query.value(kSamplesLengthColumn + 1).toLongLong()),
+                                 query.value(kSamplesLengthColumn).toLongLong());
+        }
     }
-    for (const qint64 id : ids) {
-        Opened opened;
-        readEntry(id, opened);
-        if (!opened.log) {
-            verification.failure = opened.error;
+    QByteArray samples;
+    for (const auto &[entry, byteCount] : entries) {
+        // As when read: no length beyond what the files hold is believed.
+        if (!isKnownDigest(entry.digestAlgorithm) || byteCount < 0
+            || byteCount > m_store->storedBytesAtMost()
+            || byteCount != entry.sampleCount * qint64(sizeof(double))) {
+            verification.failure = damagedText(entry.id);
+            return;
+        }
+        samples.resize(byteCount);
+        QString reason;
+        if (!m_store->readSamples(entry.id, samples.data(), byteCount, reason)) {
+            verification.failure = failure(reason);
+            return;
+        }
+        if (entryDigest(entry, samples) != entry.digest) {
+            verification.failure = damagedText(entry.id);
             return;
         }
         ++verification.entries;
