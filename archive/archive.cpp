@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <future>
+#include <utility>
 
 namespace orvandel::archive {
 

@@ -20,8 +20,9 @@ class Store;
 
 // The archive of downloads at one location (a local file or a database
 // server): each completed download kept as one entry, written in one durable
-// transaction, with a digest that shows any later damage. An object serves
-// the thread that made it; other threads and other programs open the same
+// transaction, with a digest that shows any later damage, and every act on
+// the archive an event of its audit trail, chained to the one before. An
+// object serves the thread that made it; other threads and other programs open the same
 // location through objects of their own.
 class Archive final
 {
