@@ -1,14 +1,18 @@
 #include "archive.h"
 
 #include "entrydigest.h"
+#include "eventchain.h"
 #include "log/plausibility.h"
 #include "samplebytes.h"
 #include "store.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <future>
+#include <utility>
 
 namespace orvandel::archive {
 
@@ -33,6 +37,11 @@ bool selectEntry(QSqlQuery &query, qint64 id)
 }
 
 constexpr int kSamplesLengthColumn = 11;
+
+QString utcText(qint64 msecsSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
+}
 
 ArchiveEntry entryOfRow(const QSqlQuery &query, qint64 id)
 {
@@ -134,6 +143,15 @@ QString Archive::upgrade()
             }
         }
     }
+    // A new archive was never in another format; an older one records its change.
+    if (version > 0
+        && appendEvent(eventkind::kFormatChanged, 0,
+                       {{QStringLiteral("from"), version}, {QStringLiteral("to"), kSchemaVersion}},
+                       reason)
+                == 0) {
+        m_store->rollback();
+        return failure(reason);
+    }
     // Protected once every table is there, the version's own too.
     if (!m_store->setSchemaVersion(kSchemaVersion, reason) || !m_store->protectRecords(reason)
         || !m_store->commit(reason)) {
@@ -220,7 +238,7 @@ Archive::Saved Archive::saveToSend(const log::TemperatureLog &log, const QString
 Archive::Saved Archive::saveSent(const Waiting &waiting, const log::TemperatureLog &log)
 {
     return saveEntry(log, waiting.programVersion, waiting.downloadedMsecsSinceEpoch,
-                     waiting.downloader, std::nullopt);
+                     waiting.downloader, std::nullopt, Arrival::Sent);
 }
 
 std::vector<Archive::Waiting> Archive::waiting(QString &error)
@@ -260,7 +278,7 @@ QString Archive::markSent(const Waiting &waiting)
 
 Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                                   qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
-                                  const std::optional<QString> &sendTo)
+                                  const std::optional<QString> &sendTo, Arrival arrival)
 {
     Saved saved;
     if (!isOpen()) {
@@ -399,8 +417,24 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
             return fail(reason);
     }
 
-    // The download noted, and for a save to send also marked as waiting for
-    // its server: the outbox holds the same columns and the server.
+    QJsonObject details{{QStringLiteral("device"), entry.deviceAddress},
+                        {QStringLiteral("samples"), entry.sampleCount},
+                        {QStringLiteral("downloaded"), utcText(downloadedMsecsSinceEpoch)},
+                        {QStringLiteral("program"), entry.programVersion}};
+    QString kind = saved.alreadyKept ? eventkind::kDownloadedAgain : eventkind::kKept;
+    // Sent by whoever sends it; who downloaded it is what the download says.
+    if (arrival == Arrival::Sent) {
+        kind = eventkind::kSent;
+        details.insert(QStringLiteral("downloaded_by"), entry.user);
+        details.insert(QStringLiteral("downloaded_at"), entry.workstation);
+        details.insert(QStringLiteral("already_kept"), saved.alreadyKept);
+    }
+    const qint64 event = appendEvent(kind, saved.id, details, reason);
+    if (event == 0)
+        return fail(reason);
+
+    // The download noted with its event, and for a save to send also marked
+    // as waiting for its server: the outbox holds the same columns and the server.
     const auto note = [&](const QString &statement, const QVariantList &values) {
         QSqlQuery query(m_store->database());
         query.prepare(statement);
@@ -411,8 +445,9 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
     const QVariantList download{saved.id, downloadedMsecsSinceEpoch, entry.programVersion,
                                 entry.workstation, entry.user};
     QString why = note(QStringLiteral("INSERT INTO downloads (entry_id, downloaded_ms, "
-                                      "program_version, workstation, user_name) VALUES (?, ?, ?, ?, ?)"),
-                       download);
+                                      "program_version, workstation, user_name, event_seq) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+                       download + QVariantList{event});
     if (why.isEmpty() && sendTo)
         why = note(QStringLiteral("INSERT INTO outbox (entry_id, downloaded_ms, program_version, "
                                   "workstation, user_name, server) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -566,6 +601,30 @@ QString Archive::remove(const std::vector<qint64> &ids)
     if (!m_store->beginWrite(reason))
         return failure(reason);
     for (const qint64 id : ids) {
+        // What identified the entry stays in its event.
+        QSqlQuery identity(m_store->database());
+        identity.setForwardOnly(true);
+        identity.prepare(QStringLiteral("SELECT device, first_sample_ms, interval_secs, sample_count, "
+                                        "hash FROM entries WHERE id = ?"));
+        identity.addBindValue(id);
+        if (!identity.exec()) {
+            const QString why = queryErrorText(identity.lastError());
+            m_store->rollback();
+            return failure(why);
+        }
+        if (identity.next()) {
+            const QJsonObject details{
+                {QStringLiteral("device"), identity.value(0).toString()},
+                {QStringLiteral("first_sample"), utcText(identity.value(1).toLongLong())},
+                {QStringLiteral("interval_secs"), identity.value(2).toLongLong()},
+                {QStringLiteral("samples"), identity.value(3).toLongLong()},
+                {QStringLiteral("digest"), QString::fromLatin1(identity.value(4).toByteArray().toHex())}};
+            identity.finish();
+            if (appendEvent(eventkind::kDeleted, id, details, reason) == 0) {
+                m_store->rollback();
+                return failure(reason);
+            }
+        }
         if (!m_store->removeEntry(id, reason)) {
             m_store->rollback();
             return failure(reason);
@@ -577,6 +636,189 @@ QString Archive::remove(const std::vector<qint64> &ids)
     }
     m_checkpointOwed = true;
     return {};
+}
+
+qint64 Archive::appendEvent(const QString &kind, qint64 entryId, const QJsonObject &details,
+                            QString &error)
+{
+    AuditEvent event;
+    event.account = notNull(m_downloader.user);
+    event.workstation = notNull(m_downloader.workstation);
+    event.kind = kind;
+    event.entryId = entryId;
+    event.details = QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
+    return m_store->appendEvent(event, error) ? event.sequence : 0;
+}
+
+QString Archive::record(const QString &kind, qint64 entryId, const QJsonObject &details)
+{
+    if (!isOpen())
+        return m_error;
+    if (!m_store->isFileAsNoted()) {
+        reopen();
+        if (!isOpen())
+            return m_error;
+    }
+    QString reason;
+    if (!m_store->beginWrite(reason))
+        return failure(reason);
+    const int version = m_store->schemaVersion(reason);
+    if (version != kSchemaVersion) {
+        m_store->rollback();
+        return version < 0 ? failure(reason)
+                           : version > kSchemaVersion
+                ? newerVersion(version)
+                : failure(tr("its format was changed to %1 while it was open").arg(version));
+    }
+    if (appendEvent(kind, entryId, details, reason) == 0 || !m_store->commit(reason)) {
+        m_store->rollback();
+        return failure(reason);
+    }
+    m_checkpointOwed = true;
+    return {};
+}
+
+Archive::Events Archive::events()
+{
+    Events found;
+    if (!isOpen()) {
+        found.error = m_error;
+        return found;
+    }
+    m_store->limitReadsToStoredBytes();
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT seq, %1, account, workstation, role_name, kind, entry_id, "
+                                   "details, chain FROM events ORDER BY seq")
+                            .arg(m_store->eventTimeExpression()))) {
+        found.error = failure(queryErrorText(query.lastError()));
+        return found;
+    }
+    while (query.next()) {
+        found.events.push_back({query.value(0).toLongLong(), query.value(1).toLongLong(),
+                                query.value(2).toString(), query.value(3).toString(),
+                                query.value(4).toString(), query.value(5).toString(),
+                                query.value(6).toLongLong(), query.value(7).toString(),
+                                query.value(8).toByteArray()});
+    }
+    return found;
+}
+
+QString Archive::brokenEventText(qint64 sequence)
+{
+    return tr("Event %1 was changed, removed or reordered").arg(sequence);
+}
+
+Archive::Verification Archive::verify()
+{
+    Verification verification;
+    if (!isOpen()) {
+        verification.failure = m_error;
+        return verification;
+    }
+    m_store->limitReadsToStoredBytes();
+    QString reason;
+    if (!m_store->beginRead(reason)) {
+        verification.failure = failure(reason);
+        return verification;
+    }
+    verifyEntries(verification);
+    if (verification.failure.isEmpty())
+        verifyEvents(verification);
+    m_store->endRead();
+    return verification;
+}
+
+// The entries' fields first, then their samples through one buffer: a
+// server's forward query would end at the first read of samples beside it.
+// The digest is what is checked, so no log is made of them.
+void Archive::verifyEntries(Verification &verification)
+{
+    std::vector<std::pair<ArchiveEntry, qint64>> entries;
+    {
+        QSqlQuery query(m_store->database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral(
+                    "SELECT device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
+                    "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
+                    "length(samples), id FROM entries ORDER BY id"))) {
+            verification.failure = failure(queryErrorText(query.lastError()));
+            return;
+        }
+        while (query.next()) {
+            entries.emplace_back(entryOfRow(query, query.value(kSamplesLengthColumn + 1).toLongLong()),
+                                 query.value(kSamplesLengthColumn).toLongLong());
+        }
+    }
+    QByteArray samples;
+    for (const auto &[entry, byteCount] : entries) {
+        // As when read: no length beyond what the files hold is believed.
+        if (!isKnownDigest(entry.digestAlgorithm) || byteCount < 0
+            || byteCount > m_store->storedBytesAtMost()
+            || byteCount != entry.sampleCount * qint64(sizeof(double))) {
+            verification.failure = damagedText(entry.id);
+            return;
+        }
+        samples.resize(byteCount);
+        QString reason;
+        if (!m_store->readSamples(entry.id, samples.data(), byteCount, reason)) {
+            verification.failure = failure(reason);
+            return;
+        }
+        if (entryDigest(entry, samples) != entry.digest) {
+            verification.failure = damagedText(entry.id);
+            return;
+        }
+        ++verification.entries;
+    }
+}
+
+void Archive::verifyEvents(Verification &verification)
+{
+    {
+        QSqlQuery query(m_store->database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT seq, %1, account, workstation, role_name, kind, "
+                                       "entry_id, details, chain FROM events ORDER BY seq")
+                                .arg(m_store->eventTimeExpression()))) {
+            verification.failure = failure(queryErrorText(query.lastError()));
+            return;
+        }
+        QByteArray previous = firstChainPrevious();
+        // Each event is the one after the last, and its digest chains it to it:
+        // a gap names the event missing there, a digest that does not match
+        // the event it is in.
+        for (qint64 expected = 1; query.next(); ++expected) {
+            const AuditEvent event{query.value(0).toLongLong(), query.value(1).toLongLong(),
+                                   query.value(2).toString(),   query.value(3).toString(),
+                                   query.value(4).toString(),   query.value(5).toString(),
+                                   query.value(6).toLongLong(), query.value(7).toString(),
+                                   query.value(8).toByteArray()};
+            if (event.sequence != expected || eventChainDigest(previous, event) != event.chain) {
+                verification.failure = brokenEventText(expected);
+                return;
+            }
+            previous = event.chain;
+            ++verification.events;
+        }
+    }
+    // The chain alone cannot show its newest events gone: each download
+    // names the event that recorded it.
+    QSqlQuery missing(m_store->database());
+    missing.setForwardOnly(true);
+    missing.prepare(QStringLiteral(
+            "SELECT d.event_seq FROM downloads d WHERE d.event_seq > 0 AND NOT EXISTS ("
+            "SELECT 1 FROM events e WHERE e.seq = d.event_seq AND e.entry_id = d.entry_id "
+            "AND e.kind IN (?, ?, ?)) ORDER BY d.event_seq LIMIT 1"));
+    missing.addBindValue(QString(eventkind::kKept));
+    missing.addBindValue(QString(eventkind::kDownloadedAgain));
+    missing.addBindValue(QString(eventkind::kSent));
+    if (!missing.exec()) {
+        verification.failure = failure(queryErrorText(missing.lastError()));
+        return;
+    }
+    if (missing.next())
+        verification.failure = brokenEventText(missing.value(0).toLongLong());
 }
 
 } // namespace orvandel::archive

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "archive/archiveentry.h"
+#include "archive/auditevent.h"
 #include "archive/downloader.h"
 #include "log/temperaturelog.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
@@ -18,8 +20,9 @@ class Store;
 
 // The archive of downloads at one location (a local file or a database
 // server): each completed download kept as one entry, written in one durable
-// transaction, with a digest that shows any later damage. An object serves
-// the thread that made it; other threads and other programs open the same
+// transaction, with a digest that shows any later damage, and every act on
+// the archive an event of its audit trail, chained to the one before. An
+// object serves the thread that made it; other threads and other programs open the same
 // location through objects of their own.
 class Archive final
 {
@@ -27,7 +30,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
 
     struct Saved final
     {
@@ -74,6 +77,25 @@ public:
         QString error;
     };
 
+    struct Events final
+    {
+        // Oldest first.
+        std::vector<AuditEvent> events;
+        QString error;
+    };
+
+    // What --verify finds: every entry's digest and the audit trail's chain
+    // checked.
+    struct Verification final
+    {
+        qint64 entries = 0;
+        qint64 events = 0;
+        qint64 signatures = 0;
+        // The first thing that fails, or why the archive could not be read;
+        // empty when the archive is intact.
+        QString failure;
+    };
+
     // Whether an archive of an older format is copied into the new one on
     // opening: a copy takes as long as the archive is large, so a thread
     // that must not wait leaves it to one that may.
@@ -115,6 +137,16 @@ public:
     std::vector<Waiting> waiting(QString &error);
     // Empty on success.
     QString markSent(const Waiting &waiting);
+    // Records an act on the archive in its audit trail, in a write of its
+    // own, as done by this object's downloader. Empty on success.
+    QString record(const QString &kind, qint64 entryId, const QJsonObject &details);
+    // The audit trail, oldest first.
+    Events events();
+    // Checks every entry against its digest and every event against the
+    // chain, in one snapshot.
+    Verification verify();
+    // What is said of an event the chain shows was tampered with.
+    static QString brokenEventText(qint64 sequence);
     // Reads no samples.
     Listing list();
     // Entry `id` with its samples, their digest checked: the log, or why not.
@@ -142,9 +174,18 @@ private:
     QString protect();
     void readEntry(qint64 id, Opened &opened);
     bool isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error);
+    // Whether a download came from a device here or was sent from another
+    // archive's outbox: its event says which.
+    enum class Arrival { Downloaded, Sent };
     Saved saveEntry(const log::TemperatureLog &log, const QString &programVersion,
                     qint64 downloadedMsecsSinceEpoch, const Downloader &downloader,
-                    const std::optional<QString> &sendTo);
+                    const std::optional<QString> &sendTo, Arrival arrival = Arrival::Downloaded);
+    // Appends an event inside the caller's write: its sequence, or 0 with
+    // `error` set.
+    qint64 appendEvent(const QString &kind, qint64 entryId, const QJsonObject &details,
+                       QString &error);
+    void verifyEntries(Verification &verification);
+    void verifyEvents(Verification &verification);
 
     QString m_location;
     Upgrade m_upgrade;

@@ -167,7 +167,89 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
     }, {
         // The outbox as a local archive has it, though nothing waits on a server.
         QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
-    }};
+    }, eventsStep()};
+}
+
+QStringList PostgresStore::eventsStep()
+{
+    // The time, the role, the sequence and the chain digest are the
+    // server's, set by a trigger over whatever a client sends: no client
+    // can claim another's name or time, or break the chain by a slip. The
+    // digest's bytes are eventChainDigest()'s (eventchain.cpp): big-endian
+    // numbers, texts as their UTF-8 length and bytes. The trigger takes the
+    // writers' lock (held already by the program's writes), so events from
+    // elsewhere line up too.
+    return {
+        QStringLiteral("CREATE TABLE events ("
+                       " seq BIGINT PRIMARY KEY,"
+                       " happened_at TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp(),"
+                       " account TEXT NOT NULL,"
+                       " workstation TEXT NOT NULL,"
+                       " role_name TEXT NOT NULL DEFAULT session_user,"
+                       " kind TEXT NOT NULL,"
+                       " entry_id BIGINT NOT NULL DEFAULT 0,"
+                       " details TEXT NOT NULL,"
+                       " chain BYTEA NOT NULL)"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_event_text(value TEXT) RETURNS BYTEA"
+                       " LANGUAGE sql IMMUTABLE STRICT AS $body$"
+                       " SELECT int8send(octet_length(convert_to(value, 'UTF8'))::bigint)"
+                       " || convert_to(value, 'UTF8') $body$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_event_chain() RETURNS trigger"
+                       " LANGUAGE plpgsql AS $body$"
+                       " DECLARE last_seq BIGINT; previous BYTEA;"
+                       " BEGIN"
+                       " PERFORM pg_advisory_xact_lock(%1);"
+                       " SELECT seq, chain INTO last_seq, previous FROM events"
+                       " ORDER BY seq DESC LIMIT 1;"
+                       " NEW.seq := COALESCE(last_seq, 0) + 1;"
+                       " NEW.happened_at := clock_timestamp();"
+                       " NEW.role_name := session_user;"
+                       " NEW.chain := sha256(convert_to('orvandel-archive-event-1', 'UTF8')"
+                       " || COALESCE(previous, decode(repeat('00', 32), 'hex'))"
+                       " || int8send(NEW.seq)"
+                       " || int8send((EXTRACT(EPOCH FROM NEW.happened_at) * 1000000)::bigint)"
+                       " || orvandel_event_text(NEW.account)"
+                       " || orvandel_event_text(NEW.workstation)"
+                       " || orvandel_event_text(NEW.role_name)"
+                       " || orvandel_event_text(NEW.kind)"
+                       " || int8send(NEW.entry_id)"
+                       " || orvandel_event_text(NEW.details));"
+                       " RETURN NEW;"
+                       " END $body$")
+                .arg(kWriteLockKey),
+        QStringLiteral("CREATE TRIGGER events_chained BEFORE INSERT ON events"
+                       " FOR EACH ROW EXECUTE FUNCTION orvandel_event_chain()"),
+        // The event that recorded each download; 0 for those kept before.
+        QStringLiteral("ALTER TABLE downloads ADD COLUMN event_seq BIGINT NOT NULL DEFAULT 0"),
+    };
+}
+
+bool PostgresStore::appendEvent(AuditEvent &event, QString &error)
+{
+    QSqlQuery insert(database());
+    insert.prepare(QStringLiteral("INSERT INTO events (account, workstation, kind, entry_id, details)"
+                                  " VALUES (?, ?, ?, ?, ?) RETURNING seq, %1, role_name, chain")
+                           .arg(eventTimeExpression()));
+    insert.addBindValue(event.account);
+    insert.addBindValue(event.workstation);
+    insert.addBindValue(event.kind);
+    insert.addBindValue(event.entryId);
+    insert.addBindValue(event.details);
+    if (!insert.exec() || !insert.next()) {
+        error = queryErrorText(insert.lastError());
+        return false;
+    }
+    event.sequence = insert.value(0).toLongLong();
+    event.timeUsecsSinceEpoch = insert.value(1).toLongLong();
+    event.role = insert.value(2).toString();
+    event.chain = insert.value(3).toByteArray();
+    return true;
+}
+
+QString PostgresStore::eventTimeExpression() const
+{
+    // Exact: the epoch as a numeric holds the server's microseconds.
+    return QStringLiteral("(EXTRACT(EPOCH FROM happened_at) * 1000000)::bigint");
 }
 
 bool PostgresStore::beginWrite(QString &error)

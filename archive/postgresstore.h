@@ -62,6 +62,11 @@ public:
     bool protectionOwed(bool &owed, QString &error) override;
     bool protectRecords(QString &error) override;
 
+    // The server fills in the sequence, time, role and chain digest
+    // (eventsStep()): the client sends what only it knows.
+    bool appendEvent(AuditEvent &event, QString &error) override;
+    QString eventTimeExpression() const override;
+
     QString location() const override;
 
 private:
@@ -70,6 +75,9 @@ private:
     // Whether this connection's role owns the tables, and whether the
     // group of the archive's users exists.
     bool ownsTables(bool &owns, bool &groupExists, QString &error);
+
+    // The step that adds the audit trail (from version 6 to 7).
+    static QStringList eventsStep();
 
     ServerAddress m_address;
 };

@@ -26,6 +26,8 @@ constexpr MemberGrant kMemberGrants[] = {
     {"SEQUENCE", "entries_id_seq", {QLatin1String("USAGE")}},
     {"TABLE", "downloads", {QLatin1String("SELECT"), QLatin1String("INSERT")}},
     {"TABLE", "outbox", {QLatin1String("SELECT")}},
+    // Inserted by members; the trigger fills in what only the server may say.
+    {"TABLE", "events", {QLatin1String("SELECT"), QLatin1String("INSERT")}},
     {"FUNCTION", "orvandel_set_digest(bigint, bytea)", {QLatin1String("EXECUTE")}},
     {"FUNCTION", "orvandel_note_download(bigint, bigint)", {QLatin1String("EXECUTE")}},
     {"FUNCTION", "orvandel_delete_entry(bigint)", {QLatin1String("EXECUTE")}},

@@ -231,7 +231,25 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
         // The server archive each waiting download is meant for; those kept
         // before go to whichever server is set.
         QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
-    }};
+    }, eventsStep()};
+}
+
+QStringList SqliteStore::eventsStep()
+{
+    return {
+        QStringLiteral("CREATE TABLE events ("
+                       " seq INTEGER PRIMARY KEY,"
+                       " time_us INTEGER NOT NULL,"
+                       " account TEXT NOT NULL,"
+                       " workstation TEXT NOT NULL,"
+                       " role_name TEXT NOT NULL DEFAULT '',"
+                       " kind TEXT NOT NULL,"
+                       " entry_id INTEGER NOT NULL DEFAULT 0,"
+                       " details TEXT NOT NULL,"
+                       " chain BLOB NOT NULL)"),
+        // The event that recorded each download; 0 for those kept before.
+        QStringLiteral("ALTER TABLE downloads ADD COLUMN event_seq INTEGER NOT NULL DEFAULT 0"),
+    };
 }
 
 bool SqliteStore::beginWrite(QString &error)

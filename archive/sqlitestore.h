@@ -62,6 +62,8 @@ public:
     QString location() const override;
 
 private:
+    // The step that adds the audit trail (from version 6 to 7).
+    static QStringList eventsStep();
     // As exec, retrying for up to the busy timeout what SQLite refuses as
     // busy without consulting its own timeout.
     bool execWhileBusy(const QString &statement, QString &error);

@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "eventchain.h"
 #include "postgresstore.h"
 #include "sqlitestore.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace orvandel::archive {
@@ -240,6 +242,47 @@ qint64 Store::insertRow(const ArchiveEntry &entry, const QString &samplesValue,
         return 0;
     }
     return insert.value(0).toLongLong();
+}
+
+bool Store::appendEvent(AuditEvent &event, QString &error)
+{
+    QByteArray previous = firstChainPrevious();
+    {
+        QSqlQuery last(database());
+        last.setForwardOnly(true);
+        if (!last.exec(QStringLiteral("SELECT seq, chain FROM events ORDER BY seq DESC LIMIT 1"))) {
+            error = queryErrorText(last.lastError());
+            return false;
+        }
+        event.sequence = 1;
+        if (last.next()) {
+            event.sequence = last.value(0).toLongLong() + 1;
+            previous = last.value(1).toByteArray();
+        }
+    }
+    event.timeUsecsSinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+    // No role on a local file; an empty text, as SQL's NULL would be refused.
+    event.role = QStringLiteral("");
+    event.chain = eventChainDigest(previous, event);
+    QSqlQuery insert(database());
+    insert.prepare(QStringLiteral("INSERT INTO events (seq, time_us, account, workstation, role_name, "
+                                  "kind, entry_id, details, chain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &value :
+         {QVariant(event.sequence), QVariant(event.timeUsecsSinceEpoch), QVariant(event.account),
+          QVariant(event.workstation), QVariant(event.role), QVariant(event.kind),
+          QVariant(event.entryId), QVariant(event.details), QVariant(event.chain)})
+        insert.addBindValue(value);
+    if (insert.exec())
+        return true;
+    error = queryErrorText(insert.lastError());
+    return false;
+}
+
+QString Store::eventTimeExpression() const
+{
+    return QStringLiteral("time_us");
 }
 
 std::unique_ptr<Store> makeStore(const QString &location)

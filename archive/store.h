@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archiveentry.h"
+#include "archive/auditevent.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -78,6 +79,14 @@ public:
     // whose driver sends a long byte array slowly may send it its own way.
     virtual qint64 insertEntry(const ArchiveEntry &entry, const QByteArray &samples,
                                QString &error);
+    // Appends `event` (its account, workstation, kind, entry and details) as
+    // the archive's next event inside the write, and fills in the rest as
+    // kept: its sequence, time, role and chain digest. Here this computer's
+    // clock and the program work them out, the writer's lock keeping the
+    // events in line; a server fills them in itself. False with `error` set.
+    virtual bool appendEvent(AuditEvent &event, QString &error);
+    // The SQL expression for an event's time, in microseconds since 1970, UTC.
+    virtual QString eventTimeExpression() const;
     // Writes the digest of entry `id` inside the write, in place of the
     // placeholder of the same length it was inserted with. Through SQL here;
     // a store that would rewrite the whole row for it writes the bytes alone.

@@ -1,5 +1,7 @@
 #include "archivelisting.h"
 
+#include "alignedtable.h"
+
 #include "export/chunkedoutput.h"
 #include "export/logwriter.h"
 
@@ -15,17 +17,6 @@ QString isoWithOffset(qint64 msecsSinceEpoch)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-// Only the padding after the last column goes: the padding before a
-// right-aligned number is what lines it up under the others.
-QString withoutTrailingSpace(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    text.truncate(end);
-    return text;
 }
 
 QString minutes(qint64 intervalSecs)
@@ -64,8 +55,6 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const 
     QStringList titles;
     for (const char *title : kTitles)
         titles << QCoreApplication::translate("ArchiveListing", title);
-    // Numbers right-aligned, texts left-aligned.
-    const bool rightAligned[] = {true, false, false, true, true, false, false, false};
     std::vector<QStringList> rows;
     rows.reserve(entries.size());
     for (const archive::ArchiveEntry &entry : entries) {
@@ -76,35 +65,13 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries, const 
                         isoWithOffset(entry.lastDownloadedMsecsSinceEpoch), entry.workstation,
                         entry.user});
     }
-    std::vector<qsizetype> widths;
-    for (const QString &title : titles)
-        widths.push_back(title.size());
-    for (const QStringList &row : rows)
-        for (qsizetype c = 0; c < row.size(); ++c)
-            widths[size_t(c)] = qMax(widths[size_t(c)], row.at(c).size());
-
-    const auto line = [&](const QStringList &cells) {
-        QStringList padded;
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            const qsizetype width = widths[size_t(c)];
-            padded << (rightAligned[c] ? cells.at(c).rightJustified(width) : cells.at(c).leftJustified(width));
-        }
-        return withoutTrailingSpace(padded.join(QStringLiteral("  "))) + u'\n';
-    };
-    exporting::ChunkedOutput output(device);
-    output.append(line(titles));
-    QStringList rules;
-    for (const qsizetype width : widths)
-        rules << QString(width, u'-');
-    output.append(rules.join(QStringLiteral("  ")) + u'\n');
-    for (const QStringList &row : rows)
-        output.append(line(row));
-    output.append(entries.size() == 1
-                          ? QCoreApplication::translate("ArchiveListing", "1 download")
-                          : QCoreApplication::translate("ArchiveListing", "%1 downloads")
-                                    .arg(locale.toString(qint64(entries.size()))));
-    output.append(QStringLiteral("\n"));
-    return output.flush();
+    const QString footer = entries.size() == 1
+            ? QCoreApplication::translate("ArchiveListing", "1 download")
+            : QCoreApplication::translate("ArchiveListing", "%1 downloads")
+                      .arg(locale.toString(qint64(entries.size())));
+    // Numbers right-aligned, texts left-aligned.
+    return writeAlignedTable(titles, {true, false, false, true, true, false, false, false}, rows,
+                             footer, device);
 }
 
 } // namespace orvandel::cli

@@ -1,8 +1,10 @@
 #include "exportcommand.h"
 
 #include "archivelisting.h"
+#include "audittrail.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
+#include "outputevent.h"
 #include "progressline.h"
 #include "stoppableoutput.h"
 
@@ -153,6 +155,10 @@ int ExportCommand::run()
         return writeFromArchive(*m_options.fromArchive);
     if (m_options.sendWaiting)
         return sendWaiting();
+    if (m_options.auditTrail)
+        return writeAuditTrail();
+    if (m_options.verifyArchive)
+        return verifyArchive();
 
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
@@ -208,6 +214,10 @@ int ExportCommand::finish(const download::DownloadResult &result)
             return stopped(kept);
         printToStandardError(writeError);
         return ExitCode::Failed;
+    }
+    if (kept) {
+        archive::Archive keptIn(m_keptIn);
+        recordOutput(keptIn, m_keptId);
     }
     // The log was read whole but the adapter was not given back: what was
     // read is kept, and the failure still shows in the exit code.
@@ -289,7 +299,21 @@ bool ExportCommand::keepInArchive(const log::TemperatureLog &log)
         printToStandardError(saved.error);
     if (saved.waitingToSend)
         printToStandardError(archive::Keeping::outcomeText(saved));
-    return saved.error.isEmpty() || saved.waitingToSend;
+    if (!saved.error.isEmpty() && !saved.waitingToSend)
+        return false;
+    m_keptIn = saved.waitingToSend ? archive::localArchivePath() : archive::archiveLocation();
+    m_keptId = saved.id;
+    return true;
+}
+
+void ExportCommand::recordOutput(archive::Archive &archive, qint64 id)
+{
+    const OutputEvent event = outputEvent(m_options, m_limits);
+    const QString error = event.error.isEmpty()
+            ? archive.record(event.kind, id, event.details)
+            : event.error;
+    if (!error.isEmpty())
+        printToStandardError(tr("Written, but not recorded in the archive's audit trail: %1").arg(error));
 }
 
 int ExportCommand::sendWaiting()
@@ -353,6 +377,53 @@ int ExportCommand::writeFromArchive(qint64 id)
         if (stopRequested())
             return stopped();
         printToStandardError(writeError);
+        return ExitCode::Failed;
+    }
+    recordOutput(archive, id);
+    return ExitCode::Written;
+}
+
+int ExportCommand::writeAuditTrail()
+{
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
+    const archive::Archive::Events trail = archive.events();
+    if (!trail.error.isEmpty()) {
+        printToStandardError(trail.error);
+        return ExitCode::Failed;
+    }
+    const QString writeError = writeWhole([&](QIODevice &device) {
+        if (m_options.format == OutputFormat::Table)
+            return writeAuditTable(trail.events, QLocale(), device);
+        return writeAuditCsv(trail.events, device);
+    });
+    if (!writeError.isEmpty()) {
+        printToStandardError(writeError);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+int ExportCommand::verifyArchive()
+{
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
+    const archive::Archive::Verification verification = archive.verify();
+    if (!verification.failure.isEmpty()) {
+        printToStandardError(verification.failure);
+        return ExitCode::Failed;
+    }
+    const QString intact = tr("The archive is intact: %1 entries, %2 events, %3 signatures")
+                                   .arg(verification.entries)
+                                   .arg(verification.events)
+                                   .arg(verification.signatures)
+            + u'\n';
+    if (m_streams.output.write(intact.toUtf8()) < 0) {
+        printToStandardError(tr("Cannot write to standard output: %1").arg(m_streams.output.errorString()));
         return ExitCode::Failed;
     }
     return ExitCode::Written;

@@ -13,6 +13,10 @@
 
 class QIODevice;
 
+namespace orvandel::archive {
+class Archive;
+}
+
 namespace orvandel::cli {
 
 class InterruptWatcher;
@@ -60,8 +64,14 @@ private:
     int listArchive();
     int writeFromArchive(qint64 id);
     int sendWaiting();
-    // True when kept, on the server or on this computer to be sent.
+    int writeAuditTrail();
+    int verifyArchive();
+    // True when kept, on the server or on this computer to be sent; notes
+    // where in m_keptIn and m_keptId.
     bool keepInArchive(const log::TemperatureLog &log);
+    // Records the log just written out in the audit trail of `archive`, on
+    // entry `id`; a failure is said on standard error and changes nothing else.
+    void recordOutput(archive::Archive &archive, qint64 id);
     int finish(const download::DownloadResult &result);
     // A cancel request or an interruption, also one the event loop has not seen yet.
     bool stopRequested() const;
@@ -78,6 +88,9 @@ private:
     CommandStreams m_streams;
     download::RunControl m_control;
     stats::Limits m_limits;
+    // The archive and entry the download was kept in; empty when it was not.
+    QString m_keptIn;
+    qint64 m_keptId = 0;
     int m_progressIntervalMs = 200;
     qsizetype m_progressShown = 0; // characters of the progress line on screen
 };

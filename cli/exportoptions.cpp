@@ -88,12 +88,23 @@ ParsedArguments parseArguments(const QStringList &arguments)
             Text::tr("Send the downloads kept on this computer while the archive's server could not be "
                "reached, each only to the server it was meant for, instead of downloading; exit "
                "code 0 when none is left."));
+    const QCommandLineOption auditOption(
+            QStringLiteral("audit"),
+            Text::tr("Write the archive's audit trail, oldest event first, instead of downloading "
+                     "(format csv or table)."));
+    const QCommandLineOption verifyOption(
+            QStringLiteral("verify"),
+            Text::tr("Check every archived download against its digest and every event of the "
+                     "audit trail against the chain, instead of downloading; exit code 0 when "
+                     "the archive is intact, 1 naming the first thing that is not."));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(noArchiveOption);
     parser.addOption(listOption);
     parser.addOption(fromOption);
     parser.addOption(syncOption);
+    parser.addOption(auditOption);
+    parser.addOption(verifyOption);
     const QCommandLineOption withSamplesOption(
             QStringLiteral("with-samples"),
             Text::tr("With --format report: an appendix with every sample."));
@@ -159,6 +170,15 @@ ParsedArguments parseArguments(const QStringList &arguments)
         return usageError(Text::tr("--sync cannot be given with --list or --from."));
     if (options.listArchive && *format != OutputFormat::Csv && *format != OutputFormat::Table)
         return usageError(Text::tr("--list writes csv or table, not %1.").arg(formatName));
+    options.auditTrail = parser.isSet(auditOption);
+    options.verifyArchive = parser.isSet(verifyOption);
+    const int commands = int(options.listArchive) + int(options.fromArchive.has_value())
+            + int(options.sendWaiting) + int(options.auditTrail) + int(options.verifyArchive);
+    if ((options.auditTrail || options.verifyArchive) && commands > 1)
+        return usageError(Text::tr("--audit and --verify cannot be given with each other, --list, "
+                                   "--from or --sync."));
+    if (options.auditTrail && *format != OutputFormat::Csv && *format != OutputFormat::Table)
+        return usageError(Text::tr("--audit writes csv or table, not %1.").arg(formatName));
 
     parsed.options = std::move(options);
     return parsed;

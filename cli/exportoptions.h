@@ -24,6 +24,10 @@ struct ExportOptions final
     std::optional<qint64> fromArchive;
     // Downloads waiting for the archive's server are sent instead of a download.
     bool sendWaiting = false;
+    // The archive's audit trail is written instead of a download.
+    bool auditTrail = false;
+    // The archive's entries and audit trail are checked instead of a download.
+    bool verifyArchive = false;
     LimitsOverride limits;
     // The report's appendix of every sample.
     bool withSamples = false;

@@ -35,7 +35,7 @@ protected:
         // Each case starts from an empty server.
         RawDatabase raw(m_location);
         ASSERT_TRUE(raw.exec(QStringLiteral(
-                "DROP TABLE IF EXISTS outbox, downloads, entries, orvandel_schema_version CASCADE")));
+                "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
     }
 
     const QString &location() const { return m_location; }

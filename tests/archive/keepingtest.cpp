@@ -45,7 +45,7 @@ protected:
         if (!location.isEmpty()) {
             RawDatabase raw(location);
             EXPECT_TRUE(raw.exec(QStringLiteral(
-                    "DROP TABLE IF EXISTS outbox, downloads, entries, orvandel_schema_version CASCADE")));
+                    "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
         }
         return location;
     }
@@ -325,7 +325,8 @@ TEST_F(KeepingTest, SendsWhatWaitsForThisServerAndForNoServerInParticular)
         ASSERT_TRUE(RawDatabase(local()).exec(
                 QStringLiteral("UPDATE outbox SET server = '' WHERE downloaded_ms = 1003")));
     }
-    const Keeping::Sending sending = Keeping(location, local(), kDesk).sendWaiting();
+    const Downloader sender{QStringLiteral("office"), QStringLiteral("carla")};
+    const Keeping::Sending sending = Keeping(location, local(), sender).sendWaiting();
     EXPECT_EQ(sending.sent, 2);
     EXPECT_EQ(sending.left, 1);
     EXPECT_TRUE(sending.error.contains(QStringLiteral("wait for the server postgresql://127.0.0.1:9/archive")))
@@ -339,6 +340,18 @@ TEST_F(KeepingTest, SendsWhatWaitsForThisServerAndForNoServerInParticular)
     const std::vector<Archive::Waiting> left = Archive(local()).waiting(error);
     ASSERT_EQ(left.size(), 1u) << error.toStdString();
     EXPECT_EQ(left.front().downloadedMsecsSinceEpoch, 1002);
+
+    // Each arrives in the server's trail as sent, by whoever sent it,
+    // naming who downloaded it.
+    const Archive::Events trail = Archive(location).events();
+    ASSERT_EQ(trail.events.size(), 2u) << trail.error.toStdString();
+    for (const AuditEvent &event : trail.events) {
+        EXPECT_EQ(event.kind, QLatin1String("download sent"));
+        EXPECT_EQ(event.account, sender.user);
+        EXPECT_TRUE(event.details.contains(QStringLiteral("\"downloaded_by\":\"anna\"")))
+                << event.details.toStdString();
+    }
+    EXPECT_EQ(Archive(location).verify().failure, QString());
 }
 
 // Another session holding the server's lock past the save's timeout: the

@@ -27,7 +27,7 @@ protected:
             GTEST_SKIP() << "no test server: run through withserver.sh";
         RawDatabase raw(m_location);
         ASSERT_TRUE(raw.exec(QStringLiteral(
-                "DROP TABLE IF EXISTS outbox, downloads, entries, orvandel_schema_version CASCADE")));
+                "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
         ASSERT_TRUE(Archive(m_location).isOpen());
     }
 

@@ -142,7 +142,7 @@ TEST_F(ServerRolesTest, OwnersFirstStartGrantsTheGroupAddingAndReadingAlone)
     const QStringList names = tables();
     ASSERT_TRUE(names.contains(QStringLiteral("entries")) && names.contains(QStringLiteral("downloads")))
             << names.join(QLatin1Char(',')).toStdString();
-    const QStringList added{QStringLiteral("entries"), QStringLiteral("downloads")};
+    const QStringList added{QStringLiteral("entries"), QStringLiteral("downloads"), QStringLiteral("events")};
     for (const QString &table : names) {
         SCOPED_TRACE(table.toStdString());
         const auto has = [&](const char *privilege) {

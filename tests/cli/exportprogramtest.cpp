@@ -8,6 +8,7 @@
 #include "tests/support/qtprinters.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -245,6 +246,60 @@ TEST_F(ExportProgramTest, ADamagedEntryDoesNotSwallowTheSameRecordingDownloadedA
     const Finished listing = run({QStringLiteral("--list")}, QString());
     EXPECT_EQ(listing.output.count('\n'), 3) << listing.output.toStdString();
     EXPECT_EQ(run({QStringLiteral("--from"), QStringLiteral("2")}, QString()).output, again.output);
+}
+
+// What was done is in the trail, oldest first; --verify vouches for the
+// archive until someone edits it, then names what was edited.
+TEST_F(ExportProgramTest, TheAuditTrailIsWrittenAndVerified)
+{
+    const QString bus = example("three-samples.json");
+    const QString csv = m_home.filePath(QStringLiteral("log.csv"));
+    ASSERT_EQ(run({QStringLiteral("-o"), csv}, bus).exitCode, ExitCode::Written);
+    const QString pdf = m_home.filePath(QStringLiteral("log.pdf"));
+    const Finished report = run({QStringLiteral("-f"), QStringLiteral("report"), QStringLiteral("-o"), pdf,
+                                 QStringLiteral("--upper"), QStringLiteral("8")},
+                                bus);
+    ASSERT_EQ(report.exitCode, ExitCode::Written) << report.errors.toStdString();
+
+    const Finished trail = run({QStringLiteral("--audit")}, QString());
+    ASSERT_EQ(trail.exitCode, ExitCode::Written) << trail.errors.toStdString();
+    const QList<QByteArray> lines = trail.output.split('\n');
+    ASSERT_EQ(lines.size(), 6) << trail.output.toStdString();
+    EXPECT_EQ(lines.at(0), QByteArray("sequence,time,account,workstation,role,event,entry,details\r"));
+    const QByteArray desk = "," + QSysInfo::machineHostName().toUtf8() + ",,";
+    const char *const kinds[] = {"download kept", "exported", "downloaded again", "report written"};
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(lines.at(i).toStdString());
+        EXPECT_TRUE(lines.at(i).startsWith(QByteArray::number(i) + ",20")) ;
+        // The time with its offset, Berlin's in winter or summer.
+        EXPECT_TRUE(lines.at(i).contains("+01:00,") || lines.at(i).contains("+02:00,"));
+        EXPECT_TRUE(lines.at(i).contains(desk + kinds[i - 1] + ",1,"));
+    }
+    EXPECT_TRUE(lines.at(2).contains(csv.toUtf8()));
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray pdfDigest = QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex();
+    EXPECT_TRUE(lines.at(4).contains(pdfDigest)) << lines.at(4).toStdString();
+    EXPECT_TRUE(lines.at(4).contains("\"\"upper\"\":8")) << lines.at(4).toStdString();
+
+    const Finished table = run({QStringLiteral("--audit"), QStringLiteral("-f"), QStringLiteral("table")}, QString());
+    EXPECT_TRUE(table.output.startsWith("Sequence  Time")) << table.output.toStdString();
+    EXPECT_TRUE(table.output.endsWith("4 events\n")) << table.output.toStdString();
+
+    const Finished intact = run({QStringLiteral("--verify")}, QString());
+    EXPECT_EQ(intact.exitCode, ExitCode::Written) << intact.errors.toStdString();
+    EXPECT_EQ(intact.output, QByteArray("The archive is intact: 1 entries, 4 events, 0 signatures\n"));
+
+    const QString archivePath = m_home.filePath(QStringLiteral(".local/share/Orvandel/Orvandel/archive.sqlite"));
+    QProcess edit;
+    edit.start(QStringLiteral("sqlite3"),
+               {archivePath, QStringLiteral("UPDATE events SET account = 'someone' WHERE seq = 2;")});
+    if (!edit.waitForFinished() || edit.exitCode() != 0)
+        GTEST_SKIP() << "the sqlite3 program is needed to edit the archive";
+    const Finished broken = run({QStringLiteral("--verify")}, QString());
+    EXPECT_EQ(broken.exitCode, ExitCode::Failed);
+    EXPECT_TRUE(broken.output.isEmpty());
+    EXPECT_EQ(broken.errors, QByteArray("Event 2 was changed, removed or reordered\n"));
 }
 
 TEST_F(ExportProgramTest, AnArchiveThatCannotBeUsedStillLetsTheLogBeWritten)
