@@ -558,6 +558,54 @@ void Archive::readEntry(qint64 id, Opened &opened)
     opened.log.emplace(std::move(log));
 }
 
+Archive::Signatures Archive::signatures(qint64 id)
+{
+    Signatures found;
+    if (!isOpen()) {
+        found.error = m_error;
+        return found;
+    }
+    // The signatures and the samples they are judged against from one snapshot.
+    m_store->limitReadsToStoredBytes();
+    QString reason;
+    if (!m_store->beginRead(reason)) {
+        found.error = failure(reason);
+        return found;
+    }
+    if (!m_store->readSignatures(id, found.signatures, reason)) {
+        m_store->endRead();
+        found.error = failure(reason);
+        return found;
+    }
+    if (!found.signatures.empty()) {
+        Opened opened;
+        readEntry(id, opened);
+        if (!opened.log && !opened.damaged) {
+            m_store->endRead();
+            found.signatures.clear();
+            found.error = opened.error;
+            return found;
+        }
+        for (Signature &signature : found.signatures)
+            signature.valid = signature.valid && !opened.damaged;
+    }
+    m_store->endRead();
+    return found;
+}
+
+Archive::Signatures Archive::allSignatures()
+{
+    Signatures found;
+    if (!isOpen()) {
+        found.error = m_error;
+        return found;
+    }
+    QString reason;
+    if (!m_store->readSignatures(std::nullopt, found.signatures, reason))
+        found.error = failure(reason);
+    return found;
+}
+
 QString Archive::remove(const std::vector<qint64> &ids)
 {
     if (!isOpen())

@@ -2,6 +2,7 @@
 
 #include "archive/archiveentry.h"
 #include "archive/downloader.h"
+#include "archive/signature.h"
 #include "log/temperaturelog.h"
 
 #include <QByteArrayView>
@@ -27,7 +28,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
 
     struct Saved final
     {
@@ -71,6 +72,13 @@ public:
         ArchiveEntry entry;
         // The entry's digest does not match what is stored.
         bool damaged = false;
+        QString error;
+    };
+
+    struct Signatures final
+    {
+        // Oldest first.
+        std::vector<Signature> signatures;
         QString error;
     };
 
@@ -119,7 +127,13 @@ public:
     Listing list();
     // Entry `id` with its samples, their digest checked: the log, or why not.
     Opened read(qint64 id);
-    // Empty on success.
+    // Entry `id`'s signatures, each valid only while the entry's digest is
+    // the signed one and its samples still match that digest.
+    Signatures signatures(qint64 id);
+    // Every entry's signatures, their validity judged by the digests alone:
+    // no samples are read.
+    Signatures allSignatures();
+    // Empty on success. A signed entry is never deleted.
     QString remove(const std::vector<qint64> &ids);
     // Copies the entries saved through this object from the archive's log
     // into its main file. A save is durable without this and leaves it for

@@ -331,7 +331,7 @@ TEST_F(ArchiveTest, NewerArchiveIsRefusedAndLeftUntouched)
     }
     {
         RawDatabase raw(path());
-        ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 7")));
+        ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(Archive::kSchemaVersion + 1)));
         // Back to a single file, so any write would show in its bytes.
         ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
     }
