@@ -4,11 +4,13 @@
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
+#include "signaturejson.h"
 #include "stoppableoutput.h"
 
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "archive/keeping.h"
+#include "archive/signer.h"
 #include "archive/store.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
@@ -153,6 +155,8 @@ int ExportCommand::run()
         return writeFromArchive(*m_options.fromArchive);
     if (m_options.sendWaiting)
         return sendWaiting();
+    if (m_options.sign)
+        return signEntry(*m_options.sign);
 
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
@@ -231,7 +235,8 @@ int ExportCommand::stopped(bool kept)
     return interruptedExitCode(InterruptWatcher::signalNumber());
 }
 
-QString ExportCommand::writeLog(const log::TemperatureLog &log)
+QString ExportCommand::writeLog(const log::TemperatureLog &log,
+                                const std::optional<std::vector<archive::Signature>> &signatures)
 {
     const QLocale locale;
     if (m_options.format == OutputFormat::Report) {
@@ -256,7 +261,9 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
     // has come.
     return writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Summary) {
-            const QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            if (signatures)
+                json = summaryWithSignatures(json, *signatures);
             return device.write(json) == json.size();
         }
         StoppableOutput output(device, [this] { return stopRequested(); });
@@ -320,15 +327,18 @@ int ExportCommand::listArchive()
         return ExitCode::Failed;
     archive::Archive archive(location);
     const archive::Archive::Listing listing = archive.list();
-    if (!listing.error.isEmpty()) {
-        printToStandardError(listing.error);
-        return ExitCode::Failed;
+    const archive::Archive::Signatures signatures = archive.allSignatures();
+    for (const QString &error : {listing.error, signatures.error}) {
+        if (!error.isEmpty()) {
+            printToStandardError(error);
+            return ExitCode::Failed;
+        }
     }
     const QLocale locale;
     const QString writeError = writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Table)
-            return writeArchiveTable(listing.entries, locale, device);
-        return writeArchiveCsv(listing.entries, device);
+            return writeArchiveTable(listing.entries, signatures.signatures, locale, device);
+        return writeArchiveCsv(listing.entries, signatures.signatures, device);
     });
     if (!writeError.isEmpty()) {
         printToStandardError(writeError);
@@ -348,7 +358,16 @@ int ExportCommand::writeFromArchive(qint64 id)
         printToStandardError(opened.error);
         return ExitCode::Failed;
     }
-    const QString writeError = writeLog(*opened.log);
+    std::optional<std::vector<archive::Signature>> signatures;
+    if (m_options.format == OutputFormat::Summary) {
+        archive::Archive::Signatures found = archive.signatures(id);
+        if (!found.error.isEmpty()) {
+            printToStandardError(found.error);
+            return ExitCode::Failed;
+        }
+        signatures = std::move(found.signatures);
+    }
+    const QString writeError = writeLog(*opened.log, signatures);
     if (!writeError.isEmpty()) {
         if (stopRequested())
             return stopped();
@@ -356,6 +375,37 @@ int ExportCommand::writeFromArchive(qint64 id)
         return ExitCode::Failed;
     }
     return ExitCode::Written;
+}
+
+// A local archive is refused before the password is read: no one waits to
+// type it for nothing.
+int ExportCommand::signEntry(const archive::SignatureRequest &request)
+{
+    const QString location = archive::archiveLocation();
+    if (!archive::isServerLocation(location)) {
+        printToStandardError(archive::Signer::needsServerText());
+        return ExitCode::Failed;
+    }
+    QString password = readPassword();
+    const archive::Signer::Outcome outcome = archive::Signer(location).sign(request, password);
+    password.fill(u'\0');
+    if (!outcome.isSigned) {
+        printToStandardError(outcome.error);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+QString ExportCommand::readPassword()
+{
+    if (!m_streams.input)
+        return {};
+    QByteArray line = m_streams.input->readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    QString password = QString::fromUtf8(line);
+    line.fill('\0');
+    return password;
 }
 
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -26,6 +28,8 @@ struct CommandStreams final
     // The progress line is for a person watching a terminal; a log or a pipe
     // gets nothing but errors.
     bool progressLine = false;
+    // Where --password-stdin reads its line; none, no password.
+    QIODevice *input = nullptr;
 };
 
 // One run of orvandel-export: the device component's provider created, the
@@ -60,6 +64,9 @@ private:
     int listArchive();
     int writeFromArchive(qint64 id);
     int sendWaiting();
+    int signEntry(const archive::SignatureRequest &request);
+    // The first line of the command's input without its line end.
+    QString readPassword();
     // True when kept, on the server or on this computer to be sent.
     bool keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
@@ -67,7 +74,9 @@ private:
     bool stopRequested() const;
     // `kept`: the download had been read whole and was kept before the end.
     int stopped(bool kept = false);
-    QString writeLog(const log::TemperatureLog &log);
+    // `signatures`, for an archived entry, go into the summary.
+    QString writeLog(const log::TemperatureLog &log,
+                     const std::optional<std::vector<archive::Signature>> &signatures = std::nullopt);
     // A line on standard error, after clearing the progress line.
     void printToStandardError(const QString &text);
     QString writeWhole(const std::function<bool(QIODevice &)> &write);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/signer.h"
 #include "cli/limitsoptions.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ struct ExportOptions final
     std::optional<qint64> fromArchive;
     // Downloads waiting for the archive's server are sent instead of a download.
     bool sendWaiting = false;
+    // This archived entry is signed instead of a download, with the
+    // password read as one line from standard input.
+    std::optional<archive::SignatureRequest> sign;
     LimitsOverride limits;
     // The report's appendix of every sample.
     bool withSamples = false;
