@@ -1,6 +1,7 @@
 #include "exportcommand.h"
 
 #include "archivelisting.h"
+#include "echooff.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "progressline.h"
@@ -10,6 +11,7 @@
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "archive/keeping.h"
+#include "archive/serveraddress.h"
 #include "archive/signer.h"
 #include "archive/store.h"
 #include "export/logfile.h"
@@ -23,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QIODevice>
@@ -386,7 +389,7 @@ int ExportCommand::signEntry(const archive::SignatureRequest &request)
         printToStandardError(archive::Signer::needsServerText());
         return ExitCode::Failed;
     }
-    QString password = readPassword();
+    QString password = readPassword(archive::ServerAddress(location).user());
     const archive::Signer::Outcome outcome = archive::Signer(location).sign(request, password);
     password.fill(u'\0');
     if (!outcome.isSigned) {
@@ -396,11 +399,18 @@ int ExportCommand::signEntry(const archive::SignatureRequest &request)
     return ExitCode::Written;
 }
 
-QString ExportCommand::readPassword()
+QString ExportCommand::readPassword(const QString &role)
 {
     if (!m_streams.input)
         return {};
+    const auto *file = qobject_cast<QFile *>(m_streams.input);
+    const EchoOff hidden(file ? file->handle() : -1);
+    // A person at a terminal is asked; a pipe is read without a word.
+    if (hidden.isTerminal())
+        m_streams.errors.write(tr("Password for %1: ").arg(role).toUtf8());
     QByteArray line = m_streams.input->readLine();
+    if (hidden.isTerminal())
+        m_streams.errors.write("\n");
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     QString password = QString::fromUtf8(line);

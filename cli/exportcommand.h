@@ -65,8 +65,9 @@ private:
     int writeFromArchive(qint64 id);
     int sendWaiting();
     int signEntry(const archive::SignatureRequest &request);
-    // The first line of the command's input without its line end.
-    QString readPassword();
+    // The first line of the command's input without its line end; asked
+    // for, and not shown, on a terminal.
+    QString readPassword(const QString &role);
     // True when kept, on the server or on this computer to be sent.
     bool keepInArchive(const log::TemperatureLog &log);
     int finish(const download::DownloadResult &result);
