@@ -239,7 +239,8 @@ int ExportCommand::stopped(bool kept)
 }
 
 QString ExportCommand::writeLog(const log::TemperatureLog &log,
-                                const std::optional<std::vector<archive::Signature>> &signatures)
+                                const std::optional<std::vector<archive::Signature>> &signatures,
+                                const archive::ArchiveEntry *entry)
 {
     const QLocale locale;
     if (m_options.format == OutputFormat::Report) {
@@ -248,12 +249,18 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
         // leaves the file as it was, which is a failed write here.
         exporting::WriteControl control;
         control.setCancelPoll(&InterruptWatcher::interrupted);
-        const QString error = report::ReportWriter(statistics,
-                                                   {QCoreApplication::applicationName(),
-                                                    QCoreApplication::applicationVersion(),
-                                                    QDateTime::currentDateTime(), locale,
-                                                    m_options.withSamples})
-                                      .write(m_options.outputPath, &control);
+        report::ReportWriter writer(statistics,
+                                    {QCoreApplication::applicationName(),
+                                     QCoreApplication::applicationVersion(),
+                                     QDateTime::currentDateTime(), locale, m_options.withSamples});
+        if (entry && signatures) {
+            report::SignedRecord record{entry->id, entry->digest, entry->workstation, entry->user,
+                                        entry->downloadedMsecsSinceEpoch, {}};
+            for (const archive::Signature &signature : *signatures)
+                record.signatures.append(archive::SignatureText::shown(signature));
+            writer.setSignedRecord(std::move(record));
+        }
+        const QString error = writer.write(m_options.outputPath, &control);
         if (control.stoppedByCancel())
             return tr("Cannot write %1: interrupted").arg(m_options.outputPath);
         return error;
@@ -362,7 +369,7 @@ int ExportCommand::writeFromArchive(qint64 id)
         return ExitCode::Failed;
     }
     std::optional<std::vector<archive::Signature>> signatures;
-    if (m_options.format == OutputFormat::Summary) {
+    if (m_options.format == OutputFormat::Summary || m_options.format == OutputFormat::Report) {
         archive::Archive::Signatures found = archive.signatures(id);
         if (!found.error.isEmpty()) {
             printToStandardError(found.error);
@@ -370,7 +377,7 @@ int ExportCommand::writeFromArchive(qint64 id)
         }
         signatures = std::move(found.signatures);
     }
-    const QString writeError = writeLog(*opened.log, signatures);
+    const QString writeError = writeLog(*opened.log, signatures, &opened.entry);
     if (!writeError.isEmpty()) {
         if (stopRequested())
             return stopped();

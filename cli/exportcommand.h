@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/archiveentry.h"
 #include "cli/exportoptions.h"
 #include "download/download.h"
 #include "download/runcontrol.h"
@@ -75,9 +76,11 @@ private:
     bool stopRequested() const;
     // `kept`: the download had been read whole and was kept before the end.
     int stopped(bool kept = false);
-    // `signatures`, for an archived entry, go into the summary.
+    // An archived entry's `signatures` go into the summary, and with the
+    // `entry` into the report.
     QString writeLog(const log::TemperatureLog &log,
-                     const std::optional<std::vector<archive::Signature>> &signatures = std::nullopt);
+                     const std::optional<std::vector<archive::Signature>> &signatures = std::nullopt,
+                     const archive::ArchiveEntry *entry = nullptr);
     // A line on standard error, after clearing the progress line.
     void printToStandardError(const QString &text);
     QString writeWhole(const std::function<bool(QIODevice &)> &write);

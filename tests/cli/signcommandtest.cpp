@@ -220,6 +220,22 @@ TEST_F(SignServerTest, SignsRefusesAndShowsTheSignatures)
     EXPECT_EQ(assessed.value(QStringLiteral("cause")).toString(), QStringLiteral("Door left open"));
     EXPECT_EQ(assessed.value(QStringLiteral("action")).toString(), QStringLiteral("Moved to cold room"));
     EXPECT_EQ(assessed.value(QStringLiteral("disposition")).toString(), QStringLiteral("released"));
+
+    // The report's first page, read back as its reader sees it.
+    const QString pdf = m_home.filePath(QStringLiteral("report.pdf"));
+    reading({QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("report"),
+             QStringLiteral("-o"), pdf});
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                                  QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext is needed to read the report back";
+    const QString firstPage = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    for (const char *text : {"Signatures", "Archived download 1, digest ",
+                             "Reviewed by Alice Meyer (cli_alice) on ", "Approved by Bob Brandt (cli_bob) on ",
+                             "Excursion assessed by Bob Brandt (cli_bob) on "}) {
+        EXPECT_TRUE(firstPage.contains(QLatin1String(text))) << text << "\n" << firstPage.toStdString();
+    }
 }
 
 } // namespace
