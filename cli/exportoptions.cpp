@@ -1,6 +1,7 @@
 #include "exportoptions.h"
 
 #include "exitcode.h"
+#include "signoptions.h"
 
 #include "about/legalnotice.h"
 #include "stats/statisticstexts.h"
@@ -88,35 +89,6 @@ ParsedArguments parseArguments(const QStringList &arguments)
             Text::tr("Send the downloads kept on this computer while the archive's server could not be "
                "reached, each only to the server it was meant for, instead of downloading; exit "
                "code 0 when none is left."));
-    const QCommandLineOption signOption(
-            QStringLiteral("sign"),
-            Text::tr("Sign the archived download <id> in the shared archive on a PostgreSQL server, "
-                     "as the archive's role, instead of downloading; needs --meaning and "
-                     "--password-stdin. Exit code 0 signed, 1 refused (the reason on standard error)."),
-            Text::tr("id"));
-    const QCommandLineOption meaningOption(
-            QStringLiteral("meaning"),
-            Text::tr("What the signature says: reviewed, approved (after someone else's review) or "
-                     "assessed (an excursion, with --cause, --action and --disposition)."),
-            Text::tr("meaning"));
-    const QCommandLineOption causeOption(QStringLiteral("cause"),
-                                         Text::tr("With --meaning assessed: the excursion's cause."),
-                                         Text::tr("text"));
-    const QCommandLineOption actionOption(QStringLiteral("action"),
-                                          Text::tr("With --meaning assessed: the action taken."),
-                                          Text::tr("text"));
-    const QCommandLineOption dispositionOption(
-            QStringLiteral("disposition"),
-            Text::tr("With --meaning assessed: what became of the product: released, quarantined, "
-                     "discarded or not-affected."),
-            Text::tr("disposition"));
-    const QCommandLineOption commentOption(QStringLiteral("comment"),
-                                           Text::tr("With --sign: a comment kept with the signature."),
-                                           Text::tr("text"));
-    const QCommandLineOption passwordOption(
-            QStringLiteral("password-stdin"),
-            Text::tr("With --sign: read the signer's password as one line from standard input. It "
-                     "is used for this signature alone and kept nowhere."));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(noArchiveOption);
@@ -127,9 +99,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
             QStringLiteral("with-samples"),
             Text::tr("With --format report: an appendix with every sample."));
     parser.addOption(withSamplesOption);
-    for (const QCommandLineOption &option : {signOption, meaningOption, causeOption, actionOption,
-                                             dispositionOption, commentOption, passwordOption})
-        parser.addOption(option);
+    const SignOptions signOptions;
+    signOptions.addTo(parser);
     const LimitsOptions limitsOptions;
     limitsOptions.addTo(parser);
 
@@ -189,51 +160,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
         return usageError(Text::tr("--list and --from cannot be given together."));
     if (options.sendWaiting && (options.listArchive || options.fromArchive))
         return usageError(Text::tr("--sync cannot be given with --list or --from."));
-    if (parser.isSet(signOption)) {
-        archive::SignatureRequest request;
-        bool isNumber = false;
-        request.entryId = parser.value(signOption).toLongLong(&isNumber);
-        if (!isNumber || request.entryId <= 0)
-            return usageError(Text::tr("Not the number of an archived download: %1").arg(parser.value(signOption)));
-        if (!parser.isSet(meaningOption))
-            return usageError(Text::tr("--sign needs --meaning reviewed, approved or assessed."));
-        const std::optional<archive::Meaning> meaning = archive::meaningNamed(parser.value(meaningOption));
-        if (!meaning)
-            return usageError(Text::tr("Unknown meaning: %1 (reviewed, approved or assessed)")
-                                      .arg(parser.value(meaningOption)));
-        request.meaning = *meaning;
-        const bool assessed = *meaning == archive::Meaning::Assessed;
-        const QList<QCommandLineOption> assessment{causeOption, actionOption, dispositionOption};
-        for (const QCommandLineOption &part : assessment) {
-            if (assessed && parser.value(part).trimmed().isEmpty())
-                return usageError(Text::tr("--meaning assessed needs --cause, --action and --disposition."));
-            if (!assessed && parser.isSet(part))
-                return usageError(Text::tr("--%1 is given only with --meaning assessed.")
-                                          .arg(part.names().constFirst()));
-        }
-        if (assessed) {
-            const std::optional<archive::Disposition> disposition =
-                    archive::dispositionNamed(parser.value(dispositionOption));
-            if (!disposition)
-                return usageError(Text::tr("Unknown disposition: %1 (released, quarantined, discarded "
-                                           "or not-affected)")
-                                          .arg(parser.value(dispositionOption)));
-            request.assessment = archive::Assessment{parser.value(causeOption), parser.value(actionOption),
-                                                     *disposition};
-        }
-        request.comment = parser.value(commentOption);
-        // A password on the command line would be seen by anyone listing processes.
-        if (!parser.isSet(passwordOption))
-            return usageError(Text::tr("--sign needs --password-stdin: the password as one line on "
-                                       "standard input."));
-        options.sign = std::move(request);
-    } else {
-        for (const QCommandLineOption &option : {meaningOption, causeOption, actionOption,
-                                                 dispositionOption, commentOption, passwordOption}) {
-            if (parser.isSet(option))
-                return usageError(Text::tr("--%1 is given only with --sign.").arg(option.names().constFirst()));
-        }
-    }
+    if (const std::optional<QString> problem = signOptions.read(parser, options.sign))
+        return usageError(*problem);
     if (options.sign && (options.listArchive || options.fromArchive || options.sendWaiting))
         return usageError(Text::tr("--sign cannot be given with --list, --from or --sync."));
     if (options.listArchive && *format != OutputFormat::Csv && *format != OutputFormat::Table)
