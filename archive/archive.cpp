@@ -593,6 +593,54 @@ void Archive::readEntry(qint64 id, Opened &opened)
     opened.log.emplace(std::move(log));
 }
 
+Archive::Signatures Archive::signatures(qint64 id)
+{
+    Signatures found;
+    if (!isOpen()) {
+        found.error = m_error;
+        return found;
+    }
+    // The signatures and the samples they are judged against from one snapshot.
+    m_store->limitReadsToStoredBytes();
+    QString reason;
+    if (!m_store->beginRead(reason)) {
+        found.error = failure(reason);
+        return found;
+    }
+    if (!m_store->readSignatures(id, found.signatures, reason)) {
+        m_store->endRead();
+        found.error = failure(reason);
+        return found;
+    }
+    if (!found.signatures.empty()) {
+        Opened opened;
+        readEntry(id, opened);
+        if (!opened.log && !opened.damaged) {
+            m_store->endRead();
+            found.signatures.clear();
+            found.error = opened.error;
+            return found;
+        }
+        for (Signature &signature : found.signatures)
+            signature.valid = signature.valid && !opened.damaged;
+    }
+    m_store->endRead();
+    return found;
+}
+
+Archive::Signatures Archive::allSignatures()
+{
+    Signatures found;
+    if (!isOpen()) {
+        found.error = m_error;
+        return found;
+    }
+    QString reason;
+    if (!m_store->readSignatures(std::nullopt, found.signatures, reason))
+        found.error = failure(reason);
+    return found;
+}
+
 QString Archive::remove(const std::vector<qint64> &ids)
 {
     if (!isOpen())
@@ -709,6 +757,11 @@ QString Archive::brokenEventText(qint64 sequence)
     return tr("Event %1 was changed, removed or reordered").arg(sequence);
 }
 
+QString Archive::changedAfterSigningText(qint64 entryId, const QString &role)
+{
+    return tr("The archived download %1 changed after %2 signed it").arg(entryId).arg(role);
+}
+
 Archive::Verification Archive::verify()
 {
     Verification verification;
@@ -725,6 +778,8 @@ Archive::Verification Archive::verify()
     verifyEntries(verification);
     if (verification.failure.isEmpty())
         verifyEvents(verification);
+    if (verification.failure.isEmpty())
+        verifySignatures(verification);
     m_store->endRead();
     return verification;
 }
@@ -770,6 +825,25 @@ void Archive::verifyEntries(Verification &verification)
             return;
         }
         ++verification.entries;
+    }
+}
+
+void Archive::verifySignatures(Verification &verification)
+{
+    // The entries' digests were checked against their samples already: a
+    // signature holds while its signed digest is the entry's.
+    std::vector<Signature> signatures;
+    QString reason;
+    if (!m_store->readSignatures(std::nullopt, signatures, reason)) {
+        verification.failure = failure(reason);
+        return;
+    }
+    for (const Signature &signature : signatures) {
+        if (!signature.valid) {
+            verification.failure = changedAfterSigningText(signature.entryId, signature.role);
+            return;
+        }
+        ++verification.signatures;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "archive/archiveentry.h"
 #include "archive/auditevent.h"
 #include "archive/downloader.h"
+#include "archive/signature.h"
 #include "log/temperaturelog.h"
 
 #include <QByteArrayView>
@@ -30,7 +31,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 8;
 
     struct Saved final
     {
@@ -96,6 +97,13 @@ public:
         QString failure;
     };
 
+    struct Signatures final
+    {
+        // Oldest first.
+        std::vector<Signature> signatures;
+        QString error;
+    };
+
     // Whether an archive of an older format is copied into the new one on
     // opening: a copy takes as long as the archive is large, so a thread
     // that must not wait leaves it to one that may.
@@ -147,11 +155,18 @@ public:
     Verification verify();
     // What is said of an event the chain shows was tampered with.
     static QString brokenEventText(qint64 sequence);
+    static QString changedAfterSigningText(qint64 entryId, const QString &role);
     // Reads no samples.
     Listing list();
     // Entry `id` with its samples, their digest checked: the log, or why not.
     Opened read(qint64 id);
-    // Empty on success.
+    // Entry `id`'s signatures, each valid only while the entry's digest is
+    // the signed one and its samples still match that digest.
+    Signatures signatures(qint64 id);
+    // Every entry's signatures, their validity judged by the digests alone:
+    // no samples are read.
+    Signatures allSignatures();
+    // Empty on success. A signed entry is never deleted.
     QString remove(const std::vector<qint64> &ids);
     // Copies the entries saved through this object from the archive's log
     // into its main file. A save is durable without this and leaves it for
@@ -186,6 +201,8 @@ private:
                        QString &error);
     void verifyEntries(Verification &verification);
     void verifyEvents(Verification &verification);
+    // Each signature still covers its entry as it is now.
+    void verifySignatures(Verification &verification);
 
     QString m_location;
     Upgrade m_upgrade;

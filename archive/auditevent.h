@@ -40,6 +40,8 @@ inline constexpr QLatin1String kDeleted("entry deleted");
 inline constexpr QLatin1String kExported("exported");
 inline constexpr QLatin1String kReportWritten("report written");
 inline constexpr QLatin1String kLimitsChanged("limits changed");
+inline constexpr QLatin1String kSigned("signed");
+inline constexpr QLatin1String kSigningRefused("signing refused");
 } // namespace eventkind
 
 } // namespace orvandel::archive

@@ -167,7 +167,27 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
     }, {
         // The outbox as a local archive has it, though nothing waits on a server.
         QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
-    }, eventsStep()};
+    }, eventsStep(), {
+        // Signatures: added only through the owner's orvandel_sign(), which
+        // takes the digest, the printed name, the role and the time from the
+        // server itself, never from the client.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS signatures ("
+                       " id BIGSERIAL PRIMARY KEY,"
+                       " entry_id BIGINT NOT NULL REFERENCES entries (id),"
+                       " entry_digest BYTEA NOT NULL,"
+                       " meaning TEXT NOT NULL CHECK (meaning IN ('reviewed', 'approved', 'assessed')),"
+                       " cause TEXT,"
+                       " action TEXT,"
+                       " disposition TEXT CHECK (disposition IN"
+                       " ('released', 'quarantined', 'discarded', 'not-affected')),"
+                       " comment TEXT NOT NULL DEFAULT '',"
+                       " role TEXT NOT NULL DEFAULT session_user,"
+                       " printed_name TEXT NOT NULL,"
+                       " signed_at TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp(),"
+                       " CHECK ((meaning = 'assessed') = (cause IS NOT NULL AND action IS NOT NULL"
+                       " AND disposition IS NOT NULL)))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS signatures_by_entry ON signatures (entry_id)"),
+    }};
 }
 
 QStringList PostgresStore::eventsStep()
@@ -409,6 +429,57 @@ bool PostgresStore::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch
 bool PostgresStore::removeEntry(qint64 id, QString &error)
 {
     return call(QStringLiteral("orvandel_delete_entry"), {id}, error);
+}
+
+bool PostgresStore::readSignatures(std::optional<qint64> entryId, std::vector<Signature> &signatures,
+                                   QString &error)
+{
+    signatures.clear();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+            "SELECT s.entry_id, s.meaning, s.cause, s.action, s.disposition, s.comment, s.role, "
+            "s.printed_name, (extract(epoch FROM s.signed_at) * 1000)::bigint, s.entry_digest, "
+            "s.entry_digest = e.hash FROM signatures s JOIN entries e ON e.id = s.entry_id "
+            "WHERE ?::bigint IS NULL OR s.entry_id = ? ORDER BY s.id"));
+    const QVariant wanted = entryId ? QVariant(*entryId) : QVariant(QMetaType::fromType<qint64>());
+    query.addBindValue(wanted);
+    query.addBindValue(wanted);
+    if (!query.exec()) {
+        error = queryErrorText(query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        Signature signature;
+        signature.entryId = query.value(0).toLongLong();
+        const std::optional<Meaning> meaning = meaningNamed(query.value(1).toString());
+        if (!meaning) {
+            error = tr("a signature of entry %1 has a meaning this version does not know: %2")
+                            .arg(signature.entryId)
+                            .arg(query.value(1).toString());
+            return false;
+        }
+        signature.meaning = *meaning;
+        if (!query.value(4).isNull()) {
+            const std::optional<Disposition> disposition = dispositionNamed(query.value(4).toString());
+            if (!disposition) {
+                error = tr("a signature of entry %1 has a disposition this version does not know: %2")
+                                .arg(signature.entryId)
+                                .arg(query.value(4).toString());
+                return false;
+            }
+            signature.assessment = Assessment{query.value(2).toString(), query.value(3).toString(),
+                                              *disposition};
+        }
+        signature.comment = query.value(5).toString();
+        signature.role = query.value(6).toString();
+        signature.printedName = query.value(7).toString();
+        signature.signedMsecsSinceEpoch = query.value(8).toLongLong();
+        signature.signedDigest = query.value(9).toByteArray();
+        signature.valid = query.value(10).toBool();
+        signatures.push_back(std::move(signature));
+    }
+    return true;
 }
 
 bool PostgresStore::ownsTables(bool &owns, bool &groupExists, QString &error)

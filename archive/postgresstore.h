@@ -59,6 +59,8 @@ public:
     // missing, or the group exists and lacks a grant. Made only by that
     // role: another's functions would run with its rights. Without the
     // group, the functions are made and the owner alone may call them.
+    bool readSignatures(std::optional<qint64> entryId, std::vector<Signature> &signatures,
+                        QString &error) override;
     bool protectionOwed(bool &owed, QString &error) override;
     bool protectRecords(QString &error) override;
 

@@ -145,6 +145,28 @@ QString ServerAddress::connectOptions() const
     return options.join(QLatin1Char(';'));
 }
 
+std::vector<std::pair<QByteArray, QByteArray>> ServerAddress::libpqParameters() const
+{
+    std::vector<std::pair<QByteArray, QByteArray>> parameters;
+    const auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            parameters.emplace_back(key, value.toUtf8());
+    };
+    add("host", m_host);
+    if (m_port > 0)
+        add("port", QString::number(m_port));
+    add("dbname", m_database);
+    add("user", m_user);
+    bool timeoutGiven = false;
+    for (const auto &[key, value] : m_options) {
+        timeoutGiven = timeoutGiven || key == QLatin1String("connect_timeout");
+        parameters.emplace_back(key.toUtf8(), value.toUtf8());
+    }
+    if (!timeoutGiven)
+        add("connect_timeout", QString::number(kConnectTimeoutSecs));
+    return parameters;
+}
+
 QString ServerAddress::archiveName() const
 {
     if (m_shown.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 #include <QUrl>
@@ -35,6 +36,10 @@ public:
     // libpq's quoting, joined by ';', with a connect_timeout when the address
     // gives none.
     QString connectOptions() const;
+    // For a connection through libpq itself: host, port, dbname and user as
+    // given, then the options as connectOptions() has them, each key with
+    // its value.
+    std::vector<std::pair<QByteArray, QByteArray>> libpqParameters() const;
     // The address as the user may see it: no password, no options.
     const QString &shown() const { return m_shown; }
     // Which archive the address reaches: host, port (5432 when not given)

@@ -31,6 +31,9 @@ constexpr MemberGrant kMemberGrants[] = {
     {"FUNCTION", "orvandel_set_digest(bigint, bytea)", {QLatin1String("EXECUTE")}},
     {"FUNCTION", "orvandel_note_download(bigint, bigint)", {QLatin1String("EXECUTE")}},
     {"FUNCTION", "orvandel_delete_entry(bigint)", {QLatin1String("EXECUTE")}},
+    // Signatures are added through orvandel_sign() alone.
+    {"TABLE", "signatures", {QLatin1String("SELECT")}},
+    {"FUNCTION", "orvandel_sign(bigint, text, text, text, text, text)", {QLatin1String("EXECUTE")}},
 };
 
 QString objectName(const MemberGrant &grant)
@@ -79,20 +82,51 @@ QStringList protectionFunctionStatements(const QString &quotedSchema)
                         "UPDATE entries SET last_downloaded_ms = noted_ms "
                         "WHERE id = wanted_id AND last_downloaded_ms < noted_ms; "
                         "END $body$"),
-        // An entry with everything noted of it. Once the archive keeps
-        // signatures, no entry is deleted until this function can tell a
-        // signed one from another.
+        // An unsigned entry with everything noted of it; a signed one stays.
+        // Its row is locked first, so no signature is added while it goes.
         QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_delete_entry(wanted_id BIGINT)")
                 + header
                 + QStringLiteral(
                         "BEGIN "
                         "IF wanted_id IS NULL THEN RAISE EXCEPTION 'no entry was named'; END IF; "
-                        "IF to_regclass('signatures') IS NOT NULL THEN RAISE EXCEPTION "
-                        "'entry % was not deleted: this version cannot tell whether it is signed', "
+                        "PERFORM 1 FROM entries WHERE id = wanted_id FOR UPDATE; "
+                        "IF EXISTS (SELECT 1 FROM signatures WHERE entry_id = wanted_id) THEN "
+                        "RAISE EXCEPTION 'The archived download % is signed and cannot be deleted', "
                         "wanted_id; END IF; "
                         "DELETE FROM outbox WHERE entry_id = wanted_id; "
                         "DELETE FROM downloads WHERE entry_id = wanted_id; "
                         "DELETE FROM entries WHERE id = wanted_id; "
+                        "END $body$"),
+        // A signature by the role that logged in (session_user: a SECURITY
+        // DEFINER function changes current_user only), with the printed name
+        // the administrator gave that role, over the entry's digest as kept
+        // now, at the server's time. An approval needs another role's review.
+        // The entry's row is shared-locked, so it is not deleted meanwhile.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_sign(wanted_id BIGINT, "
+                       "wanted_meaning TEXT, wanted_cause TEXT, wanted_action TEXT, "
+                       "wanted_disposition TEXT, wanted_comment TEXT)")
+                + header
+                + QStringLiteral(
+                        "DECLARE kept_digest BYTEA; printed TEXT; "
+                        "BEGIN "
+                        "SELECT hash INTO kept_digest FROM entries WHERE id = wanted_id FOR SHARE; "
+                        "IF NOT FOUND THEN RAISE EXCEPTION 'There is no archived download %', "
+                        "wanted_id; END IF; "
+                        "printed := btrim(COALESCE(pg_catalog.shobj_description((SELECT oid FROM "
+                        "pg_catalog.pg_roles WHERE rolname = session_user), 'pg_authid'), '')); "
+                        "IF printed = '' THEN RAISE EXCEPTION "
+                        "'The role % has no printed name to sign with; the administrator gives it "
+                        "one: COMMENT ON ROLE % IS ''Full Name''', session_user, "
+                        "quote_ident(session_user); END IF; "
+                        "IF wanted_meaning = 'approved' AND NOT EXISTS (SELECT 1 FROM signatures "
+                        "WHERE entry_id = wanted_id AND meaning = 'reviewed' "
+                        "AND role <> session_user) THEN "
+                        "RAISE EXCEPTION 'Approval needs a review by someone else first'; END IF; "
+                        "INSERT INTO signatures (entry_id, entry_digest, meaning, cause, action, "
+                        "disposition, comment, role, printed_name, signed_at) VALUES (wanted_id, "
+                        "kept_digest, wanted_meaning, wanted_cause, wanted_action, "
+                        "wanted_disposition, COALESCE(wanted_comment, ''), session_user, printed, "
+                        "clock_timestamp()); "
                         "END $body$"),
     };
     // Anyone may call a new function until told otherwise.

@@ -231,7 +231,9 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
         // The server archive each waiting download is meant for; those kept
         // before go to whichever server is set.
         QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
-    }, eventsStep()};
+    }, eventsStep(), {
+        // Nothing: signatures are kept only where a server confirms who signs.
+    }};
 }
 
 QStringList SqliteStore::eventsStep()

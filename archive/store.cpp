@@ -163,6 +163,12 @@ bool Store::removeEntry(qint64 id, QString &error)
     return true;
 }
 
+bool Store::readSignatures(std::optional<qint64>, std::vector<Signature> &signatures, QString &)
+{
+    signatures.clear();
+    return true;
+}
+
 bool Store::protectionOwed(bool &owed, QString &)
 {
     owed = false;

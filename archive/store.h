@@ -2,6 +2,7 @@
 
 #include "archive/archiveentry.h"
 #include "archive/auditevent.h"
+#include "archive/signature.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,6 +15,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvandel::archive {
@@ -97,6 +99,11 @@ public:
     // Deletes entry `id` and all that is noted of it, inside the write;
     // nothing when there is none.
     virtual bool removeEntry(qint64 id, QString &error);
+    // The signatures of entry `entryId`, or of every entry, oldest first,
+    // each `valid` when the entry's digest is the signed one. None for a
+    // store that keeps none.
+    virtual bool readSignatures(std::optional<qint64> entryId, std::vector<Signature> &signatures,
+                                QString &error);
     // Sets `owed` to whether this connection should make or renew what
     // protects the archive's rows from the people who use it (a server's
     // roles and privileges): never for a store without roles.

@@ -2,15 +2,19 @@
 
 #include "archivelisting.h"
 #include "audittrail.h"
+#include "echooff.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
 #include "outputevent.h"
 #include "progressline.h"
+#include "signaturejson.h"
 #include "stoppableoutput.h"
 
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "archive/keeping.h"
+#include "archive/serveraddress.h"
+#include "archive/signer.h"
 #include "archive/store.h"
 #include "export/logfile.h"
 #include "export/logwriter.h"
@@ -23,6 +27,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QIODevice>
@@ -159,6 +164,8 @@ int ExportCommand::run()
         return writeAuditTrail();
     if (m_options.verifyArchive)
         return verifyArchive();
+    if (m_options.sign)
+        return signEntry(*m_options.sign);
 
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
@@ -241,7 +248,9 @@ int ExportCommand::stopped(bool kept)
     return interruptedExitCode(InterruptWatcher::signalNumber());
 }
 
-QString ExportCommand::writeLog(const log::TemperatureLog &log)
+QString ExportCommand::writeLog(const log::TemperatureLog &log,
+                                const std::optional<std::vector<archive::Signature>> &signatures,
+                                const archive::ArchiveEntry *entry)
 {
     const QLocale locale;
     if (m_options.format == OutputFormat::Report) {
@@ -250,12 +259,18 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
         // leaves the file as it was, which is a failed write here.
         exporting::WriteControl control;
         control.setCancelPoll(&InterruptWatcher::interrupted);
-        const QString error = report::ReportWriter(statistics,
-                                                   {QCoreApplication::applicationName(),
-                                                    QCoreApplication::applicationVersion(),
-                                                    QDateTime::currentDateTime(), locale,
-                                                    m_options.withSamples})
-                                      .write(m_options.outputPath, &control);
+        report::ReportWriter writer(statistics,
+                                    {QCoreApplication::applicationName(),
+                                     QCoreApplication::applicationVersion(),
+                                     QDateTime::currentDateTime(), locale, m_options.withSamples});
+        if (entry && signatures) {
+            report::SignedRecord record{entry->id, entry->digest, entry->workstation, entry->user,
+                                        entry->downloadedMsecsSinceEpoch, {}};
+            for (const archive::Signature &signature : *signatures)
+                record.signatures.append(archive::SignatureText::shown(signature));
+            writer.setSignedRecord(std::move(record));
+        }
+        const QString error = writer.write(m_options.outputPath, &control);
         if (control.stoppedByCancel())
             return tr("Cannot write %1: interrupted").arg(m_options.outputPath);
         return error;
@@ -266,7 +281,9 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log)
     // has come.
     return writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Summary) {
-            const QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            if (signatures)
+                json = summaryWithSignatures(json, *signatures);
             return device.write(json) == json.size();
         }
         StoppableOutput output(device, [this] { return stopRequested(); });
@@ -344,15 +361,18 @@ int ExportCommand::listArchive()
         return ExitCode::Failed;
     archive::Archive archive(location);
     const archive::Archive::Listing listing = archive.list();
-    if (!listing.error.isEmpty()) {
-        printToStandardError(listing.error);
-        return ExitCode::Failed;
+    const archive::Archive::Signatures signatures = archive.allSignatures();
+    for (const QString &error : {listing.error, signatures.error}) {
+        if (!error.isEmpty()) {
+            printToStandardError(error);
+            return ExitCode::Failed;
+        }
     }
     const QLocale locale;
     const QString writeError = writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Table)
-            return writeArchiveTable(listing.entries, locale, device);
-        return writeArchiveCsv(listing.entries, device);
+            return writeArchiveTable(listing.entries, signatures.signatures, locale, device);
+        return writeArchiveCsv(listing.entries, signatures.signatures, device);
     });
     if (!writeError.isEmpty()) {
         printToStandardError(writeError);
@@ -372,7 +392,16 @@ int ExportCommand::writeFromArchive(qint64 id)
         printToStandardError(opened.error);
         return ExitCode::Failed;
     }
-    const QString writeError = writeLog(*opened.log);
+    std::optional<std::vector<archive::Signature>> signatures;
+    if (m_options.format == OutputFormat::Summary || m_options.format == OutputFormat::Report) {
+        archive::Archive::Signatures found = archive.signatures(id);
+        if (!found.error.isEmpty()) {
+            printToStandardError(found.error);
+            return ExitCode::Failed;
+        }
+        signatures = std::move(found.signatures);
+    }
+    const QString writeError = writeLog(*opened.log, signatures, &opened.entry);
     if (!writeError.isEmpty()) {
         if (stopRequested())
             return stopped();
@@ -427,6 +456,46 @@ int ExportCommand::verifyArchive()
         return ExitCode::Failed;
     }
     return ExitCode::Written;
+}
+
+// A local archive is refused before the password is read: no one waits to
+// type it for nothing.
+int ExportCommand::signEntry(const archive::SignatureRequest &request)
+{
+    const QString location = archive::archiveLocation();
+    if (!archive::isServerLocation(location)) {
+        printToStandardError(archive::Signer::needsServerText());
+        return ExitCode::Failed;
+    }
+    QString password = readPassword(archive::ServerAddress(location).user());
+    const archive::Signer::Outcome outcome = archive::Signer(location).sign(request, password);
+    password.fill(u'\0');
+    if (!outcome.notRecorded.isEmpty())
+        printToStandardError(tr("Not recorded in the archive's audit trail: %1").arg(outcome.notRecorded));
+    if (!outcome.isSigned) {
+        printToStandardError(outcome.error);
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+QString ExportCommand::readPassword(const QString &role)
+{
+    if (!m_streams.input)
+        return {};
+    const auto *file = qobject_cast<QFile *>(m_streams.input);
+    const EchoOff hidden(file ? file->handle() : -1);
+    // A person at a terminal is asked; a pipe is read without a word.
+    if (hidden.isTerminal())
+        m_streams.errors.write(tr("Password for %1: ").arg(role).toUtf8());
+    QByteArray line = m_streams.input->readLine();
+    if (hidden.isTerminal())
+        m_streams.errors.write("\n");
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    QString password = QString::fromUtf8(line);
+    line.fill('\0');
+    return password;
 }
 
 int runExportProgram(const QStringList &arguments, const ExportCommand::ProviderFactory &createProvider,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/archiveentry.h"
 #include "cli/exportoptions.h"
 #include "download/download.h"
 #include "download/runcontrol.h"
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -30,6 +33,8 @@ struct CommandStreams final
     // The progress line is for a person watching a terminal; a log or a pipe
     // gets nothing but errors.
     bool progressLine = false;
+    // Where --password-stdin reads its line; none, no password.
+    QIODevice *input = nullptr;
 };
 
 // One run of orvandel-export: the device component's provider created, the
@@ -66,6 +71,10 @@ private:
     int sendWaiting();
     int writeAuditTrail();
     int verifyArchive();
+    int signEntry(const archive::SignatureRequest &request);
+    // The first line of the command's input without its line end; asked
+    // for, and not shown, on a terminal.
+    QString readPassword(const QString &role);
     // True when kept, on the server or on this computer to be sent; notes
     // where in m_keptIn and m_keptId.
     bool keepInArchive(const log::TemperatureLog &log);
@@ -77,7 +86,11 @@ private:
     bool stopRequested() const;
     // `kept`: the download had been read whole and was kept before the end.
     int stopped(bool kept = false);
-    QString writeLog(const log::TemperatureLog &log);
+    // An archived entry's `signatures` go into the summary, and with the
+    // `entry` into the report.
+    QString writeLog(const log::TemperatureLog &log,
+                     const std::optional<std::vector<archive::Signature>> &signatures = std::nullopt,
+                     const archive::ArchiveEntry *entry = nullptr);
     // A line on standard error, after clearing the progress line.
     void printToStandardError(const QString &text);
     QString writeWhole(const std::function<bool(QIODevice &)> &write);

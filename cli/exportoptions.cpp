@@ -1,6 +1,7 @@
 #include "exportoptions.h"
 
 #include "exitcode.h"
+#include "signoptions.h"
 
 #include "about/legalnotice.h"
 #include "stats/statisticstexts.h"
@@ -109,6 +110,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
             QStringLiteral("with-samples"),
             Text::tr("With --format report: an appendix with every sample."));
     parser.addOption(withSamplesOption);
+    const SignOptions signOptions;
+    signOptions.addTo(parser);
     const LimitsOptions limitsOptions;
     limitsOptions.addTo(parser);
 
@@ -168,6 +171,10 @@ ParsedArguments parseArguments(const QStringList &arguments)
         return usageError(Text::tr("--list and --from cannot be given together."));
     if (options.sendWaiting && (options.listArchive || options.fromArchive))
         return usageError(Text::tr("--sync cannot be given with --list or --from."));
+    if (const std::optional<QString> problem = signOptions.read(parser, options.sign))
+        return usageError(*problem);
+    if (options.sign && (options.listArchive || options.fromArchive || options.sendWaiting))
+        return usageError(Text::tr("--sign cannot be given with --list, --from or --sync."));
     if (options.listArchive && *format != OutputFormat::Csv && *format != OutputFormat::Table)
         return usageError(Text::tr("--list writes csv or table, not %1.").arg(formatName));
     options.auditTrail = parser.isSet(auditOption);

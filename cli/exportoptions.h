@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/signer.h"
 #include "cli/limitsoptions.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ struct ExportOptions final
     bool auditTrail = false;
     // The archive's entries and audit trail are checked instead of a download.
     bool verifyArchive = false;
+    // This archived entry is signed instead of a download, with the
+    // password read as one line from standard input.
+    std::optional<archive::SignatureRequest> sign;
     LimitsOverride limits;
     // The report's appendix of every sample.
     bool withSamples = false;

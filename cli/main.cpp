@@ -37,14 +37,16 @@ int main(int argc, char *argv[])
     // Unbuffered: the command writes in large chunks of its own.
     QFile output;
     QFile errors;
+    QFile input;
     output.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
     errors.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    input.open(fileno(stdin), QIODevice::ReadOnly);
 
     // The limits the window keeps, in its settings.
     QSettings settings(QStringLiteral("Orvandel"), QStringLiteral("Orvandel"));
     return orvandel::cli::runExportProgram(
             QCoreApplication::arguments(),
             [] { return orvandel::platform::DeviceComponentLoader().createProvider(); },
-            {output, errors, isatty(fileno(stderr)) != 0}, &interrupts,
+            {output, errors, isatty(fileno(stderr)) != 0, &input}, &interrupts,
             orvandel::stats::LimitsSettings(settings).read());
 }

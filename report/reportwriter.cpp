@@ -363,6 +363,20 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     page.skip(0.5);
     page.textLine(tr("Recording"), page.heading());
     page.rows(texts.recordingRows());
+    if (const std::optional<SignedRecord> &record = m_signedRecord) {
+        page.skip(0.5);
+        page.textLine(tr("Signatures"), page.heading());
+        page.paragraph(tr("Archived download %1, digest %2, downloaded at %3 by %4 on %5")
+                               .arg(locale.toString(record->entryId),
+                                    QString::fromLatin1(record->digest.toHex().left(16)),
+                                    record->workstation, record->user,
+                                    log::placedDateTimeText(record->downloadedMsecsSinceEpoch / 1000, locale)),
+                       page.body());
+        if (record->signatures.isEmpty())
+            page.paragraph(tr("Not signed"), page.body());
+        for (const QString &signature : record->signatures)
+            page.paragraph(signature, page.body());
+    }
     page.skip(0.5);
     page.textLine(tr("Limits"), page.heading());
     page.rows(texts.limitsRows(limits));

@@ -8,8 +8,27 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 namespace orvandel::report {
+
+// The archived download a report is of, for the Signatures block on its
+// first page.
+struct SignedRecord final
+{
+    qint64 entryId = 0;
+    // Its digest; the report shows its first 16 hex digits.
+    QByteArray digest;
+    // The workstation and the account of the first download.
+    QString workstation;
+    QString user;
+    qint64 downloadedMsecsSinceEpoch = 0;
+    // Each signature as it reads, oldest first.
+    QStringList signatures;
+};
 
 struct ReportSettings final
 {
@@ -42,6 +61,10 @@ public:
     // while the appendix's columns are measured before the first.
     QString write(const QString &path, exporting::WriteControl *control = nullptr) const;
 
+    // The log is this archived download: its Signatures block goes on the
+    // first page. None for a log that was not archived.
+    void setSignedRecord(SignedRecord record) { m_signedRecord = std::move(record); }
+
     // Letter where the user's country uses it, A4 elsewhere.
     static QPageSize::PageSizeId pageSizeFor(const QLocale &locale);
 
@@ -51,6 +74,7 @@ private:
 
     const stats::LogStatistics &m_statistics;
     ReportSettings m_settings;
+    std::optional<SignedRecord> m_signedRecord;
 };
 
 } // namespace orvandel::report

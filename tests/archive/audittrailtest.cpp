@@ -41,8 +41,7 @@ protected:
         if (m_location.isEmpty())
             GTEST_SKIP() << "no test server: run through withserver.sh";
         RawDatabase raw(m_location);
-        ASSERT_TRUE(raw.exec(QStringLiteral(
-                "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
+        ASSERT_TRUE(raw.dropArchiveTables());
     }
 
     bool isServer() const { return m_backend == Backend::Server; }

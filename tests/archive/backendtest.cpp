@@ -34,8 +34,7 @@ protected:
             GTEST_SKIP() << "no test server: run through withserver.sh";
         // Each case starts from an empty server.
         RawDatabase raw(m_location);
-        ASSERT_TRUE(raw.exec(QStringLiteral(
-                "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
+        ASSERT_TRUE(raw.dropArchiveTables());
     }
 
     const QString &location() const { return m_location; }

@@ -44,8 +44,7 @@ protected:
         const QString location = qEnvironmentVariable("ORVANDEL_TEST_SERVER");
         if (!location.isEmpty()) {
             RawDatabase raw(location);
-            EXPECT_TRUE(raw.exec(QStringLiteral(
-                    "DROP TABLE IF EXISTS events, outbox, downloads, entries, orvandel_schema_version CASCADE")));
+            EXPECT_TRUE(raw.dropArchiveTables());
         }
         return location;
     }

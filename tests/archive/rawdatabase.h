@@ -53,6 +53,13 @@ public:
             return {};
         return query.value(0);
     }
+    // Every table of the archive gone, so the next open makes it anew.
+    bool dropArchiveTables()
+    {
+        return exec(QStringLiteral("DROP TABLE IF EXISTS signatures, events, outbox, downloads, entries, "
+                                   "orvandel_schema_version CASCADE"));
+    }
+
     bool exec(const QString &statement, const QVariantList &bound = {})
     {
         QSqlQuery query(m_database);

@@ -30,7 +30,8 @@ const QString kDatabase = QStringLiteral("orvandel_roles");
 const QString kGroup = QStringLiteral("orvandel_user");
 const QStringList kFunctions{QStringLiteral("orvandel_set_digest(bigint, bytea)"),
                              QStringLiteral("orvandel_note_download(bigint, bigint)"),
-                             QStringLiteral("orvandel_delete_entry(bigint)")};
+                             QStringLiteral("orvandel_delete_entry(bigint)"),
+                             QStringLiteral("orvandel_sign(bigint, text, text, text, text, text)")};
 
 log::TemperatureLog recording(double celsius = 4.5)
 {
@@ -64,9 +65,7 @@ protected:
                                            .arg(kDatabase, QLatin1String(kOwner.name))));
         }
         RawDatabase archiveAdmin(location(nullptr));
-        ASSERT_TRUE(archiveAdmin.exec(QStringLiteral(
-                "DROP TABLE IF EXISTS signatures, outbox, downloads, entries, "
-                "orvandel_schema_version CASCADE")));
+        ASSERT_TRUE(archiveAdmin.dropArchiveTables());
         for (const QString &function : kFunctions)
             ASSERT_TRUE(archiveAdmin.exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + function));
     }
@@ -309,22 +308,6 @@ TEST_F(ServerRolesTest, ArchiveMadeBeforeItsProtectionIsProtectedAtItsOwnersNext
     const Archive::Saved saved = archive->save(recording(), QStringLiteral("1.0"), 1000);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
     EXPECT_EQ(archive->remove({saved.id}), QString());
-}
-
-// Once the archive keeps signatures, deleting waits for a version that can
-// tell a signed entry, for the owner too; what is kept stays.
-TEST_F(ServerRolesTest, NoEntryIsDeletedOnceTheArchiveKeepsSignatures)
-{
-    const std::unique_ptr<Archive> archive = open(kOwner);
-    const Archive::Saved saved = archive->save(recording(), QStringLiteral("1.0"), 1000);
-    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
-    ASSERT_TRUE(RawDatabase(location(nullptr))
-                        .exec(QStringLiteral("CREATE TABLE signatures (entry_id BIGINT NOT NULL)")));
-    for (const Role &role : {kOwner, kMember}) {
-        const QString error = open(role)->remove({saved.id});
-        EXPECT_TRUE(error.contains(QStringLiteral("cannot tell whether it is signed"))) << error.toStdString();
-    }
-    EXPECT_EQ(archive->list().entries.size(), 1u);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST(ArchiveListingTest, TheTableKeepsNarrowIdsAlignedUnderTheWidest)
     QByteArray written;
     QBuffer buffer(&written);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(writeArchiveTable({entry(1234, "A1"), entry(42, "B22"), entry(7, "C333")},
+    ASSERT_TRUE(writeArchiveTable({entry(1234, "A1"), entry(42, "B22"), entry(7, "C333")}, {},
                                   QLocale(QLocale::English, QLocale::UnitedStates), buffer));
 
     const QList<QByteArray> lines = written.split('\n');
@@ -48,6 +48,41 @@ TEST(ArchiveListingTest, TheTableKeepsNarrowIdsAlignedUnderTheWidest)
             EXPECT_EQ(lines.at(i).indexOf("lab"), userColumn);
         }
     }
+}
+
+archive::Signature signature(qint64 entryId, archive::Meaning meaning, const char *role)
+{
+    archive::Signature signed_;
+    signed_.entryId = entryId;
+    signed_.meaning = meaning;
+    signed_.role = QLatin1String(role);
+    return signed_;
+}
+
+// Each entry's signatures, oldest first, in the last column; an unsigned
+// entry's is empty.
+TEST(ArchiveListingTest, EachEntryListsItsSignaturesAsMeaningAndRole)
+{
+    const std::vector<archive::Signature> signatures{
+        signature(2, archive::Meaning::Reviewed, "alice"), signature(1, archive::Meaning::Assessed, "carol"),
+        signature(2, archive::Meaning::Approved, "bob")};
+    QByteArray csv;
+    QBuffer csvBuffer(&csv);
+    ASSERT_TRUE(csvBuffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(writeArchiveCsv({entry(2, "A1"), entry(1, "B2"), entry(3, "C3")}, signatures, csvBuffer));
+    const QList<QByteArray> lines = csv.split('\n');
+    ASSERT_EQ(lines.size(), 5) << csv.toStdString();
+    EXPECT_TRUE(lines.at(0).endsWith(",user,signatures\r")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(",lab,reviewed:alice;approved:bob\r")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).endsWith(",lab,assessed:carol\r")) << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.at(3).endsWith(",lab,\r")) << lines.at(3).toStdString();
+
+    QByteArray table;
+    QBuffer tableBuffer(&table);
+    ASSERT_TRUE(tableBuffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(writeArchiveTable({entry(2, "A1")}, signatures, QLocale::c(), tableBuffer));
+    EXPECT_TRUE(table.split('\n').at(0).endsWith("User  Signatures")) << table.toStdString();
+    EXPECT_TRUE(table.split('\n').at(2).endsWith("lab   reviewed:alice;approved:bob")) << table.toStdString();
 }
 
 } // namespace

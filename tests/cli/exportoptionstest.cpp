@@ -63,6 +63,27 @@ TEST(ExportOptions, ArchiveOptions)
     EXPECT_EQ(from.options->format, OutputFormat::Tsv);
 }
 
+TEST(ExportOptions, SignRequests)
+{
+    const ParsedArguments reviewed =
+            parse({"--sign", "42", "--meaning", "reviewed", "--comment", "fine", "--password-stdin"});
+    ASSERT_TRUE(reviewed.options) << reviewed.standardError.toStdString();
+    ASSERT_TRUE(reviewed.options->sign);
+    EXPECT_EQ(reviewed.options->sign->entryId, 42);
+    EXPECT_EQ(reviewed.options->sign->meaning, archive::Meaning::Reviewed);
+    EXPECT_EQ(reviewed.options->sign->comment, QStringLiteral("fine"));
+    EXPECT_FALSE(reviewed.options->sign->assessment);
+
+    const ParsedArguments assessed =
+            parse({"--sign", "7", "--meaning", "assessed", "--cause", "door open", "--action", "moved",
+                   "--disposition", "not-affected", "--password-stdin"});
+    ASSERT_TRUE(assessed.options) << assessed.standardError.toStdString();
+    ASSERT_TRUE(assessed.options->sign && assessed.options->sign->assessment);
+    EXPECT_EQ(assessed.options->sign->assessment->cause, QStringLiteral("door open"));
+    EXPECT_EQ(assessed.options->sign->assessment->action, QStringLiteral("moved"));
+    EXPECT_EQ(assessed.options->sign->assessment->disposition, archive::Disposition::NotAffected);
+}
+
 TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
 {
     const struct
@@ -93,6 +114,23 @@ TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
         {{"--delay", "-1"}, "Not a number of minutes for --delay: -1"},
         {{"--delay", "1.5"}, "Not a number of minutes for --delay: 1.5"},
         {{"--delay-mode", "sum"}, "Unknown delay mode: sum (consecutive or total)"},
+        {{"--sign", "x", "--meaning", "reviewed", "--password-stdin"}, "Not the number of an archived download: x"},
+        {{"--sign", "3", "--password-stdin"}, "--sign needs --meaning reviewed, approved or assessed."},
+        {{"--sign", "3", "--meaning", "checked", "--password-stdin"}, "Unknown meaning: checked"},
+        {{"--sign", "3", "--meaning", "reviewed"}, "--sign needs --password-stdin"},
+        {{"--sign", "3", "--meaning", "assessed", "--password-stdin"},
+         "--meaning assessed needs --cause, --action and --disposition."},
+        {{"--sign", "3", "--meaning", "assessed", "--cause", "door", "--action", "moved", "--password-stdin"},
+         "--meaning assessed needs --cause, --action and --disposition."},
+        {{"--sign", "3", "--meaning", "assessed", "--cause", "door", "--action", "moved", "--disposition",
+          "sold", "--password-stdin"},
+         "Unknown disposition: sold"},
+        {{"--sign", "3", "--meaning", "approved", "--cause", "door", "--password-stdin"},
+         "--cause is given only with --meaning assessed."},
+        {{"--meaning", "reviewed"}, "--meaning is given only with --sign."},
+        {{"--password-stdin"}, "--password-stdin is given only with --sign."},
+        {{"--sign", "3", "--meaning", "reviewed", "--password-stdin", "--list"},
+         "--sign cannot be given with --list, --from or --sync."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.problem);

@@ -187,7 +187,7 @@ TEST_F(ExportProgramTest, DownloadsAreKeptListedAndWrittenBackFromTheArchive)
     const QList<QByteArray> lines = listing.output.split('\n');
     ASSERT_EQ(lines.size(), 3) << listing.output.toStdString();
     EXPECT_EQ(lines.at(0), QByteArray("id,device,first_sample,samples,interval_minutes,downloaded_at,"
-                                      "workstation,user\r"));
+                                      "workstation,user,signatures\r"));
     EXPECT_TRUE(lines.at(1).startsWith("1,")) << lines.at(1).toStdString();
     // Which desk downloaded it.
     EXPECT_TRUE(lines.at(1).contains("," + QSysInfo::machineHostName().toUtf8() + ","))

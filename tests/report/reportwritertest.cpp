@@ -153,6 +153,46 @@ TEST_F(ReportWriterTest, AnAlarmOnBothSidesLeavesTheFirstPageWhole)
               first.indexOf(QStringLiteral("Page 1 of")));
 }
 
+// An archived download's report names it, its digest and its first
+// download, and lists its signatures on its first page, an alarm on both
+// sides still leaving that page whole.
+TEST_F(ReportWriterTest, TheSignaturesBlockIsOnTheFirstPage)
+{
+    const TemperatureLog log = fridgeLog(31 * 144);
+    const LogStatistics statistics(log, {4.2, 8.0, 30, DelayMode::Consecutive});
+    SignedRecord record;
+    record.entryId = 4;
+    record.digest = QByteArray::fromHex("0123456789abcdef0011223344556677");
+    record.workstation = QStringLiteral("desk-3");
+    record.user = QStringLiteral("lab");
+    record.downloadedMsecsSinceEpoch = QDateTime(QDate(2026, 4, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    record.signatures = {QStringLiteral("Reviewed by Alice Meyer (alice) on 1 Apr 2026 10:38:28 +02:00"),
+                         QStringLiteral("Invalid: the record changed after it was signed")};
+    ReportWriter writer(statistics, {QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                     QDateTime(QDate(2026, 4, 1), QTime(9, 30)),
+                                     QLocale(QLocale::English, QLocale::UnitedStates), false});
+    const QString path = m_folder.filePath(QStringLiteral("signed.pdf"));
+    writer.setSignedRecord(record);
+    ASSERT_EQ(writer.write(path), QString());
+    // Words only: where pdftotext breaks a line is the layout's business.
+    const QString first = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("1"), path, QStringLiteral("-")})
+                                  .simplified();
+    for (const char *text : {"Signatures", "Archived download 4, digest 0123456789abcdef, downloaded at desk-3 by lab",
+                             "Reviewed by Alice Meyer (alice) on 1 Apr 2026 10:38:28 +02:00",
+                             "Invalid: the record changed after it was signed", "Highest MKT over 30 days",
+                             "Page 1 of"}) {
+        EXPECT_TRUE(first.contains(QLatin1String(text))) << text << "\n" << first.toStdString();
+    }
+    EXPECT_FALSE(first.contains(QStringLiteral("0123456789abcdef00"))) << first.toStdString();
+
+    record.signatures.clear();
+    writer.setSignedRecord(record);
+    ASSERT_EQ(writer.write(path), QString());
+    EXPECT_TRUE(textOf(path).contains(QStringLiteral("Not signed")));
+}
+
 TEST_F(ReportWriterTest, WithinLimitsNoAlarmNotJudgedAndAnEmptyLog)
 {
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
