@@ -27,8 +27,10 @@ struct Finished
 
 // The program with `archive` as its archive, `input` on its standard input,
 // and neither the user's zone, home nor password.
+// `archivePassword`: the archive's own connection's, from libpq's environment
+// as a workstation's ~/.pgpass would give it; never the signer's.
 Finished runProgram(const QStringList &arguments, const QString &archive, const QByteArray &input,
-                    const QString &home)
+                    const QString &home, const QByteArray &archivePassword = {})
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -37,6 +39,8 @@ Finished runProgram(const QStringList &arguments, const QString &archive, const 
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     if (!archive.isEmpty())
         env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), archive);
+    if (!archivePassword.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), QString::fromUtf8(archivePassword));
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ORVANDEL_EXPORT_PROGRAM), arguments);
@@ -171,12 +175,21 @@ TEST_F(SignServerTest, SignsRefusesAndShowsTheSignatures)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const Finished finished = runProgram(c.arguments, location(c.signer), c.input, m_home.path());
+        const Finished finished =
+                runProgram(c.arguments, location(c.signer), c.input, m_home.path(), c.signer->password);
         EXPECT_EQ(finished.exitCode, c.exitCode);
         EXPECT_EQ(finished.errors, QByteArray(c.errors));
         EXPECT_TRUE(finished.output.isEmpty());
     }
     EXPECT_EQ(RawDatabase(location(nullptr)).value(QStringLiteral("SELECT COUNT(*) FROM signatures")).toInt(), 3);
+    // Every attempt is in the audit trail, each refusal too.
+    const auto events = [&](const char *kind) {
+        return RawDatabase(location(nullptr))
+                .value(QStringLiteral("SELECT COUNT(*) FROM events WHERE kind = ?"), {QLatin1String(kind)})
+                .toInt();
+    };
+    EXPECT_EQ(events("signed"), 3);
+    EXPECT_EQ(events("signing refused"), 5);
 
     // Reading takes the archive's own password, from libpq's environment.
     const auto reading = [&](const QStringList &arguments) {
