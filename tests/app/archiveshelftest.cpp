@@ -178,10 +178,13 @@ TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
 {
     m_bus->raw = {};
     const auto window = open();
+    // Shown, so that it holds the log before.
+    window->chart()->show();
     download(*window);
     m_bus->raw = {328, 336, -52};
     download(*window);
     ASSERT_EQ(shownLog(*window).size(), 3);
+    ASSERT_TRUE(window->chart()->plot()->hasSamples());
     const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
     ASSERT_EQ(entries.size(), 2u);
     ASSERT_EQ(entries.back().sampleCount, 0);
