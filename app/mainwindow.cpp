@@ -496,7 +496,9 @@ void MainWindow::finishDownload()
         showLog(std::move(*result.log));
     // Kept once shown; an empty log too, as a record that the logger held nothing.
     if (result.log && !result.cancelled)
-        m_archive->keep(shown ? m_model->log() : *result.log, m_statusPanel->text());
+        m_archive->keep(shown ? m_model->sharedLog()
+                              : std::make_shared<const log::TemperatureLog>(std::move(*result.log)),
+                        m_statusPanel->text());
     if (m_closeRequested) {
         close();
         return;
