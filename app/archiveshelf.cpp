@@ -43,15 +43,16 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
     });
 }
 
-void ArchiveShelf::keep(const log::TemperatureLog &log, const QString &statusShown)
+void ArchiveShelf::keep(std::shared_ptr<const log::TemperatureLog> log, const QString &statusShown)
 {
-    const QString download = log.isEmpty()
-            ? tr("The empty log of %1").arg(log.deviceAddress())
+    const QString download = log->isEmpty()
+            ? tr("The empty log of %1").arg(log->deviceAddress())
             : tr("The download of %1 from %2")
-                      .arg(log.deviceAddress(), log::generalDateText(log.localTimeAt(0), QLocale()));
-    m_pending.push_back({log.size(), statusShown, download});
-    // The worker's own copy: the table's log may be replaced meanwhile.
-    m_keeper.keep(std::make_shared<const log::TemperatureLog>(log), QDateTime::currentMSecsSinceEpoch());
+                      .arg(log->deviceAddress(), log::generalDateText(log->localTimeAt(0), QLocale()));
+    m_pending.push_back({log->size(), statusShown, download});
+    // Never changed once downloaded: the table may show another log meanwhile,
+    // and this one lives on with the worker.
+    m_keeper.keep(std::move(log), QDateTime::currentMSecsSinceEpoch());
 }
 
 void ArchiveShelf::showError(const QString &text)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 
 class QAction;
 class QWidget;
@@ -27,9 +28,10 @@ public:
 
     QAction *openArchiveAction() const { return m_openArchive; }
 
-    // Starts keeping a download the table already shows; `statusShown` is
-    // what the status panel says of it meanwhile.
-    void keep(const log::TemperatureLog &log, const QString &statusShown);
+    // Starts keeping a download the table already shows, shared with it
+    // rather than copied; `statusShown` is what the status panel says of it
+    // meanwhile.
+    void keep(std::shared_ptr<const log::TemperatureLog> log, const QString &statusShown);
     bool isKeeping() const { return m_keeper.isBusy(); }
 
     // Opens an entry as Open from Archive does once one is chosen.

@@ -122,13 +122,50 @@ void ChartWindow::rememberShown(QSettings &settings, bool shown)
 
 void ChartWindow::setLog(const log::TemperatureLog *log)
 {
-    m_plot->setLog(log);
+    m_log = log;
+    m_logTaken = false;
+    // A new log starts with nothing shaded, as the plot does.
+    m_selectedRows.clear();
+    if (isVisible()) {
+        takeLog();
+    } else if (m_plot->pyramid().log()) {
+        // The log the plot holds may be gone once replaced.
+        m_plot->setLog(nullptr);
+        updateSummary();
+    }
+}
+
+void ChartWindow::takeLog()
+{
+    m_logTaken = true;
+    m_plot->setLog(m_log);
+    // Rows selected while the chart was hidden are shaded as they would have been.
+    if (!m_selectedRows.empty())
+        m_plot->setShadedRows(m_selectedRows);
     updateSummary();
+}
+
+std::pair<qsizetype, qsizetype> ChartWindow::samplesInView(const log::TemperatureLog &log) const
+{
+    if (m_log != &log)
+        return {0, 0};
+    if (!m_logTaken)
+        return {0, log.size()};
+    return m_plot->visibleSamples();
 }
 
 void ChartWindow::setSelectedRows(const ChartPlot::RowSpans &rows)
 {
-    m_plot->setShadedRows(rows);
+    m_selectedRows = rows;
+    if (m_logTaken)
+        m_plot->setShadedRows(rows);
+}
+
+void ChartWindow::setStatistics(const stats::LogStatistics *statistics)
+{
+    m_statistics = statistics;
+    if (statistics && m_logTaken && &statistics->log() == m_log)
+        updateSummary();
 }
 
 void ChartWindow::setLimits(const stats::Limits &limits)
@@ -192,6 +229,8 @@ void ChartWindow::savePlacement()
 
 void ChartWindow::showEvent(QShowEvent *event)
 {
+    if (!m_logTaken)
+        takeLog();
     QWidget::showEvent(event);
     m_placement.reapplyOnceFramed();
     emit shownChanged(true);

@@ -7,6 +7,7 @@
 #include "stats/limits.h"
 
 #include <memory>
+#include <utility>
 
 #include <QWidget>
 
@@ -43,13 +44,18 @@ public:
     void restorePlacement();
     void savePlacement();
 
-    // As ChartPlot::setLog.
+    // As ChartPlot::setLog, but a hidden chart builds nothing for the log
+    // (its pyramid is most of a long log's cost) until it is shown.
     void setLog(const log::TemperatureLog *log);
+    // The samples of `log` in view: none while the chart shows another log,
+    // the whole log while it is hidden and has yet to take it.
+    std::pair<qsizetype, qsizetype> samplesInView(const log::TemperatureLog &log) const;
     void setSelectedRows(const ChartPlot::RowSpans &rows);
     // The figures the summary adds for the span in view (mean kinetic
-    // temperature, time out of range, the alarm), of the log the next
-    // setLog() gives; null for none.
-    void setStatistics(const stats::LogStatistics *statistics) { m_statistics = statistics; }
+    // temperature, time out of range, the alarm), of the log the chart shows
+    // or of the one the next setLog() gives; null for none. The summary says
+    // them at once when they are of the log shown.
+    void setStatistics(const stats::LogStatistics *statistics);
     // Draws `limits` and says again what the span in view comes to.
     void setLimits(const stats::Limits &limits);
 
@@ -72,6 +78,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void takeLog();
     void updateSummary();
     void askToSaveImage();
 
@@ -83,6 +90,10 @@ private:
     ChartPlot *m_plot = nullptr;
     QMenu *m_menu = nullptr;
     const stats::LogStatistics *m_statistics = nullptr;
+    // The log to show; the plot holds it once taken, and nothing before.
+    const log::TemperatureLog *m_log = nullptr;
+    bool m_logTaken = false;
+    ChartPlot::RowSpans m_selectedRows;
 };
 
 } // namespace orvandel::app

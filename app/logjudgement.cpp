@@ -1,6 +1,7 @@
 #include "logjudgement.h"
 
 #include "about/legalnotice.h"
+#include "app/backgroundstatistics.h"
 #include "app/chartwindow.h"
 #include "app/limitsdialog.h"
 #include "app/plainmessage.h"
@@ -49,31 +50,76 @@ LogJudgement::LogJudgement(QSettings &settings, TemperatureTableModel &model, Ch
     m_chart.setLimits(m_limits);
     takeLog();
     connect(m_chart.plot(), &ChartPlot::viewChanged, this, [this] {
-        if (m_statisticsWindow && m_statisticsWindow->isVisible()) {
-            const auto [first, last] = viewOfThisLog();
+        if (m_statistics && m_statisticsWindow && m_statisticsWindow->isVisible()) {
+            const auto [first, last] = m_chart.samplesInView(m_model.log());
             m_statisticsWindow->setViewFigures(*m_statistics, first, last);
         }
+    });
+    // The chart's summary says them.
+    connect(&m_chart, &ChartWindow::shownChanged, this, [this](bool shown) {
+        if (shown)
+            makeStatistics();
     });
 }
 
 LogJudgement::~LogJudgement() = default;
 
+// The table shows its new log before its statistics are made: for a long
+// log they take longer than the first screen may.
 void LogJudgement::takeLog()
 {
-    // The chart still shows the log before; it takes the new statistics with
-    // the new log, when the window hands it over.
-    m_statistics = std::make_unique<stats::LogStatistics>(m_model.log(), m_limits);
-    m_chart.setStatistics(m_statistics.get());
+    m_chart.setStatistics(nullptr);
+    m_statistics.reset();
+    m_statisticsLog.reset();
     m_saveReportAction->setEnabled(!m_model.log().isEmpty() && !m_reportRunning);
     m_statisticsAction->setEnabled(!m_model.log().isEmpty());
     if (m_statisticsWindow && m_statisticsWindow->isVisible())
-        m_statisticsWindow->setFigures(*m_statistics, 0, 0);
+        m_statisticsWindow->clearFigures();
+    if (statisticsShown())
+        makeStatistics();
+}
+
+bool LogJudgement::statisticsShown() const
+{
+    return m_chart.isVisible() || (m_statisticsWindow && m_statisticsWindow->isVisible());
+}
+
+void LogJudgement::makeStatistics()
+{
+    if (m_statistics || m_making)
+        return;
+    m_making = std::make_unique<BackgroundStatistics>(m_model.sharedLog(), m_limits, this);
+    connect(m_making.get(), &BackgroundStatistics::finished, this, &LogJudgement::takeStatistics);
+}
+
+void LogJudgement::takeStatistics()
+{
+    std::shared_ptr<const log::TemperatureLog> log = m_making->log();
+    std::unique_ptr<stats::LogStatistics> made = m_making->takeStatistics();
+    // This runs inside the job's own signal: it goes once that has returned.
+    m_making.release()->deleteLater();
+    if (log != m_model.sharedLog()) {
+        // Of a log the table no longer shows: never said anywhere.
+        if (statisticsShown())
+            makeStatistics();
+        return;
+    }
+    // The limits may have changed while they were made.
+    made->setLimits(m_limits);
+    m_statisticsLog = std::move(log);
+    m_statistics = std::move(made);
+    // The chart has taken the table's log by now, or takes it when shown.
+    m_chart.setStatistics(m_statistics.get());
+    if (m_statisticsWindow && m_statisticsWindow->isVisible())
+        fillStatistics();
+    emit statisticsMade();
 }
 
 void LogJudgement::setLimits(const stats::Limits &limits)
 {
     m_limits = limits;
-    m_statistics->setLimits(limits);
+    if (m_statistics)
+        m_statistics->setLimits(limits);
     m_model.setLimits(limits);
     m_chart.setLimits(limits);
     if (m_statisticsWindow && m_statisticsWindow->isVisible())
@@ -103,26 +149,22 @@ void LogJudgement::showStatistics()
         connect(m_statisticsWindow, &StatisticsWindow::shownChanged, m_statisticsAction,
                 &QAction::setChecked);
     }
-    fillStatistics();
+    if (m_statistics)
+        fillStatistics();
+    else
+        m_statisticsWindow->clearFigures();
     m_statisticsWindow->show();
     m_statisticsWindow->raise();
     m_statisticsWindow->activateWindow();
+    makeStatistics();
 }
 
 void LogJudgement::fillStatistics()
 {
-    const auto [first, last] = viewOfThisLog();
+    if (!m_statistics)
+        return;
+    const auto [first, last] = m_chart.samplesInView(m_model.log());
     m_statisticsWindow->setFigures(*m_statistics, first, last);
-}
-
-// The chart's view while it shows the table's log; nothing while it still
-// shows the one before.
-std::pair<qsizetype, qsizetype> LogJudgement::viewOfThisLog() const
-{
-    if (m_chart.plot()->pyramid().log() != &m_model.log()
-        || m_chart.plot()->pyramid().size() != m_model.log().size())
-        return {0, 0};
-    return m_chart.plot()->visibleSamples();
 }
 
 ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSamples) const

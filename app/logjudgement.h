@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <memory>
-#include <utility>
 
 class QAction;
 class QMenu;
@@ -17,13 +16,15 @@ class QWidget;
 
 namespace orvandel::app {
 
+class BackgroundStatistics;
 class ChartWindow;
 class StatisticsWindow;
 class TemperatureTableModel;
 
 // The log judged against the user's limits: Limits… to set them, View >
 // Statistics, File > Save Report…, and the limits handed to the table and the
-// chart. The statistics are made once per log and their excursions once per
+// chart. The statistics are made once per log, beside the window and only
+// once the chart or the statistics view shows, and their excursions once per
 // change of limits.
 class LogJudgement final : public QObject
 {
@@ -42,7 +43,8 @@ public:
 
     const stats::Limits &limits() const { return m_limits; }
     void setLimits(const stats::Limits &limits);
-    // The statistics of the table's log; null before the first log.
+    // The statistics of the table's log once made (statisticsMade() tells
+    // when); null until then.
     const stats::LogStatistics *statistics() const { return m_statistics.get(); }
     StatisticsWindow *statisticsWindow() const { return m_statisticsWindow; }
 
@@ -54,21 +56,30 @@ public:
 signals:
     // The user chose where to save a report.
     void reportChosen(const orvandel::app::ReportRun::Request &request);
+    // statistics() holds those of the table's log.
+    void statisticsMade();
 
 private:
     void takeLog();
+    void makeStatistics();
+    void takeStatistics();
+    bool statisticsShown() const;
     void askForLimits();
     void showStatistics();
     void askToSaveReport();
     void fillStatistics();
-    std::pair<qsizetype, qsizetype> viewOfThisLog() const;
 
     stats::LimitsSettings m_store;
     TemperatureTableModel &m_model;
     ChartWindow &m_chart;
     QWidget &m_window;
     stats::Limits m_limits;
+    // The log m_statistics read, kept as long as they are.
+    std::shared_ptr<const log::TemperatureLog> m_statisticsLog;
     std::unique_ptr<stats::LogStatistics> m_statistics;
+    // At most one at a time: statistics of a log replaced meanwhile are
+    // dropped when they come, and the table's log is taken up then.
+    std::unique_ptr<BackgroundStatistics> m_making;
     // The main window's child, so it closes with it.
     StatisticsWindow *m_statisticsWindow = nullptr;
     QAction *m_limitsAction = nullptr;

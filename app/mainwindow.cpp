@@ -263,7 +263,9 @@ void MainWindow::takeDownload()
         showLog(std::move(*result.log));
     // Kept once shown; an empty log too, as a record that the logger held nothing.
     if (result.log && !result.cancelled)
-        m_archive->keep(shown ? m_model->log() : *result.log, m_panels->text());
+        m_archive->keep(shown ? m_model->sharedLog()
+                              : std::make_shared<const log::TemperatureLog>(std::move(*result.log)),
+                        m_panels->text());
 }
 
 void MainWindow::sayKept(const archive::Archive::Saved &saved, qsizetype samples, const QString &shown,

@@ -189,6 +189,12 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
     m_days->resizeColumnsToContents();
 }
 
+void StatisticsWindow::clearFigures()
+{
+    m_figures->setRowCount(0);
+    m_days->setRowCount(0);
+}
+
 void StatisticsWindow::setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                                       qsizetype viewLast)
 {

@@ -23,6 +23,8 @@ public:
     // of the whole log, and of samples [viewFirst, viewLast), the chart's view.
     void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                     qsizetype viewLast);
+    // Empty tables, while the figures of a new log are made.
+    void clearFigures();
     // The figures of the chart's view alone, as it moves.
     void setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                         qsizetype viewLast);

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace orvandel::app {
@@ -147,10 +148,13 @@ TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
 {
     m_bus->raw = {};
     const auto window = open();
+    // Shown, so that it holds the log before.
+    window->chart()->show();
     download(*window);
     m_bus->raw = {328, 336, -52};
     download(*window);
     ASSERT_EQ(shownLog(*window).size(), 3);
+    ASSERT_TRUE(window->chart()->plot()->hasSamples());
     const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
     ASSERT_EQ(entries.size(), 2u);
     ASSERT_EQ(entries.back().sampleCount, 0);
@@ -299,7 +303,8 @@ TEST_F(ArchiveShelfTest, ASaveFailingAfterThePanelMovedOnIsStillSaid)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(opened, file));
     }
-    const log::TemperatureLog downloaded(1'700'049'900, 600, {21.5, -3.0}, QStringLiteral("6A00000012345621"));
+    const auto downloaded = std::make_shared<const log::TemperatureLog>(
+            1'700'049'900, 600, std::vector<double>{21.5, -3.0}, QStringLiteral("6A00000012345621"));
     for (const bool archiveUsable : {false, true}) {
         SCOPED_TRACE(archiveUsable ? "kept" : "not kept");
         // A folder where the archive's file should be, or the archive.
@@ -328,7 +333,7 @@ TEST_F(ArchiveShelfTest, ASaveFailingAfterThePanelMovedOnIsStillSaid)
         ASSERT_EQ(watcher.seen().size(), 1u);
         EXPECT_EQ(watcher.seen().front().text,
                   QStringLiteral("The download of 6A00000012345621 from %1 was not kept in the archive: %2")
-                          .arg(log::generalDateText(downloaded.localTimeAt(0), QLocale()), reason));
+                          .arg(log::generalDateText(downloaded->localTimeAt(0), QLocale()), reason));
         EXPECT_EQ(watcher.seen().front().icon, QMessageBox::Warning);
         EXPECT_EQ(watcher.seen().front().textFormat, Qt::PlainText);
         // Qt may add its own notes after, about the box it shows.

@@ -127,6 +127,25 @@ TEST_F(ChartWindowTest, ViewChartShowsAndHidesTheChartWhichFollowsDownloads)
     EXPECT_TRUE(chart->isVisible());
     item->trigger();
     EXPECT_FALSE(chart->isVisible());
+
+    // Hidden, it builds nothing for a download; shown, it has the log and
+    // the rows selected meanwhile, as if it had followed all along.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isDownloading(); }));
+    samplesOnTheBus(100);
+    download(*window, 100);
+    EXPECT_FALSE(chart->plot()->hasSamples());
+    EXPECT_EQ(chart->plot()->pyramid().size(), 0);
+    grid(*window)->selectionModel()->select(
+            QItemSelection(grid(*window)->model()->index(10, 0), grid(*window)->model()->index(19, 1)),
+            QItemSelectionModel::ClearAndSelect);
+    item->trigger();
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->plot()->pyramid().size(), 100);
+    EXPECT_TRUE(chart->summary().startsWith(QStringLiteral("100 samples · minimum 4 °C at ")))
+        << chart->summary().toStdString();
+    ASSERT_EQ(chart->plot()->shadeCount(), 1);
+    EXPECT_DOUBLE_EQ(chart->plot()->shade(0)->topLeft->key(),
+                     chart->plot()->keyOf(10) - (chart->plot()->keyOf(1) - chart->plot()->keyOf(0)) / 2);
 }
 
 TEST_F(ChartWindowTest, AClickOnTheChartMakesThatTemperatureCurrentInTheTable)

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -132,6 +133,12 @@ protected:
         return window.findChild<LogJudgement *>();
     }
 
+    static void showChart(const MainWindow &window)
+    {
+        window.findChild<QAction *>(QStringLiteral("mnuViewChart"))->trigger();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.chart()));
+    }
+
     QTemporaryDir m_dir;
     QSettings m_store{m_dir.filePath(QStringLiteral("Orvandel.conf")), QSettings::IniFormat};
     std::shared_ptr<test::FakeBus> m_bus = std::make_shared<test::FakeBus>();
@@ -149,6 +156,9 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     EXPECT_EQ(QStringLiteral("above the upper limit"),
               table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).toString());
 
+    // The chart's summary says the statistics once they are made, beside the window.
+    showChart(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge->statistics() != nullptr; }));
     const QString summary = window->chart()->summary();
     EXPECT_TRUE(summary.contains(QStringLiteral(" · MKT "))) << summary.toStdString();
     const QString alarm = QStringLiteral(
@@ -214,6 +224,7 @@ TEST_F(LogJudgementTest, TheChartsAxisReachesTheLimitsAndAnEmptyChartIsNotTinted
     const log::TemperatureLog empty;
     stats::LimitsSettings(m_store).save({-10.0, 40.0, 0, DelayMode::Consecutive});
     const auto window = openAndDownload(100);
+    showChart(*window);
     ChartPlot *plot = window->chart()->plot();
     // The samples lie from 4 to 25 °C.
     EXPECT_LE(plot->yAxis->range().lower, -10.0);
@@ -249,6 +260,51 @@ TEST_F(LogJudgementTest, TheChartsAxisReachesTheLimitsAndAnEmptyChartIsNotTinted
     EXPECT_LT(tinted(), 0.03);
     EXPECT_LE(plot->yAxis->range().lower, 20.0);
     EXPECT_GE(plot->yAxis->range().upper, 30.0);
+}
+
+// The table never waits for the statistics: they are made beside the window
+// once something shows them, and a log that replaces another while its
+// statistics are made is the one whose figures are said, alone.
+TEST_F(LogJudgementTest, TheStatisticsAreMadeBesideTheWindowForTheTablesLogAlone)
+{
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    QSignalSpy made(judge, &LogJudgement::statisticsMade);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, judge->statistics());
+    EXPECT_EQ(0, made.count());
+
+    judge->statisticsAction()->trigger();
+    StatisticsWindow *statistics = judge->statisticsWindow();
+    ASSERT_NE(nullptr, statistics);
+    ASSERT_TRUE(made.wait(30000));
+    ASSERT_NE(nullptr, judge->statistics());
+    const auto samplesSaid = [&] {
+        const QList<QTableWidgetItem *> found =
+                statistics->figures()->findItems(QStringLiteral("Samples"), Qt::MatchExactly);
+        return found.isEmpty() ? QString() : statistics->figures()->item(found[0]->row(), 1)->text();
+    };
+    EXPECT_EQ(QStringLiteral("100"), samplesSaid());
+
+    // Two logs in turn, as the window shows them, before either's statistics can come.
+    auto *model = qobject_cast<TemperatureTableModel *>(
+            window->findChild<QTableView *>(QStringLiteral("grid"))->model());
+    ASSERT_NE(nullptr, model);
+    model->setLog(log::TemperatureLog(1'782'900'000, 60, std::vector<double>(200'000, 5.0)));
+    window->chart()->setLog(&model->log());
+    EXPECT_EQ(nullptr, judge->statistics());
+    EXPECT_EQ(0, statistics->figures()->rowCount()) << "the figures of the log before stay";
+    model->setLog(log::TemperatureLog(1'782'900'000, 60, std::vector<double>(3, 7.0)));
+    window->chart()->setLog(&model->log());
+
+    ASSERT_TRUE(made.wait(30000));
+    ASSERT_NE(nullptr, judge->statistics());
+    EXPECT_EQ(&model->log(), &judge->statistics()->log());
+    EXPECT_EQ(3, judge->statistics()->whole().count);
+    EXPECT_EQ(QStringLiteral("3"), samplesSaid());
+    // The replaced log's statistics came first, one at a time, and were dropped unsaid.
+    EXPECT_EQ(2, made.count());
+    statistics->close();
 }
 
 TEST_F(LogJudgementTest, TheStatisticsAreAToggleThatClosesFromTheKeyboardAndFitsTheScreen)
@@ -302,6 +358,8 @@ TEST_F(LogJudgementTest, SaveReportWritesThePdfOfTheTablesLog)
     EXPECT_TRUE(judge->saveReportAction()->isEnabled());
     const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
     const ReportRun::Request request = judge->reportRequest(path, true);
+    judge->statisticsAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge->statistics() != nullptr; }));
     EXPECT_EQ(request.log.get(), &judge->statistics()->log());
     EXPECT_EQ((Limits{2.0, 8.0, 0, DelayMode::Consecutive}), request.limits);
     EXPECT_EQ(path, request.path);
