@@ -54,6 +54,8 @@ public:
 signals:
     // The user chose where to save a report.
     void reportChosen(const orvandel::app::ReportRun::Request &request);
+    // An excursion was chosen in the Statistics view: samples [first, last).
+    void spanChosen(qsizetype first, qsizetype last);
 
 private:
     void takeLog();

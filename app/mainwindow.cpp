@@ -15,6 +15,7 @@
 #include "app/logtableview.h"
 #include "app/plainmessage.h"
 #include "app/selectedrows.h"
+#include "app/spanselection.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
 #include "app/outerplacement.h"
@@ -266,6 +267,8 @@ MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *par
     m_reportRun = new ReportRun(*sbStatusBar, m_twips, this);
     connect(m_cancelAction, &QAction::triggered, m_reportRun, &ReportRun::cancel);
     connect(m_judgement, &LogJudgement::reportChosen, m_reportRun, &ReportRun::start);
+    connect(m_judgement, &LogJudgement::spanChosen, this,
+            [this](qsizetype first, qsizetype last) { selectSpan(*m_grid, first, last); });
     connect(m_reportRun, &ReportRun::runningChanged, this, [this](bool running) {
         m_judgement->setReportRunning(running);
         m_cancelAction->setEnabled(running || m_exportRun->isRunning() || m_openFileRun->isRunning()
