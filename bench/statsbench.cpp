@@ -119,25 +119,28 @@ const log::TemperatureLog &excursionLog(qint64 samples)
     return *log;
 }
 
-// The list of excursions after a change of the limits' range: the runs found
-// again by the judgement, then listed with their peaks and alarms. Goal: ≤ 50 ms.
+// The list of excursions after a change of the limits' range (the second
+// argument 1): the runs found again by the judgement, then listed with their
+// peaks and alarms; with 0, the listing alone. Goal: ≤ 50 ms after a change.
 void ExcursionList(benchmark::State &state)
 {
     const log::TemperatureLog &log = excursionLog(state.range(0));
-    stats::LogStatistics statistics(log, kLimits);
+    const bool change = state.range(1) != 0;
+    stats::LogStatistics statistics(log, {2.0, 8.0, 30, stats::DelayMode::Consecutive});
     bool other = false;
     size_t excursions = 0;
     for (auto _ : state) {
-        stats::Limits limits{2.0, other ? 8.0 : 8.5, 30, stats::DelayMode::Consecutive};
-        other = !other;
-        statistics.setLimits(limits);
+        if (change) {
+            other = !other;
+            statistics.setLimits({2.0, other ? 8.5 : 8.0, 30, stats::DelayMode::Consecutive});
+        }
         const std::vector<stats::Excursion> list = stats::excursionList(statistics);
         excursions = list.size();
         benchmark::DoNotOptimize(list.data());
     }
     state.counters["excursions"] = double(excursions);
 }
-BENCHMARK(ExcursionList)->Arg(16'777'216)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExcursionList)->Args({16'777'216, 0})->Args({16'777'216, 1})->Unit(benchmark::kMillisecond);
 
 // The highest mean kinetic temperature over any 24 hours and any 30 days of
 // the log, in one pass.
