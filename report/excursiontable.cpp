@@ -64,7 +64,7 @@ QString ExcursionTable::summary() const
             .arg(m_total - kListed);
 }
 
-double ExcursionTable::draw(QPainter &painter, const QRectF &area, const QFont &heading,
+void ExcursionTable::draw(QPainter &painter, const QRectF &area, const QFont &heading,
                             const QFont &body) const
 {
     QPaintDevice *device = painter.device();
@@ -123,7 +123,6 @@ double ExcursionTable::draw(QPainter &painter, const QRectF &area, const QFont &
     for (const QStringList &row : m_rows)
         drawRow(row, font);
     painter.setFont(body);
-    return y - area.top();
 }
 
 } // namespace orvandel::report

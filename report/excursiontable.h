@@ -30,8 +30,8 @@ public:
 
     // Draws the heading, what the list holds, and the table from the top of
     // `area`, in `body` or smaller where the page is too narrow for its
-    // widest texts. Gives back the height used.
-    double draw(QPainter &painter, const QRectF &area, const QFont &heading, const QFont &body) const;
+    // widest texts.
+    void draw(QPainter &painter, const QRectF &area, const QFont &heading, const QFont &body) const;
 
 private:
     QStringList headers() const;
