@@ -34,7 +34,7 @@ QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
         return {};
     const QLocale locale;
     const auto time = [&](qsizetype sample) {
-        return log::placedDateTimeText(m_log->secsSinceEpochAt(sample), locale);
+        return log::placedDateTimeText(m_times.secsSinceEpochAt(sample), locale);
     };
     switch (Column(index.column())) {
     case Side:
@@ -44,7 +44,7 @@ QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
     case End:
         return time(e.end());
     case Duration:
-        return stats::StatisticsTexts(*m_log, locale).duration(e.samples * m_log->intervalSecs());
+        return stats::StatisticsTexts(m_times, locale).duration(e.samples * m_times.intervalSecs());
     case Peak:
         return tr("%1 °C").arg(log::temperatureText(e.peakCelsius, locale));
     case PeakTime:
@@ -85,7 +85,8 @@ QVariant ExcursionTableModel::headerData(int section, Qt::Orientation orientatio
 void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics)
 {
     beginResetModel();
-    m_log = &statistics.log();
+    const log::TemperatureLog &log = statistics.log();
+    m_times = log::TemperatureLog(log.firstSampleSecsSinceEpoch(), log.intervalSecs(), {});
     m_excursions = stats::excursionList(statistics);
     endResetModel();
 }

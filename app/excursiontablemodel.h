@@ -28,14 +28,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // The excursions of `statistics`' log against its limits now; the log
-    // must outlive them or the next call.
+    // The excursions of `statistics`' log against its limits now.
     void setExcursions(const stats::LogStatistics &statistics);
     // Samples [first, end) of the excursion in `row`.
     std::pair<qsizetype, qsizetype> span(int row) const;
 
 private:
-    const log::TemperatureLog *m_log = nullptr;
+    // The times of the log, without its samples: the list stays readable
+    // when the table's log is replaced while the view is hidden.
+    log::TemperatureLog m_times;
     std::vector<stats::Excursion> m_excursions;
 };
 

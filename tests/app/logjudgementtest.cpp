@@ -417,5 +417,27 @@ TEST(StatisticsWindow, ShowsANotJudgedLogAndTheHighestMktWindows)
     EXPECT_EQ(9 * 24, statistics.highestMkt().day->first);
 }
 
+// The table's log may be replaced while the Statistics view is hidden: the
+// list it showed stays readable without it.
+TEST(ExcursionTableModel, IsReadableAfterItsLogIsGone)
+{
+    ExcursionTableModel model;
+    {
+        const log::TemperatureLog log(1'782'900'000, 600, {4.0, 9.0, 9.5, 4.0, 1.0});
+        model.setExcursions(stats::LogStatistics(log, {2.0, 8.0, 15, DelayMode::Total}));
+    }
+    ASSERT_EQ(2, model.rowCount());
+    const auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    EXPECT_EQ(QStringLiteral("20 min"), text(0, ExcursionTableModel::Duration));
+    EXPECT_EQ(QStringLiteral("9.5 °C"), text(0, ExcursionTableModel::Peak));
+    EXPECT_EQ(QStringLiteral("Yes"), text(0, ExcursionTableModel::Alarm));
+    EXPECT_EQ(QStringLiteral("Below"), text(1, ExcursionTableModel::Side));
+    EXPECT_EQ(QStringLiteral("No"), text(1, ExcursionTableModel::Alarm));
+    EXPECT_EQ(text(1, ExcursionTableModel::Start), text(1, ExcursionTableModel::PeakTime));
+    EXPECT_TRUE(text(1, ExcursionTableModel::Start).contains(QStringLiteral("2026")));
+    EXPECT_NE(text(1, ExcursionTableModel::Start), text(1, ExcursionTableModel::End));
+    EXPECT_EQ((std::pair<qsizetype, qsizetype>(4, 5)), model.span(1));
+}
+
 } // namespace
 } // namespace orvandel::app
