@@ -148,6 +148,8 @@ void LogJudgement::showStatistics()
         m_statisticsWindow = new StatisticsWindow(&m_window);
         connect(m_statisticsWindow, &StatisticsWindow::shownChanged, m_statisticsAction,
                 &QAction::setChecked);
+        connect(m_statisticsWindow, &StatisticsWindow::excursionChosen, this,
+                &LogJudgement::spanChosen);
     }
     if (m_statistics)
         fillStatistics();

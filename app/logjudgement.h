@@ -58,6 +58,8 @@ signals:
     void reportChosen(const orvandel::app::ReportRun::Request &request);
     // statistics() holds those of the table's log.
     void statisticsMade();
+    // An excursion was chosen in the Statistics view: samples [first, last).
+    void spanChosen(qsizetype first, qsizetype last);
 
 private:
     void takeLog();

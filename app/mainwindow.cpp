@@ -12,6 +12,7 @@
 #include "app/reportrun.h"
 #include "app/runstatus.h"
 #include "app/selectedrows.h"
+#include "app/spanselection.h"
 #include "app/statusbarruns.h"
 #include "app/statuspanels.h"
 #include "app/tablecopy.h"
@@ -193,6 +194,8 @@ void MainWindow::connectRuns()
             [this](bool running) { m_getTemperatureLog->setEnabled(!running); });
     connect(m_judgement, &LogJudgement::reportChosen, m_reportRun, &ReportRun::start);
     connect(m_reportRun, &StatusBarRun::runningChanged, m_judgement, &LogJudgement::setReportRunning);
+    connect(m_judgement, &LogJudgement::spanChosen, this,
+            [this](qsizetype first, qsizetype last) { selectSpan(*m_grid, first, last); });
 }
 
 void MainWindow::load(const ProviderFactory &createProvider)

@@ -1,5 +1,6 @@
 #include "statisticswindow.h"
 
+#include "app/excursiontablemodel.h"
 #include "log/fullyeardates.h"
 #include "stats/dailysummary.h"
 #include "stats/logstatistics.h"
@@ -10,6 +11,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +58,27 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     m_days = table(this, QStringLiteral("statisticsDays"), tr("Daily summary"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_figures, 3);
+    m_excursionModel = new ExcursionTableModel(this);
+    m_excursions = new QTableView(this);
+    m_excursions->setObjectName(QStringLiteral("statisticsExcursions"));
+    m_excursions->setAccessibleName(tr("Excursions"));
+    m_excursions->setModel(m_excursionModel);
+    m_excursions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_excursions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_excursions->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_excursions->verticalHeader()->hide();
+    m_excursions->horizontalHeader()->setStretchLastSection(true);
+    connect(m_excursions->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid())
+                    return;
+                const auto [first, last] = m_excursionModel->span(current.row());
+                emit excursionChosen(first, last);
+            });
+    auto *excursionsTitle = new QLabel(tr("Excursions"), this);
+    excursionsTitle->setBuddy(m_excursions);
+    layout->addWidget(excursionsTitle);
+    layout->addWidget(m_excursions, 2);
     auto *daysTitle = new QLabel(tr("Daily summary"), this);
     daysTitle->setBuddy(m_days);
     layout->addWidget(daysTitle);
@@ -169,6 +192,9 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
     m_figures->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_figures->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     setViewFigures(statistics, viewFirst, viewLast);
+
+    m_excursionModel->setExcursions(statistics);
+    m_excursions->resizeColumnsToContents();
 
     const std::vector<stats::DaySummary> days = stats::dailySummary(statistics);
     const QLocale locale;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QTableView;
 class QTableWidget;
 
 namespace orvandel::stats {
@@ -10,8 +11,11 @@ class LogStatistics;
 
 namespace orvandel::app {
 
+class ExcursionTableModel;
+
 // View > Statistics: which logger and which recording the table holds, the
-// whole log's figures against the limits, and a summary per local day.
+// whole log's figures against the limits, its excursions, and a summary per
+// local day.
 class StatisticsWindow final : public QWidget
 {
     Q_OBJECT
@@ -31,8 +35,11 @@ public:
 
     QTableWidget *figures() const { return m_figures; }
     QTableWidget *days() const { return m_days; }
+    QTableView *excursions() const { return m_excursions; }
 
 signals:
+    // An excursion was chosen in its table: samples [first, last).
+    void excursionChosen(qsizetype first, qsizetype last);
     // Shown, or closed or hidden other than by minimizing: for View > Statistics.
     void shownChanged(bool shown);
 
@@ -52,6 +59,8 @@ private:
     int m_viewRowsFrom = 0;
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;
+    QTableView *m_excursions = nullptr;
+    ExcursionTableModel *m_excursionModel = nullptr;
 };
 
 } // namespace orvandel::app

@@ -1,5 +1,6 @@
 #include "reportwriter.h"
 
+#include "report/excursiontable.h"
 #include "report/reportchart.h"
 #include "report/xmpmetadata.h"
 #include "stats/dailysummary.h"
@@ -321,7 +322,10 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             1, qsizetype((page.area().height() - page.lineOf(page.heading())) / appendixLine) - 1);
     const qsizetype samplesPerPage = appendix.columns * appendixRows;
     const qsizetype appendixPages = withAppendix ? (log.size() + samplesPerPage - 1) / samplesPerPage : 0;
-    const qsizetype pages = 1 + dailyPages + appendixPages;
+    // The excursions on a page of their own after the verdict's, which is full.
+    const ExcursionTable excursions(m_statistics, locale);
+    const qsizetype excursionPages = excursions.isEmpty() ? 0 : 1;
+    const qsizetype pages = 1 + excursionPages + dailyPages + appendixPages;
     if (control)
         control->setRowCount(pages);
     qsizetype pageNumber = 1;
@@ -389,6 +393,12 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     }
     if (!finishPage())
         return stopForCancel();
+
+    if (excursionPages > 0) {
+        excursions.draw(painter, page.area(), page.heading(), page.body());
+        if (!finishPage())
+            return stopForCancel();
+    }
 
     if (dailyPages > 0) {
         page.textLine(tr("The whole log"), page.heading());

@@ -52,6 +52,13 @@ public:
     qsizetype runCount() const { return qsizetype(m_begins.size()); }
     qsizetype bytesUsed() const;
 
+    // Run k: samples [begin(k), end(k)), in order of time.
+    qsizetype begin(qsizetype run) const { return m_begins[size_t(run)]; }
+    qsizetype end(qsizetype run) const { return m_ends[size_t(run)]; }
+    qsizetype length(qsizetype run) const { return end(run) - begin(run); }
+    // The samples in runs 0 … k−1.
+    qsizetype before(qsizetype run) const { return m_before[size_t(run)]; }
+
 private:
     // Leaves what it allocates unwritten: every element is written once
     // before it is read, and a long log's runs are millions.
@@ -85,10 +92,6 @@ private:
     // `recycled` is filled anew.
     ExcursionIndex(Array begins, Array ends, ExcursionIndex recycled);
 
-    qsizetype begin(qsizetype run) const { return m_begins[size_t(run)]; }
-    qsizetype end(qsizetype run) const { return m_ends[size_t(run)]; }
-    qsizetype length(qsizetype run) const { return end(run) - begin(run); }
-    qsizetype before(qsizetype run) const { return m_before[size_t(run)]; }
     qsizetype longestIn(qsizetype firstRun, qsizetype lastRun) const;
     qsizetype firstAtLeast(qsizetype firstRun, qsizetype lastRun, qsizetype samples) const;
     qsizetype firstBlockAtLeast(qsizetype node, qsizetype nodeFirst, qsizetype nodeLast,

@@ -33,6 +33,11 @@ public:
     // The whole log's highest mean kinetic temperature over 24 hours and over
     // 30 days, found once with the log.
     const HighestMkt &highestMkt() const { return m_highestMkt; }
+    // The runs beyond each limit as the judgement found them, and the
+    // extremes of any span, for the list of excursions.
+    const ExcursionIndex &aboveRuns() const { return m_above; }
+    const ExcursionIndex &belowRuns() const { return m_below; }
+    const chart::MinMaxPyramid &extremes() const { return m_extremes; }
 
 private:
     const log::TemperatureLog *m_log;

@@ -1,8 +1,10 @@
 #include "summaryjson.h"
 
+#include "stats/excursionlist.h"
 #include "stats/statisticstexts.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -59,6 +61,25 @@ QJsonValue windowValue(const log::TemperatureLog &log, const MktWindow &window)
     return QJsonObject{{QStringLiteral("celsius"), window.celsius},
                        {QStringLiteral("from"), timeValue(log, window.first)},
                        {QStringLiteral("to"), timeValue(log, window.first + window.count)}};
+}
+
+QJsonArray excursionsArray(const LogStatistics &statistics)
+{
+    const log::TemperatureLog &log = statistics.log();
+    QJsonArray array;
+    for (const Excursion &excursion : excursionList(statistics)) {
+        array.append(QJsonObject{
+                {QStringLiteral("side"), excursion.side == Side::Above ? QStringLiteral("above")
+                                                                       : QStringLiteral("below")},
+                {QStringLiteral("start"), timeValue(log, excursion.first)},
+                {QStringLiteral("end"), timeValue(log, excursion.end())},
+                {QStringLiteral("seconds"), double(excursion.samples * log.intervalSecs())},
+                {QStringLiteral("peak"), QJsonObject{{QStringLiteral("celsius"), excursion.peakCelsius},
+                                                     {QStringLiteral("time"),
+                                                      timeValue(log, excursion.peakIndex)}}},
+                {QStringLiteral("alarm"), excursion.alarm()}});
+    }
+    return array;
 }
 
 QString stateText(Verdict verdict)
@@ -120,6 +141,8 @@ QByteArray summaryJson(const LogStatistics &statistics)
                                                   : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("below"), judged ? QJsonValue(sideObject(log, whole, whole.below))
                                                   : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("excursions"), judged ? QJsonValue(excursionsArray(statistics))
+                                                       : QJsonValue(QJsonValue::Null));
     const Verdict verdict = whole.verdict();
     QJsonObject alarm{{QStringLiteral("state"), stateText(verdict)},
                       {QStringLiteral("first"), timeValue(log, judged ? whole.alarmIndex() : -1)}};

@@ -11,7 +11,10 @@ namespace orvandel::stats {
 // seconds as JSON numbers at full precision; null where there is nothing (no
 // samples, an absent limit, no alarm). "alarm"'s "state" is "alarm", "ok",
 // "no samples", "no limits" or "not judged" with a "reason"; each side carries
-// the facts of the verdict. Ends with a newline.
+// the facts of the verdict; "excursions" lists every run beyond a limit in
+// order of time, each with its "side", "start", "end", "seconds", "peak" and
+// whether it met the alarm delay ("alarm": true or false), null with the
+// sides when the log is not judged. Ends with a newline.
 QByteArray summaryJson(const LogStatistics &statistics);
 
 } // namespace orvandel::stats

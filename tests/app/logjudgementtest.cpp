@@ -3,6 +3,7 @@
 #include "about/legalnotice.h"
 #include "app/chartplot.h"
 #include "app/chartwindow.h"
+#include "app/excursiontablemodel.h"
 #include "app/limitsdialog.h"
 #include "app/mainwindow.h"
 #include "app/statisticswindow.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -215,6 +217,56 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     ChartPlot *plot = window->chart()->plot();
     plot->showSpan(plot->keyOf(10), plot->keyOf(19));
     EXPECT_EQ(QStringLiteral("10"), viewSamples());
+    statistics->close();
+}
+
+// The Statistics view lists every excursion; choosing one selects its
+// samples in the table, and a change of limits lists the excursions anew.
+TEST_F(LogJudgementTest, ChoosingAnExcursionSelectsItsSpanInTheTable)
+{
+    // 4 to 4.375 °C in steps of 1/16, a week's 7 samples round: above 4.2 °C
+    // the last three of each seven, and sample 30 at 25 °C alone.
+    stats::LimitsSettings(m_store).save({2.0, 4.2, 0, DelayMode::Consecutive});
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    judge->statisticsAction()->trigger();
+    StatisticsWindow *statistics = judge->statisticsWindow();
+    ASSERT_NE(nullptr, statistics);
+    QTableView *excursions = statistics->excursions();
+    const QAbstractItemModel *list = excursions->model();
+    // Runs from 4, 11, …, 95, and 30.
+    ASSERT_EQ(15, list->rowCount());
+    const auto text = [&](int row, int column) { return list->index(row, column).data().toString(); };
+    int lone = -1;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (text(row, ExcursionTableModel::Peak) == u"25 °C")
+            lone = row;
+    }
+    ASSERT_EQ(4, lone);
+    EXPECT_EQ(QStringLiteral("Above"), text(lone, ExcursionTableModel::Side));
+    EXPECT_EQ(QStringLiteral("10 min"), text(lone, ExcursionTableModel::Duration));
+    EXPECT_EQ(QStringLiteral("Yes"), text(lone, ExcursionTableModel::Alarm));
+    EXPECT_EQ(text(lone, ExcursionTableModel::Start), text(lone, ExcursionTableModel::PeakTime));
+    EXPECT_EQ(QStringLiteral("Peak at"),
+              list->headerData(ExcursionTableModel::PeakTime, Qt::Horizontal).toString());
+
+    const QTableView *grid = window->findChild<QTableView *>(QStringLiteral("grid"));
+    const auto selected = [&] {
+        QList<int> rows;
+        for (const QModelIndex &index : grid->selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    excursions->setCurrentIndex(list->index(lone - 1, ExcursionTableModel::Start));
+    EXPECT_EQ((QList<int>{25, 26, 27}), selected());
+    EXPECT_EQ(25, grid->currentIndex().row());
+    excursions->setCurrentIndex(list->index(lone, ExcursionTableModel::Peak));
+    EXPECT_EQ((QList<int>{30}), selected());
+
+    judge->setLimits({2.0, 8.0, 0, DelayMode::Consecutive});
+    ASSERT_EQ(1, list->rowCount());
+    EXPECT_EQ(QStringLiteral("25 °C"), text(0, ExcursionTableModel::Peak));
     statistics->close();
 }
 
@@ -421,6 +473,28 @@ TEST(StatisticsWindow, ShowsANotJudgedLogAndTheHighestMktWindows)
             << day[0].toStdString();
     EXPECT_EQ(1, texts.filter(QStringLiteral("Highest MKT over 30 days=")).size());
     EXPECT_EQ(9 * 24, statistics.highestMkt().day->first);
+}
+
+// The table's log may be replaced while the Statistics view is hidden: the
+// list it showed stays readable without it.
+TEST(ExcursionTableModel, IsReadableAfterItsLogIsGone)
+{
+    ExcursionTableModel model;
+    {
+        const log::TemperatureLog log(1'782'900'000, 600, {4.0, 9.0, 9.5, 4.0, 1.0});
+        model.setExcursions(stats::LogStatistics(log, {2.0, 8.0, 15, DelayMode::Total}));
+    }
+    ASSERT_EQ(2, model.rowCount());
+    const auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    EXPECT_EQ(QStringLiteral("20 min"), text(0, ExcursionTableModel::Duration));
+    EXPECT_EQ(QStringLiteral("9.5 °C"), text(0, ExcursionTableModel::Peak));
+    EXPECT_EQ(QStringLiteral("Yes"), text(0, ExcursionTableModel::Alarm));
+    EXPECT_EQ(QStringLiteral("Below"), text(1, ExcursionTableModel::Side));
+    EXPECT_EQ(QStringLiteral("No"), text(1, ExcursionTableModel::Alarm));
+    EXPECT_EQ(text(1, ExcursionTableModel::Start), text(1, ExcursionTableModel::PeakTime));
+    EXPECT_TRUE(text(1, ExcursionTableModel::Start).contains(QStringLiteral("2026")));
+    EXPECT_NE(text(1, ExcursionTableModel::Start), text(1, ExcursionTableModel::End));
+    EXPECT_EQ((std::pair<qsizetype, qsizetype>(4, 5)), model.span(1));
 }
 
 } // namespace

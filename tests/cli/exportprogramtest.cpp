@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPluginLoader>
@@ -696,6 +697,11 @@ TEST_F(ExportProgramTest, SummaryAndReportUseTheStoredLimitsAndTheGivenOnes)
     EXPECT_EQ(summary[u"below"][u"excursions"].toInteger(), 1);
     EXPECT_EQ(summary[u"alarm"][u"state"].toString(), u"alarm");
     EXPECT_EQ(summary[u"alarm"][u"first"].toString(), u"2023-11-15T13:05:00+01:00");
+    EXPECT_EQ(summary[u"excursions"].toArray().size(), 2);
+    EXPECT_EQ(summary[u"excursions"][1][u"side"].toString(), u"below");
+    EXPECT_EQ(summary[u"excursions"][1][u"end"].toString(), u"2023-11-15T13:25:00+01:00");
+    EXPECT_EQ(summary[u"excursions"][1][u"peak"][u"celsius"].toDouble(), -3.0);
+    EXPECT_TRUE(summary[u"excursions"][1][u"alarm"].toBool());
 
     finished = run({QStringLiteral("--format=summary"), QStringLiteral("--upper=22"),
                     QStringLiteral("--lower=-5")},

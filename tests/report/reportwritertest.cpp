@@ -123,8 +123,9 @@ TEST_F(ReportWriterTest, SaysTheVerdictTheFiguresAndThePagesInTheUsersFormat)
                 QStringLiteral("the time beyond a limit is the number of samples beyond it times the "
                                "interval")));
         EXPECT_TRUE(text.contains(QStringLiteral("Daily summary")));
+        // The verdict's, the excursions', and the chart's with the daily summary.
         const int pages = pagesOf(m_folder.filePath(QStringLiteral("report.pdf")));
-        EXPECT_EQ(2, pages);
+        EXPECT_EQ(3, pages);
         for (int k = 1; k <= pages; ++k)
             EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(k).arg(pages)));
     }
@@ -227,6 +228,45 @@ TEST_F(ReportWriterTest, WithinLimitsNoAlarmNotJudgedAndAnEmptyLog)
 
 // Many days run the daily summary over pages, and the appendix adds pages of
 // every sample; each page still counts all of them.
+// Twenty-five excursions of 1 to 25 samples, each warmer or colder than the
+// one before, on alternate sides: the page after the verdict's lists the
+// twenty longest in order of time and counts the five it leaves out.
+TEST_F(ReportWriterTest, ListsTheLongestExcursionsAfterTheVerdict)
+{
+    std::vector<double> t(7 * 144, 5.0);
+    for (int k = 0; k < 25; ++k) {
+        for (int i = 0; i <= k; ++i)
+            t[size_t(20 + 40 * k + i)] = k % 2 ? 1.0 - k / 10.0 : 9.0 + k / 10.0 + (i == 1 ? 0.05 : 0);
+    }
+    // 2026-03-24 00:00 in Berlin.
+    const TemperatureLog log(1'774'306'800, 600, std::move(t));
+    const LogStatistics statistics(log, {2.0, 8.0, 120, DelayMode::Consecutive});
+    const QString path = write(statistics, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QString text = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                              QStringLiteral("2"), path, QStringLiteral("-")});
+    EXPECT_TRUE(text.simplified().contains(
+            QStringLiteral("The 20 longest of 25 runs of samples beyond a limit, in order of time; 5 "
+                           "more, none of them longer, are not listed.")))
+            << text.toStdString();
+    const QStringList lines = text.split(u'\n');
+    // The shortest listed, 6 samples from 12:40, peaks at its second sample;
+    // the longest, 25 from 20:20 summer time, ends the next day.
+    for (const char *cell : {"Excursions", "Peak at", "Below", "25/03/2026 12:40:00",
+                             "25/03/2026 13:40:00", "2 h 10 min", "0.5 °C", "30/03/2026 20:20:00",
+                             "31/03/2026 00:30:00", "4 h 10 min", "11.45 °C", "30/03/2026 20:30:00"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(cell))) << cell << "\n" << text.toStdString();
+    }
+    EXPECT_LT(text.indexOf(QStringLiteral("25/03/2026 12:40:00")),
+              text.indexOf(QStringLiteral("30/03/2026 20:20:00")));
+    // The longest left out, 5 samples from 06:00, is not there.
+    EXPECT_FALSE(text.contains(QStringLiteral("25/03/2026 06:00:00")));
+    // A delay of 2 hours: met by the 14 of 12 samples or more.
+    EXPECT_EQ(14, lines.count(QStringLiteral("Yes")));
+    EXPECT_EQ(6, lines.count(QStringLiteral("No")));
+    EXPECT_EQ(3, pagesOf(path));
+}
+
 TEST_F(ReportWriterTest, DailySummaryAndAppendixArePaginated)
 {
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);

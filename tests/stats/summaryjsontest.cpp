@@ -53,6 +53,57 @@ TEST(SummaryJson, NamesEveryFigureWithTimesInLocalTimeAndTheirOffset)
     EXPECT_EQ(u"2026-03-29T03:30:00+02:00", o[u"alarm"][u"first"].toString());
 }
 
+// Every excursion in order of time, its end where the interval of its last
+// sample ends, and whether it met the alarm delay of 60 minutes in one.
+TEST(SummaryJson, ListsTheExcursionsInOrderOfTime)
+{
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
+    // 2026-03-29 00:30 UTC, 01:30 CET, every 30 minutes; 03:00 CEST follows.
+    const TemperatureLog log(1'774'744'200, 1800, {5.1, 9.25, 9.5, 1.0 / 3.0, 4.0, 9.5});
+    const QJsonObject o = parse(summaryJson(LogStatistics(log, {2.0, 8.0, 60,
+                                                                DelayMode::Consecutive})));
+    const QJsonArray excursions = o[u"excursions"].toArray();
+    ASSERT_EQ(3, excursions.size()) << QJsonDocument(o).toJson().toStdString();
+    struct Expected
+    {
+        const char16_t *side;
+        const char16_t *start;
+        const char16_t *end;
+        qint64 seconds;
+        double peak;
+        const char16_t *peakTime;
+        bool alarm;
+    };
+    const Expected expected[] = {
+            {u"above", u"2026-03-29T03:00:00+02:00", u"2026-03-29T04:00:00+02:00", 3600, 9.5,
+             u"2026-03-29T03:30:00+02:00", true},
+            {u"below", u"2026-03-29T04:00:00+02:00", u"2026-03-29T04:30:00+02:00", 1800, 1.0 / 3.0,
+             u"2026-03-29T04:00:00+02:00", false},
+            {u"above", u"2026-03-29T05:00:00+02:00", u"2026-03-29T05:30:00+02:00", 1800, 9.5,
+             u"2026-03-29T05:00:00+02:00", false},
+    };
+    for (qsizetype k = 0; k < excursions.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QJsonObject e = excursions[k].toObject();
+        const Expected &x = expected[k];
+        EXPECT_EQ(QStringView(x.side), e[u"side"].toString());
+        EXPECT_EQ(QStringView(x.start), e[u"start"].toString());
+        EXPECT_EQ(QStringView(x.end), e[u"end"].toString());
+        EXPECT_EQ(x.seconds, e[u"seconds"].toInteger());
+        EXPECT_EQ(x.peak, e[u"peak"][u"celsius"].toDouble());
+        EXPECT_EQ(QStringView(x.peakTime), e[u"peak"][u"time"].toString());
+        EXPECT_TRUE(e[u"alarm"].isBool());
+        EXPECT_EQ(x.alarm, e[u"alarm"].toBool());
+    }
+
+    const TemperatureLog within(0, 600, {5.0, 6.0});
+    EXPECT_EQ(QJsonArray(), parse(summaryJson(LogStatistics(within, {2.0, 8.0, 0, DelayMode::Total})))
+                                    [u"excursions"].toArray());
+    const TemperatureLog notJudged(0, 0, {9.0, 9.0});
+    EXPECT_TRUE(parse(summaryJson(LogStatistics(notJudged, {2.0, 8.0, 0, DelayMode::Total})))
+                        [u"excursions"].isNull());
+}
+
 TEST(SummaryJson, AbsentFiguresAreNull)
 {
     const testsupport::ScopedTimeZone zone("UTC");

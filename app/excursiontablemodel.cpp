@@ -1,0 +1,100 @@
+#include "excursiontablemodel.h"
+
+#include "log/displaytexts.h"
+#include "log/placedtimes.h"
+#include "stats/statisticstexts.h"
+
+#include <QLocale>
+
+namespace orvandel::app {
+
+ExcursionTableModel::ExcursionTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int ExcursionTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_excursions.size());
+}
+
+int ExcursionTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
+        return {};
+    const stats::Excursion &e = m_excursions[size_t(index.row())];
+    if (role == Qt::TextAlignmentRole) {
+        return index.column() == Duration || index.column() == Peak
+                ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const QLocale locale;
+    const auto time = [&](qsizetype sample) {
+        return log::placedDateTimeText(m_times.secsSinceEpochAt(sample), locale);
+    };
+    switch (Column(index.column())) {
+    case Side:
+        return e.side == stats::Side::Above ? tr("Above") : tr("Below");
+    case Start:
+        return time(e.first);
+    case End:
+        return time(e.end());
+    case Duration:
+        return stats::StatisticsTexts(m_times, locale).duration(e.samples * m_times.intervalSecs());
+    case Peak:
+        return tr("%1 °C").arg(log::temperatureText(e.peakCelsius, locale));
+    case PeakTime:
+        return time(e.peakIndex);
+    case Alarm:
+        return e.alarm() ? tr("Yes") : tr("No");
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant ExcursionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (Column(section)) {
+    case Side:
+        return tr("Side");
+    case Start:
+        return tr("Start");
+    case End:
+        return tr("End");
+    case Duration:
+        return tr("Duration");
+    case Peak:
+        return tr("Peak");
+    case PeakTime:
+        return tr("Peak at");
+    case Alarm:
+        return tr("Alarm");
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics)
+{
+    beginResetModel();
+    const log::TemperatureLog &log = statistics.log();
+    m_times = log::TemperatureLog(log.firstSampleSecsSinceEpoch(), log.intervalSecs(), {});
+    m_excursions = stats::excursionList(statistics);
+    endResetModel();
+}
+
+std::pair<qsizetype, qsizetype> ExcursionTableModel::span(int row) const
+{
+    const stats::Excursion &e = m_excursions[size_t(row)];
+    return {e.first, e.end()};
+}
+
+} // namespace orvandel::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "stats/excursionlist.h"
+
+#include <QAbstractTableModel>
+
+#include <utility>
+#include <vector>
+
+namespace orvandel::app {
+
+// The Statistics view's excursions: one row per run of samples beyond a
+// limit, in order of time, with its side, start, end, duration, peak, the
+// peak's time and whether it met the alarm delay. It keeps the excursions as
+// numbers and writes their texts when a view asks, in the locale then in force.
+class ExcursionTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { Side, Start, End, Duration, Peak, PeakTime, Alarm, ColumnCount };
+
+    explicit ExcursionTableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The excursions of `statistics`' log against its limits now.
+    void setExcursions(const stats::LogStatistics &statistics);
+    // Samples [first, end) of the excursion in `row`.
+    std::pair<qsizetype, qsizetype> span(int row) const;
+
+private:
+    // The times of the log, without its samples: the list stays readable
+    // when the table's log is replaced while the view is hidden.
+    log::TemperatureLog m_times;
+    std::vector<stats::Excursion> m_excursions;
+};
+
+} // namespace orvandel::app

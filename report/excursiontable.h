@@ -1,0 +1,44 @@
+#pragma once
+
+#include "stats/excursionlist.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QLocale>
+#include <QPainter>
+#include <QRectF>
+#include <QStringList>
+
+#include <vector>
+
+namespace orvandel::report {
+
+// The report's list of excursions: the longest twenty in order of time, each
+// with its side, start, end, duration, peak and whether it met the alarm
+// delay, and how many shorter ones are left out. Times are placed: where the
+// clocks went back and a time happened twice, its UTC offset follows it.
+class ExcursionTable final
+{
+    Q_DECLARE_TR_FUNCTIONS(ExcursionTable)
+
+public:
+    static constexpr qsizetype kListed = 20;
+
+    ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale);
+
+    bool isEmpty() const { return m_rows.empty(); }
+
+    // Draws the heading, what the list holds, and the table from the top of
+    // `area`, in `body` or smaller where the page is too narrow for its
+    // widest texts.
+    void draw(QPainter &painter, const QRectF &area, const QFont &heading, const QFont &body) const;
+
+private:
+    QStringList headers() const;
+    QString summary() const;
+
+    std::vector<QStringList> m_rows;
+    qsizetype m_total = 0;
+};
+
+} // namespace orvandel::report
