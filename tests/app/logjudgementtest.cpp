@@ -232,6 +232,8 @@ TEST_F(LogJudgementTest, ChoosingAnExcursionSelectsItsSpanInTheTable)
     judge->statisticsAction()->trigger();
     StatisticsWindow *statistics = judge->statisticsWindow();
     ASSERT_NE(nullptr, statistics);
+    // The figures are made beside the window and fill the view on arrival.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge->statistics() != nullptr; }));
     QTableView *excursions = statistics->excursions();
     const QAbstractItemModel *list = excursions->model();
     // Runs from 4, 11, …, 95, and 30.
