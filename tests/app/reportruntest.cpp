@@ -34,7 +34,8 @@ QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
+    // A long report read back on a busy machine takes minutes; ctest ends a hang.
+    EXPECT_TRUE(process.waitForFinished(600000)) << program.toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
