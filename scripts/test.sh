@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the program and the
-# benchmarks in build/ with the tests only a plain build can run, every suite
-# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer in
-# build-asan/, the programs that start threads under ThreadSanitizer in
-# build-tsan/, then each fuzz target briefly (fuzz/README.md).
+# Installs what is missing, builds, and runs every test: the suites in build/,
+# the same suites again under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer in build-asan/, the programs that start threads under
+# ThreadSanitizer in build-tsan/, then each fuzz target briefly
+# (fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +21,9 @@ trap 'printf "%s\n" "== Stages:" "${stages[@]}"' EXIT
 
 scripts/install-deps.sh
 stage "install"
-# The program as scripts/run.sh builds it, optimised, with the benchmarks. The
-# tests run in the sanitizer trees below, which check all a plain run would
-# and more; here only what needs a build without them: the hardening programs,
-# whose soak measures resident memory, and each benchmark once on a tiny log.
-scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON -DORVANDEL_TEST_PROGRAMS=measuring
+# The program optimised as scripts/run.sh builds it, the benchmarks, and every
+# test; the tests' own sources unoptimised, in half the time (tests/CMakeLists.txt).
+scripts/build.sh build -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=ON -DORVANDEL_UNOPTIMIZED_TEST_CODE=ON
 stage "build"
 ctest --test-dir build --output-on-failure --timeout 600 --no-tests=error --parallel "$(nproc)"
 stage "tests"
@@ -62,7 +60,7 @@ tsan="-fsanitize=thread -fno-omit-frame-pointer"
 # QProcess while worker threads live; the child only execs, and ThreadSanitizer
 # would otherwise end the child that Qt's fork makes in such a process.
 export TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0
-scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_TEST_PROGRAMS=threaded \
+scripts/build.sh build-tsan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_THREADED_TESTS_ONLY=ON \
   -DORVANDEL_UNOPTIMIZED_TEST_CODE=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" \
