@@ -40,6 +40,8 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
         emit keepingEnded(saved, pending.samples, pending.statusShown,
                           kept ? QString()
                                : tr("%1 was not kept in the archive: %2").arg(pending.download, saved.error));
+        if (const auto log = pending.log.lock(); log && saved.error.isEmpty() && saved.id > 0)
+            emit entryKept(log, saved.id);
     });
 }
 
@@ -49,7 +51,7 @@ void ArchiveShelf::keep(std::shared_ptr<const log::TemperatureLog> log, const QS
             ? tr("The empty log of %1").arg(log->deviceAddress())
             : tr("The download of %1 from %2")
                       .arg(log->deviceAddress(), log::generalDateText(log->localTimeAt(0), QLocale()));
-    m_pending.push_back({log->size(), statusShown, download});
+    m_pending.push_back({log->size(), statusShown, download, log});
     // Never changed once downloaded: the table may show another log meanwhile,
     // and this one lives on with the worker.
     m_keeper.keep(std::move(log), QDateTime::currentMSecsSinceEpoch());
@@ -93,6 +95,7 @@ void ArchiveShelf::openEntry(qint64 id)
     const QString first = log::generalDateText(
             QDateTime::fromMSecsSinceEpoch(opened.entry.firstSampleMsecsSinceEpoch, Qt::LocalTime), QLocale());
     emit logOpened(*opened.log, tr("Archived: %1 from %2").arg(opened.entry.deviceAddress, first));
+    emit entryOpened(id);
 }
 
 } // namespace orvandel::app

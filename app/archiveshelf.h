@@ -46,6 +46,11 @@ signals:
     // was not, for a user whose panel shows something else by now.
     void keepingEnded(const orvandel::archive::Archive::Saved &saved, qsizetype samples,
                       const QString &statusShown, const QString &notKept);
+    // The log is entry `id` of this archive: once logOpened()'s receivers
+    // have taken it, or once a download still in use is kept here (not in
+    // the local archive while the server is away).
+    void entryOpened(qint64 id);
+    void entryKept(const std::shared_ptr<const orvandel::log::TemperatureLog> &log, qint64 id);
 
 private:
     void chooseEntry();
@@ -61,6 +66,8 @@ private:
         QString statusShown;
         // The download in words: its logger and first sample.
         QString download;
+        // Not held here: only while another holds it does its entry matter.
+        std::weak_ptr<const log::TemperatureLog> log;
     };
     // One per save asked for, in order: saves end in the order they start.
     std::deque<Pending> m_pending;

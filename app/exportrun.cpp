@@ -31,6 +31,8 @@ ExportRun::ExportRun(const TemperatureTableModel &model, QWidget &window, QStatu
     // Export is there for a downloaded log only, whichever way it came.
     connect(&m_model, &QAbstractItemModel::modelReset, this, &ExportRun::offerExport);
     connect(this, &StatusBarRun::runningChanged, this, &ExportRun::offerExport);
+    connect(this, &WriteRun::fileWritten, this,
+            [this] { emit exported(m_log.lock(), m_choice.format, m_choice.path); });
 }
 
 void ExportRun::offerExport()
@@ -57,6 +59,7 @@ void ExportRun::start(std::shared_ptr<const log::TemperatureLog> log,
         return;
     m_choice = choice;
     m_samples = log->size();
+    m_log = log;
     // The log it was given, shared: a download that ends meanwhile does not
     // change what is written.
     startWrite(

@@ -35,6 +35,11 @@ public:
     // Writes `log` as `choice` says; the log is shared, never copied or changed.
     void start(std::shared_ptr<const log::TemperatureLog> log, const ExportFileChooser::Choice &choice);
 
+signals:
+    // `log` was written whole to `path` in `format`.
+    void exported(const std::shared_ptr<const orvandel::log::TemperatureLog> &log,
+                  orvandel::exporting::Format format, const QString &path);
+
 private:
     void choose();
     void offerExport();
@@ -45,6 +50,8 @@ private:
     QAction *m_export = nullptr;
     ExportFileChooser m_chooser;
     ExportFileChooser::Choice m_choice;
+    // The log written: alive with the write until it has ended, and no longer.
+    std::weak_ptr<const log::TemperatureLog> m_log;
     qsizetype m_samples = 0;
 };
 

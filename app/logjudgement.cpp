@@ -134,7 +134,10 @@ void LogJudgement::askForLimits()
     const std::optional<stats::Limits> limits = dialog.limits();
     if (!limits)
         return;
+    const stats::Limits before = m_limits;
     setLimits(*limits);
+    if (*limits != before)
+        emit limitsChanged(before, *limits);
     if (!m_store.save(*limits)) {
         showPlainMessage(&m_window, QMessageBox::Warning, m_window.windowTitle(),
                          tr("The limits apply until Orvandel closes, but they could not be kept: %1")

@@ -60,6 +60,8 @@ signals:
     void statisticsMade();
     // An excursion was chosen in the Statistics view: samples [first, last).
     void spanChosen(qsizetype first, qsizetype last);
+    // The user changed the limits in the Limits dialog.
+    void limitsChanged(const orvandel::stats::Limits &before, const orvandel::stats::Limits &after);
 
 private:
     void takeLog();

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "app/archiveshelf.h"
+#include "app/auditrecorder.h"
 #include "app/celsiuscelldelegate.h"
 #include "app/chartwindow.h"
 #include "app/exportrun.h"
@@ -135,6 +136,7 @@ void MainWindow::createFeatures(QSettings &settings)
     m_exportRun = new ExportRun(*m_model, *this, bar, m_twips, this);
     m_reportRun = new ReportRun(bar, m_twips, this);
     m_openFileRun = new OpenFileRun(*this, bar, m_twips, this);
+    m_audit = new AuditRecorder(*m_model, *m_archive, *m_panels, this);
 }
 
 void MainWindow::createMenus()
@@ -196,6 +198,9 @@ void MainWindow::connectRuns()
     connect(m_reportRun, &StatusBarRun::runningChanged, m_judgement, &LogJudgement::setReportRunning);
     connect(m_judgement, &LogJudgement::spanChosen, this,
             [this](qsizetype first, qsizetype last) { selectSpan(*m_grid, first, last); });
+    connect(m_exportRun, &ExportRun::exported, m_audit, &AuditRecorder::recordExport);
+    connect(m_reportRun, &ReportRun::reportWritten, m_audit, &AuditRecorder::recordReport);
+    connect(m_judgement, &LogJudgement::limitsChanged, m_audit, &AuditRecorder::recordLimits);
 }
 
 void MainWindow::load(const ProviderFactory &createProvider)

@@ -22,6 +22,7 @@ class QTableView;
 namespace orvandel::app {
 
 class ArchiveShelf;
+class AuditRecorder;
 class ChartWindow;
 class ExportRun;
 class LogJudgement;
@@ -34,9 +35,9 @@ class TemperatureTableModel;
 // Orvandel's one window: a button that downloads the temperature log of the
 // first logger on the bus, the table that shows it, and a status bar with
 // the date and time. It builds those and wires the features to them; each
-// feature (the download, the archive, the judgement, export, report, Open
-// File) is an object of its own. It owns the device-access provider for its
-// whole life.
+// feature (the download, the archive, its audit trail, the judgement,
+// export, report, Open File) is an object of its own. It owns the
+// device-access provider for its whole life.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -113,6 +114,7 @@ private:
 
     DownloadRun *m_download = nullptr;
     ArchiveShelf *m_archive = nullptr;
+    AuditRecorder *m_audit = nullptr;
     ExportRun *m_exportRun = nullptr;
     ReportRun *m_reportRun = nullptr;
     OpenFileRun *m_openFileRun = nullptr;

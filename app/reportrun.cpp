@@ -15,6 +15,8 @@ ReportRun::ReportRun(QStatusBar &statusBar, const TwipsScale &twips, QObject *pa
                parent)
 {
     setObjectName(QStringLiteral("reportRun"));
+    connect(this, &WriteRun::fileWritten, this,
+            [this] { emit reportWritten(m_log.lock(), m_path, m_limits); });
 }
 
 void ReportRun::start(const Request &request)
@@ -22,6 +24,8 @@ void ReportRun::start(const Request &request)
     if (isRunning() || !request.log)
         return;
     m_path = request.path;
+    m_limits = request.limits;
+    m_log = request.log;
     // The log and limits it was given: a download or a change of limits
     // meanwhile does not change the report. The statistics are the worker's
     // own; its rows are the report's pages.

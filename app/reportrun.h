@@ -37,10 +37,18 @@ public:
 
     void start(const orvandel::app::ReportRun::Request &request);
 
+signals:
+    // The report of `log` judged by `limits` was written whole to `path`.
+    void reportWritten(const std::shared_ptr<const orvandel::log::TemperatureLog> &log, const QString &path,
+                       const orvandel::stats::Limits &limits);
+
 private:
     QString writtenText() const override;
 
     QString m_path;
+    stats::Limits m_limits;
+    // The log written: alive with the write until it has ended, and no longer.
+    std::weak_ptr<const log::TemperatureLog> m_log;
 };
 
 } // namespace orvandel::app

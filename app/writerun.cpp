@@ -51,6 +51,7 @@ void WriteRun::finish()
         emit statusChanged(m_texts.cancelled, {});
     } else if (outcome.error.isEmpty()) {
         emit statusChanged(writtenText(), QDir::toNativeSeparators(m_path));
+        emit fileWritten();
     } else {
         emit statusChanged(m_texts.failed, {});
         emit failed(outcome.error);

@@ -46,6 +46,10 @@ protected:
     // says `text` meanwhile.
     void startWrite(BackgroundWrite::Write write, const QString &text, const QString &path);
 
+signals:
+    // The file is written, whole: after the panel has said so.
+    void fileWritten();
+
 private:
     // What the panel says once the file is written.
     virtual QString writtenText() const = 0;

@@ -1,16 +1,26 @@
 // The archive: saving a long log durably against writing the same bytes
-// durably to a file, opening it back with its digest checked, listing many
-// entries, and the bytes a sample takes on disk. See README.md.
+// durably to a file, what the audit trail's event adds to a save, opening it
+// back with its digest checked, listing many entries, checking a large
+// archive, and the bytes a sample takes on disk. See README.md.
 
 #include "archive/archive.h"
 #include "archive/keeping.h"
 #include "archive/samplebytes.h"
+#include "archive/store.h"
 #include "archivesetup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +31,10 @@ using namespace orvandel;
 
 constexpr qint64 kLongLog = 1'048'576;
 constexpr int kListed = 10'000;
+// The archive --verify is timed on: a day a minute apart per entry.
+constexpr int kVerifiedEntries = 10'000;
+constexpr qint64 kVerifiedSamples = 1'440;
+constexpr int kVerifiedEvents = 50'000;
 
 using bench::archiveBenchLog;
 using bench::scratchFolder;
@@ -116,6 +130,156 @@ void BM_SaveArchiveCheckpointed(benchmark::State &state)
     saveAsKept(state, Kept::OnceCheckpointed, kept);
 }
 BENCHMARK(BM_SaveArchiveCheckpointed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What the audit trail adds to a save. Each iteration saves a new recording
+// of a long log (the time reported), its "download kept" event inside the
+// save's write; then, on the same file, the event alone as it runs inside a
+// save: a write begun, the event appended as the archive appends it (its
+// details made, the chain's last link read, its digest, the insert), timed,
+// and rolled back, since its commit is the save's; then record(), an event
+// in a write of its own with its own synced commit, the most an event can
+// cost. Counters: `save_ms`, `event_ms`, `record_ms` per iteration, and
+// `event_share`, `record_share` of the save.
+void BM_SaveWithItsEvent(benchmark::State &state)
+{
+    const QString path = scratchFolder().filePath(QStringLiteral("events.sqlite"));
+    archive::Archive archive(path);
+    std::unique_ptr<archive::Store> store = archive::makeStore(path);
+    QString error;
+    if (!archive.isOpen() || store->openOrCreate(error) != archive::Archive::kSchemaVersion) {
+        state.SkipWithError("the archive could not be opened");
+        return;
+    }
+    const log::TemperatureLog base = archiveBenchLog(kLongLog);
+    const archive::Downloader downloader = archive::Downloader::current();
+    // As large as an export's: a format and a full path.
+    const QJsonObject details{{QStringLiteral("format"), QStringLiteral("spreadsheet")},
+                              {QStringLiteral("file"), QDir::current().filePath(QStringLiteral("log.csv"))}};
+    double save = 0;
+    double event = 0;
+    double record = 0;
+    qint64 k = 0;
+    for (auto _ : state) {
+        const log::TemperatureLog log(base.firstSampleSecsSinceEpoch() + 60 * ++k, 60, base.celsius(),
+                                      base.deviceAddress());
+        Clock::time_point start = Clock::now();
+        const archive::Archive::Saved saved = archive.save(log, QStringLiteral("bench"), k);
+        const double saving = secondsSince(start);
+        if (!saved.error.isEmpty() || saved.alreadyKept) {
+            state.SkipWithError(saved.alreadyKept ? "a recording was saved twice" : qPrintable(saved.error));
+            break;
+        }
+        save += saving;
+        state.SetIterationTime(saving);
+
+        if (!store->beginWrite(error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        start = Clock::now();
+        archive::AuditEvent added;
+        added.account = downloader.user;
+        added.workstation = downloader.workstation;
+        added.kind = archive::eventkind::kExported;
+        added.entryId = saved.id;
+        added.details = QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
+        const bool appended = store->appendEvent(added, error);
+        event += secondsSince(start);
+        store->rollback();
+        if (!appended) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+
+        start = Clock::now();
+        error = archive.record(archive::eventkind::kExported, saved.id, details);
+        record += secondsSince(start);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["save_ms"] = save / n * 1e3;
+    state.counters["event_ms"] = event / n * 1e3;
+    state.counters["record_ms"] = record / n * 1e3;
+    state.counters["event_share"] = save > 0 ? event / save : 0;
+    state.counters["record_share"] = save > 0 ? record / save : 0;
+}
+BENCHMARK(BM_SaveWithItsEvent)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Where the archive --verify checks is made: in memory where the system has
+// a folder there. Made through the archive as the program makes it, each
+// save and event a synced commit of its own, it would take many minutes on
+// a disk; --verify reads it from memory either way, as it does any archive
+// the system has cached.
+QTemporaryDir &verifiedFolder()
+{
+    const QString shared = QStringLiteral("/dev/shm");
+    static QTemporaryDir folder(
+            (QFileInfo(shared).isDir() && QFileInfo(shared).isWritable() ? shared : QDir::tempPath())
+            + QStringLiteral("/orvandel-verify-XXXXXX"));
+    return folder;
+}
+
+// 10,000 entries, each with its "download kept" event, and events recorded
+// against them up to 50,000 in all: once per run.
+QString verifiedArchive(QString &error)
+{
+    static const QString path = verifiedFolder().filePath(QStringLiteral("verify.sqlite"));
+    static bool made = false;
+    if (made)
+        return path;
+    const auto start = Clock::now();
+    archive::Archive archive(path);
+    const log::TemperatureLog day = archiveBenchLog(kVerifiedSamples);
+    for (int k = 0; k < kVerifiedEntries && error.isEmpty(); ++k) {
+        error = archive.save(log::TemperatureLog(day.firstSampleSecsSinceEpoch() + 86400 * qint64(k), 60,
+                                                 day.celsius(), day.deviceAddress()),
+                             QStringLiteral("bench"), k)
+                        .error;
+    }
+    const QJsonObject details{{QStringLiteral("format"), QStringLiteral("csv")},
+                              {QStringLiteral("file"), QStringLiteral("/home/someone/Documents/log.csv")}};
+    for (int k = kVerifiedEntries; k < kVerifiedEvents && error.isEmpty(); ++k)
+        error = archive.record(archive::eventkind::kExported, 1 + k % kVerifiedEntries, details);
+    if (error.isEmpty())
+        error = archive.checkpoint();
+    made = error.isEmpty();
+    std::fprintf(stderr, "The archive to verify took %.1f s to make, in %s\n", secondsSince(start),
+                 qPrintable(QFileInfo(path).absolutePath()));
+    return path;
+}
+
+// --verify: every entry's samples read and their digest checked, and every
+// event's link in the chain, in one snapshot.
+void BM_Verify(benchmark::State &state)
+{
+    QString error;
+    const QString path = verifiedArchive(error);
+    if (!error.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (auto _ : state) {
+        archive::Archive archive(path);
+        const archive::Archive::Verification verification = archive.verify();
+        if (!verification.failure.isEmpty() || verification.entries != kVerifiedEntries
+            || verification.events != kVerifiedEvents)
+            state.SkipWithError(verification.failure.isEmpty() ? "not every entry and event was checked"
+                                                               : qPrintable(verification.failure));
+    }
+    state.counters["entries"] = double(kVerifiedEntries);
+    state.counters["events"] = double(kVerifiedEvents);
+}
+BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // From the entry's id to the log the table shows, its digest checked.
 void BM_OpenArchived(benchmark::State &state)

@@ -1,15 +1,22 @@
 // The archive on a PostgreSQL server against the local one, in one run:
-// saving a long log to each, and listing many entries from the server. The
+// saving a long log to each, listing many entries from the server, and a
+// signature with its own connection. The
 // server is the one ORVANDEL_BENCH_SERVER names (a postgresql:// URI); see
 // README.md for running it under pg_virtualenv.
 
 #include "archive/archive.h"
+#include "archive/signer.h"
 #include "archivesetup.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <algorithm>
+#include <initializer_list>
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +177,112 @@ void BM_ListServer(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The signer and the archive's owner, roles of the benchmark's own with
+// passwords of its own, in a database of its own.
+constexpr char kSigner[] = "bench_signer";
+constexpr char kSignerPassword[] = "signer-pw-5d1e";
+constexpr char kOwner[] = "bench_owner";
+constexpr char kOwnerPassword[] = "owner-pw-93a0";
+const QString kSigningDatabase = QStringLiteral("orvandel_bench_signing");
+
+// `statements` run in turn as the server's address says (its administrator
+// under pg_virtualenv): false at the first that fails.
+bool runAsAdministrator(std::initializer_list<QString> statements)
+{
+    const QUrl url(server());
+    bool done = true;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        database.setHostName(url.host());
+        database.setPort(url.port(5432));
+        database.setUserName(url.userName());
+        database.setDatabaseName(url.path().mid(1));
+        done = database.open();
+        QSqlQuery query(database);
+        for (const QString &statement : statements)
+            done = done && query.exec(statement);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return done;
+}
+
+QString signingLocation(const char *role)
+{
+    QUrl url(server());
+    url.setUserName(QLatin1String(role));
+    url.setPassword({});
+    url.setPath(QLatin1Char('/') + kSigningDatabase);
+    return url.toString();
+}
+
+// One signature, as `orvandel-export --sign` makes it: a connection of its
+// own as the signer with the password given, the server's function, and the
+// event in the audit trail through the archive's own connection (its
+// password from libpq's environment, as the program's is). A review of the
+// same entry each time, which the server takes again and again.
+void BM_SignServer(benchmark::State &state)
+{
+    if (server().isEmpty()) {
+        state.SkipWithError("ORVANDEL_BENCH_SERVER is not set: no server to sign on");
+        return;
+    }
+    const auto role = [](const char *name, const char *password) {
+        return QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
+                              "THEN CREATE ROLE %1 LOGIN; END IF; END $$; ALTER ROLE %1 PASSWORD '%2'")
+                .arg(QLatin1String(name), QLatin1String(password));
+    };
+    if (!runAsAdministrator({QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                                            "'orvandel_user') THEN CREATE ROLE orvandel_user NOLOGIN; END IF; END $$"),
+                             role(kOwner, kOwnerPassword), role(kSigner, kSignerPassword),
+                             QStringLiteral("COMMENT ON ROLE %1 IS 'Sam Signer'").arg(QLatin1String(kSigner)),
+                             QStringLiteral("GRANT orvandel_user TO %1").arg(QLatin1String(kSigner)),
+                             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kSigningDatabase),
+                             QStringLiteral("CREATE DATABASE %1 OWNER %2")
+                                     .arg(kSigningDatabase, QLatin1String(kOwner))})) {
+        state.SkipWithError("the server's roles and database could not be made");
+        return;
+    }
+    const QByteArray administratorPassword = qgetenv("PGPASSWORD");
+    qputenv("PGPASSWORD", kOwnerPassword);
+    { archive::Archive made(signingLocation(kOwner)); }
+    qputenv("PGPASSWORD", kSignerPassword);
+    archive::SignatureRequest request;
+    request.entryId = archive::Archive(signingLocation(kSigner))
+                              .save(bench::archiveBenchLog(1440), QStringLiteral("bench"), 1)
+                              .id;
+    if (request.entryId == 0)
+        state.SkipWithError("the entry to sign could not be saved");
+    // The audit trail's part, timed apart after each signature: the archive
+    // opened as the signer and an event like the signature's recorded.
+    double recording = 0;
+    const QJsonObject details{{QStringLiteral("meaning"), QStringLiteral("reviewed")}};
+    for (auto _ : state) {
+        if (request.entryId == 0)
+            break;
+        const archive::Signer::Outcome outcome =
+                archive::Signer(signingLocation(kSigner)).sign(request, QLatin1String(kSignerPassword));
+        if (!outcome.isSigned || !outcome.notRecorded.isEmpty()) {
+            state.SkipWithError(qPrintable(outcome.error + outcome.notRecorded));
+            break;
+        }
+        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = archive::Archive(signingLocation(kSigner))
+                                      .record(archive::eventkind::kSigned, request.entryId, details);
+        recording += double(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    state.counters["record_ms"] = recording / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    qputenv("PGPASSWORD", administratorPassword);
+    runAsAdministrator({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kSigningDatabase)});
+}
+BENCHMARK(BM_SignServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 } // namespace
 

@@ -45,23 +45,6 @@ namespace {
 // beside any run, and nothing to a terminal's user.
 constexpr int kEndPollMs = 10;
 
-exporting::Format writerFormat(OutputFormat format)
-{
-    switch (format) {
-    case OutputFormat::Spreadsheet:
-        return exporting::Format::SpreadsheetCsv;
-    case OutputFormat::Tsv:
-        return exporting::Format::Tsv;
-    case OutputFormat::Table:
-        return exporting::Format::TableView;
-    case OutputFormat::Csv:
-    case OutputFormat::Summary:
-    case OutputFormat::Report:
-        break;
-    }
-    return exporting::Format::MachineCsv;
-}
-
 } // namespace
 
 ExportCommand::ExportCommand(ExportOptions options, ProviderFactory createProvider,
@@ -325,7 +308,7 @@ bool ExportCommand::keepInArchive(const log::TemperatureLog &log)
 
 void ExportCommand::recordOutput(archive::Archive &archive, qint64 id)
 {
-    const OutputEvent event = outputEvent(m_options, m_limits);
+    const archive::EventDetails event = outputEvent(m_options, m_limits);
     const QString error = event.error.isEmpty()
             ? archive.record(event.kind, id, event.details)
             : event.error;

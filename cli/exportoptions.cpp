@@ -191,4 +191,21 @@ ParsedArguments parseArguments(const QStringList &arguments)
     return parsed;
 }
 
+exporting::Format writerFormat(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Spreadsheet:
+        return exporting::Format::SpreadsheetCsv;
+    case OutputFormat::Tsv:
+        return exporting::Format::Tsv;
+    case OutputFormat::Table:
+        return exporting::Format::TableView;
+    case OutputFormat::Csv:
+    case OutputFormat::Summary:
+    case OutputFormat::Report:
+        break;
+    }
+    return exporting::Format::MachineCsv;
+}
+
 } // namespace orvandel::cli

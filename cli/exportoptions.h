@@ -2,6 +2,7 @@
 
 #include "archive/signer.h"
 #include "cli/limitsoptions.h"
+#include "export/logwriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,10 @@ struct ParsedArguments final
     QString standardOutput;
     QString standardError;
 };
+
+// What writes a log in `format`: the machine CSV for those that are not
+// a log file (the summary, the report).
+exporting::Format writerFormat(OutputFormat format);
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first.
 // The application's name and version must be set.
