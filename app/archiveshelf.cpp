@@ -2,6 +2,7 @@
 
 #include "app/archivedialog.h"
 #include "app/plainmessage.h"
+#include "app/signaturereader.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "log/displaytexts.h"
@@ -24,6 +25,7 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
     m_openArchive->setObjectName(QStringLiteral("mnuFileOpenArchive"));
     m_openArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_openArchive, &QAction::triggered, this, &ArchiveShelf::chooseEntry);
+    m_signatures = new SignatureReader(m_path, this);
 
     connect(&m_keeper, &archive::BackgroundKeeper::saved, this, [this](const archive::Archive::Saved &saved) {
         for (const qint64 id : saved.damagedIds)
@@ -37,6 +39,9 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
             m_pending.pop_front();
         }
         const bool kept = saved.error.isEmpty() || saved.waitingToSend;
+        // One waiting to be sent is not in the archive yet.
+        if (saved.error.isEmpty() && saved.id > 0)
+            emit downloadKept(pending.log, saved.id);
         emit keepingEnded(saved, pending.samples, pending.statusShown,
                           kept ? QString()
                                : tr("%1 was not kept in the archive: %2").arg(pending.download, saved.error));
@@ -49,7 +54,7 @@ void ArchiveShelf::keep(std::shared_ptr<const log::TemperatureLog> log, const QS
             ? tr("The empty log of %1").arg(log->deviceAddress())
             : tr("The download of %1 from %2")
                       .arg(log->deviceAddress(), log::generalDateText(log->localTimeAt(0), QLocale()));
-    m_pending.push_back({log->size(), statusShown, download});
+    m_pending.push_back({log, log->size(), statusShown, download});
     // Never changed once downloaded: the table may show another log meanwhile,
     // and this one lives on with the worker.
     m_keeper.keep(std::move(log), QDateTime::currentMSecsSinceEpoch());
@@ -70,13 +75,21 @@ void ArchiveShelf::chooseEntry()
         return;
     }
     ArchiveDialog dialog(listing.entries, m_window);
-    connect(&dialog, &ArchiveDialog::deleteRequested, this, [&](const std::vector<qint64> &ids) {
-        const QString error = archive.remove(ids);
-        if (error.isEmpty())
-            dialog.removeRows(ids);
-        else
-            showError(error);
-    });
+    connect(&dialog, &ArchiveDialog::deleteRequested, this,
+            [&](const std::vector<qint64> &ids, const QString &reason) {
+                const QString error = archive.remove(ids, reason);
+                if (error.isEmpty())
+                    dialog.removeRows(ids);
+                else
+                    showError(error);
+            });
+    connect(&dialog, &ArchiveDialog::currentEntryChanged, m_signatures, &SignatureReader::read);
+    connect(m_signatures, &SignatureReader::signaturesRead, &dialog,
+            [&](qint64 id, const QStringList &signatures, const QString &error) {
+                dialog.setSignatures(id, SignatureReader::texts(id, signatures, error));
+            });
+    if (const std::optional<qint64> id = dialog.currentId())
+        m_signatures->read(*id);
     if (dialog.exec() == QDialog::Accepted && dialog.chosenId())
         openEntry(*dialog.chosenId());
 }
@@ -93,6 +106,7 @@ void ArchiveShelf::openEntry(qint64 id)
     const QString first = log::generalDateText(
             QDateTime::fromMSecsSinceEpoch(opened.entry.firstSampleMsecsSinceEpoch, Qt::LocalTime), QLocale());
     emit logOpened(*opened.log, tr("Archived: %1 from %2").arg(opened.entry.deviceAddress, first));
+    emit entryOpened(id);
 }
 
 } // namespace orvandel::app

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace orvandel::app {
 
+class SignatureReader;
+
 // The window's archive: every completed download kept beside the window and
 // File > Open from Archive…. What it opens it hands to the window through
 // logOpened(); it is shown, not kept again.
@@ -27,6 +29,8 @@ public:
     explicit ArchiveShelf(QWidget *window);
 
     QAction *openArchiveAction() const { return m_openArchive; }
+    // The archive's location, as archive::Archive takes it.
+    const QString &location() const { return m_path; }
 
     // Starts keeping a download the table already shows, shared with it
     // rather than copied; `statusShown` is what the status panel says of it
@@ -39,6 +43,10 @@ public:
 
 signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
+    // Right after logOpened(): the log is archived download `id`.
+    void entryOpened(qint64 id);
+    // keep()'s `log` is in the archive now, as entry `id`.
+    void downloadKept(const std::shared_ptr<const orvandel::log::TemperatureLog> &log, qint64 id);
     // A save of `samples` has ended, kept or not as `saved` says.
     // `statusShown` is what keep() was given, so a panel that has moved on is
     // left alone. `notKept` is empty when the download was kept (also on this
@@ -55,8 +63,11 @@ private:
     const QString m_path;
     archive::BackgroundKeeper m_keeper;
     QAction *m_openArchive = nullptr;
+    // The signatures of the entry chosen in the dialog.
+    SignatureReader *m_signatures = nullptr;
     struct Pending final
     {
+        std::shared_ptr<const log::TemperatureLog> log;
         qsizetype samples = 0;
         QString statusShown;
         // The download in words: its logger and first sample.

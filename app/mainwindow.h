@@ -27,6 +27,7 @@ class ExportRun;
 class LogJudgement;
 class OpenFileRun;
 class ReportRun;
+class Signing;
 class StatusBarRuns;
 class StatusPanels;
 class TemperatureTableModel;
@@ -113,6 +114,7 @@ private:
 
     DownloadRun *m_download = nullptr;
     ArchiveShelf *m_archive = nullptr;
+    Signing *m_signing = nullptr;
     ExportRun *m_exportRun = nullptr;
     ReportRun *m_reportRun = nullptr;
     OpenFileRun *m_openFileRun = nullptr;
