@@ -99,8 +99,6 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     m_signatures->setObjectName(QStringLiteral("lstSignatures"));
     m_signatures->setAccessibleName(tr("Signatures"));
     m_signatures->setMaximumHeight(fontMetrics().height() * 6);
-    auto *signaturesLabel = new QLabel(tr("Si&gnatures:"), this);
-    signaturesLabel->setBuddy(m_signatures);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *open = buttons->addButton(tr("&Open"), QDialogButtonBox::AcceptRole);
@@ -126,6 +124,8 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     filterRow->addWidget(m_filter);
     layout->addLayout(filterRow);
     layout->addWidget(m_list);
+    auto *signaturesLabel = new QLabel(tr("Si&gnatures:"), this);
+    signaturesLabel->setBuddy(m_signatures);
     layout->addWidget(signaturesLabel);
     layout->addWidget(m_signatures);
     layout->addWidget(buttons);

@@ -145,9 +145,9 @@ void MainWindow::createMenus()
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(m_exportRun->exportAction());
     mnuFile->addAction(m_archive->openArchiveAction());
-    mnuFile->addAction(m_signing->signAction());
     mnuFile->addAction(m_openFileRun->openFileAction());
     mnuFile->addAction(m_judgement->saveReportAction());
+    mnuFile->addAction(m_signing->signAction());
     mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));

@@ -39,23 +39,7 @@ SignDialog::SignDialog(qint64 entryId, const QString &entry, QWidget *parent)
     for (const Meaning meaning : {Meaning::Reviewed, Meaning::Approved, Meaning::Assessed})
         m_meaning->addItem(archive::SignatureText::meaning(meaning), int(meaning));
 
-    // The assessment's fields, shown for an assessment alone.
-    m_assessment = new QWidget(this);
-    m_cause = field(m_assessment, "signCause");
-    m_action = field(m_assessment, "signAction");
-    m_disposition = new QComboBox(m_assessment);
-    m_disposition->setObjectName(QStringLiteral("signDisposition"));
-    // None chosen at first: the disposition is a decision, never a default.
-    m_disposition->addItem(QString());
-    for (const Disposition disposition : {Disposition::Released, Disposition::Quarantined,
-                                          Disposition::Discarded, Disposition::NotAffected})
-        m_disposition->addItem(archive::SignatureText::disposition(disposition), int(disposition));
-    auto *assessment = new QFormLayout(m_assessment);
-    assessment->setContentsMargins(0, 0, 0, 0);
-    assessment->addRow(tr("Ca&use:"), m_cause);
-    assessment->addRow(tr("&Action taken:"), m_action);
-    assessment->addRow(tr("&Disposition:"), m_disposition);
-
+    createAssessment();
     m_comment = field(this, "signComment");
     m_comment->setPlaceholderText(tr("Optional"));
     m_password = field(this, "signPassword");
@@ -85,6 +69,26 @@ SignDialog::SignDialog(qint64 entryId, const QString &entry, QWidget *parent)
         connect(edit, &QLineEdit::textChanged, this, &SignDialog::check);
     m_meaning->setFocus();
     check();
+}
+
+// The assessment's fields, shown for an assessment alone.
+void SignDialog::createAssessment()
+{
+    m_assessment = new QWidget(this);
+    m_cause = field(m_assessment, "signCause");
+    m_action = field(m_assessment, "signAction");
+    m_disposition = new QComboBox(m_assessment);
+    m_disposition->setObjectName(QStringLiteral("signDisposition"));
+    // None chosen at first: the disposition is a decision, never a default.
+    m_disposition->addItem(QString());
+    for (const Disposition disposition : {Disposition::Released, Disposition::Quarantined,
+                                          Disposition::Discarded, Disposition::NotAffected})
+        m_disposition->addItem(archive::SignatureText::disposition(disposition), int(disposition));
+    auto *assessment = new QFormLayout(m_assessment);
+    assessment->setContentsMargins(0, 0, 0, 0);
+    assessment->addRow(tr("Ca&use:"), m_cause);
+    assessment->addRow(tr("&Action taken:"), m_action);
+    assessment->addRow(tr("&Disposition:"), m_disposition);
 }
 
 bool SignDialog::isAssessment() const

@@ -35,6 +35,7 @@ public:
     QString password() const;
 
 private:
+    void createAssessment();
     bool isAssessment() const;
     void check();
 
