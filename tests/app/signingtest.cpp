@@ -3,12 +3,15 @@
 // and on a throwaway server with people and passwords of the test's own.
 
 #include "app/archivedialog.h"
+#include "app/archiveshelf.h"
 #include "app/mainwindow.h"
+#include "app/openfilerun.h"
 #include "app/signdialog.h"
 #include "app/signing.h"
 #include "app/statisticswindow.h"
 #include "archive/archive.h"
 #include "archive/signer.h"
+#include "export/logwriter.h"
 #include "tests/archive/rawdatabase.h"
 
 #include "tests/support/scopedenvironment.h"
@@ -200,8 +203,37 @@ protected:
     }
 };
 
-// A local archive keeps downloads but no signatures: Sign… is offered for
-// a kept download and says why it cannot sign, and for nothing else.
+// Sign… is offered while the table shows an archived download: one kept,
+// or one opened from the archive, and not a log read from a file.
+TEST_F(SigningWindowTest, SignIsOfferedForAnArchivedDownloadAlone)
+{
+    const log::TemperatureLog fromFile(1'782'900'000, 600, {21.5, 22.0});
+    const QString path = m_dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(exporting::LogWriter(exporting::Format::MachineCsv).write(fromFile, file));
+    }
+    const auto window = open();
+    EXPECT_FALSE(signAction(*window)->isEnabled());
+    m_bus->raw = {328, 336};
+    download(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return signAction(*window)->isEnabled(); }, 10000));
+
+    OpenFileRun &openFile = *window->findChild<OpenFileRun *>(QStringLiteral("openFileRun"));
+    openFile.start(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openFile.isRunning(); }, 10000));
+    ASSERT_EQ(shownLog(*window).size(), 2);
+    EXPECT_FALSE(signAction(*window)->isEnabled());
+
+    const std::vector<archive::ArchiveEntry> entries = archive::Archive(m_archivePath).list().entries;
+    ASSERT_EQ(entries.size(), 1u);
+    window->findChild<ArchiveShelf *>()->openEntry(entries.front().id);
+    EXPECT_TRUE(signAction(*window)->isEnabled());
+}
+
+// A local archive keeps downloads but no signatures: Sign… says why it
+// cannot sign.
 TEST_F(SigningWindowTest, ALocalArchiveSaysSigningNeedsTheServer)
 {
     const auto window = open();
