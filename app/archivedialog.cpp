@@ -1,5 +1,6 @@
 #include "archivedialog.h"
 
+#include "app/deletiondialog.h"
 #include "log/fullyeardates.h"
 
 #include <QAction>
@@ -8,7 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -88,6 +89,16 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     if (m_shown->rowCount() > 0)
         m_list->setCurrentIndex(m_shown->index(0, 0));
     connect(m_list, &QAbstractItemView::doubleClicked, this, &ArchiveDialog::choose);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        m_signatures->clear();
+        if (const std::optional<qint64> id = currentId())
+            emit currentEntryChanged(*id);
+    });
+
+    m_signatures = new QListWidget(this);
+    m_signatures->setObjectName(QStringLiteral("lstSignatures"));
+    m_signatures->setAccessibleName(tr("Signatures"));
+    m_signatures->setMaximumHeight(fontMetrics().height() * 6);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *open = buttons->addButton(tr("&Open"), QDialogButtonBox::AcceptRole);
@@ -113,6 +124,10 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     filterRow->addWidget(m_filter);
     layout->addLayout(filterRow);
     layout->addWidget(m_list);
+    auto *signaturesLabel = new QLabel(tr("Si&gnatures:"), this);
+    signaturesLabel->setBuddy(m_signatures);
+    layout->addWidget(signaturesLabel);
+    layout->addWidget(m_signatures);
     layout->addWidget(buttons);
     m_filter->setFocus();
     resize(fontMetrics().averageCharWidth() * 140, fontMetrics().height() * 24);
@@ -146,13 +161,27 @@ void ArchiveDialog::askToDelete()
     const std::vector<qint64> ids = selectedIds();
     if (ids.empty())
         return;
-    QMessageBox confirm(QMessageBox::Question, windowTitle(), question(ids),
-                        QMessageBox::Yes | QMessageBox::Cancel, this);
-    confirm.setObjectName(QStringLiteral("msgConfirmDelete"));
-    confirm.setTextFormat(Qt::PlainText);
-    confirm.setDefaultButton(QMessageBox::Cancel);
-    if (confirm.exec() == QMessageBox::Yes)
-        emit deleteRequested(ids);
+    DeletionDialog confirm(question(ids), this);
+    if (confirm.exec() == QDialog::Accepted)
+        emit deleteRequested(ids, confirm.reason());
+}
+
+std::optional<qint64> ArchiveDialog::currentId() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return m_shown->index(current.row(), 0).data(kIdRole).toLongLong();
+}
+
+void ArchiveDialog::setSignatures(qint64 id, const QStringList &texts)
+{
+    if (currentId() != id)
+        return;
+    m_signatures->clear();
+    // Names and comments come from the archive: plain text only, as a list
+    // item shows it.
+    m_signatures->addItems(texts);
 }
 
 QString ArchiveDialog::question(const std::vector<qint64> &ids) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QLineEdit;
+class QListWidget;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
@@ -15,9 +16,10 @@ class QTableView;
 namespace orvandel::app {
 
 // File > Open from Archive: the archive's downloads, newest first, filtered
-// by what is typed as the device's address. Enter or a double click chooses
-// the current one (Enter the first when none is current); Delete… and the
-// Delete key ask before they let entries go.
+// by what is typed as the device's address, and the current one's
+// signatures. Enter or a double click chooses the current one (Enter the
+// first when none is current); Delete… and the Delete key ask before they
+// let entries go, and why.
 class ArchiveDialog final : public QDialog
 {
     Q_OBJECT
@@ -27,14 +29,20 @@ public:
 
     // The entry chosen, once accepted.
     std::optional<qint64> chosenId() const { return m_chosen; }
+    // The entry of the current row, if any.
+    std::optional<qint64> currentId() const;
 
 signals:
-    // The user confirmed deleting these; removeRows() takes them off the list
-    // once they are gone.
-    void deleteRequested(const std::vector<qint64> &ids);
+    // The user confirmed deleting these, for `reason`; removeRows() takes
+    // them off the list once they are gone.
+    void deleteRequested(const std::vector<qint64> &ids, const QString &reason);
+    // Another row became current: setSignatures() is to list its entry's.
+    void currentEntryChanged(qint64 id);
 
 public slots:
     void removeRows(const std::vector<qint64> &ids);
+    // Entry `id`'s signatures as listed, shown while its row is current.
+    void setSignatures(qint64 id, const QStringList &texts);
 
 private:
     void choose();
@@ -47,6 +55,7 @@ private:
     QStandardItemModel *m_entries = nullptr;
     QSortFilterProxyModel *m_shown = nullptr;
     QTableView *m_list = nullptr;
+    QListWidget *m_signatures = nullptr;
     std::optional<qint64> m_chosen;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/archivedialog.h"
 #include "app/plainmessage.h"
+#include "app/signaturereader.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "log/displaytexts.h"
@@ -24,6 +25,7 @@ ArchiveShelf::ArchiveShelf(QWidget *window)
     m_openArchive->setObjectName(QStringLiteral("mnuFileOpenArchive"));
     m_openArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_openArchive, &QAction::triggered, this, &ArchiveShelf::chooseEntry);
+    m_signatures = new SignatureReader(m_path, this);
 
     connect(&m_keeper, &archive::BackgroundKeeper::saved, this, [this](const archive::Archive::Saved &saved) {
         for (const qint64 id : saved.damagedIds)
@@ -72,13 +74,21 @@ void ArchiveShelf::chooseEntry()
         return;
     }
     ArchiveDialog dialog(listing.entries, m_window);
-    connect(&dialog, &ArchiveDialog::deleteRequested, this, [&](const std::vector<qint64> &ids) {
-        const QString error = archive.remove(ids);
-        if (error.isEmpty())
-            dialog.removeRows(ids);
-        else
-            showError(error);
-    });
+    connect(&dialog, &ArchiveDialog::deleteRequested, this,
+            [&](const std::vector<qint64> &ids, const QString &reason) {
+                const QString error = archive.remove(ids, reason);
+                if (error.isEmpty())
+                    dialog.removeRows(ids);
+                else
+                    showError(error);
+            });
+    connect(&dialog, &ArchiveDialog::currentEntryChanged, m_signatures, &SignatureReader::read);
+    connect(m_signatures, &SignatureReader::signaturesRead, &dialog,
+            [&](qint64 id, const QStringList &signatures, const QString &error) {
+                dialog.setSignatures(id, SignatureReader::texts(id, signatures, error));
+            });
+    if (const std::optional<qint64> id = dialog.currentId())
+        m_signatures->read(*id);
     if (dialog.exec() == QDialog::Accepted && dialog.chosenId())
         openEntry(*dialog.chosenId());
 }

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace orvandel::app {
 
+class SignatureReader;
+
 // The window's archive: every completed download kept beside the window and
 // File > Open from Archive…. What it opens it hands to the window through
 // logOpened(); it is shown, not kept again.
@@ -27,6 +29,8 @@ public:
     explicit ArchiveShelf(QWidget *window);
 
     QAction *openArchiveAction() const { return m_openArchive; }
+    // The archive's location, as archive::Archive takes it.
+    const QString &location() const { return m_path; }
 
     // Starts keeping a download the table already shows, shared with it
     // rather than copied; `statusShown` is what the status panel says of it
@@ -60,6 +64,8 @@ private:
     const QString m_path;
     archive::BackgroundKeeper m_keeper;
     QAction *m_openArchive = nullptr;
+    // The signatures of the entry chosen in the dialog.
+    SignatureReader *m_signatures = nullptr;
     struct Pending final
     {
         qsizetype samples = 0;

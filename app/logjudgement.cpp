@@ -153,6 +153,7 @@ void LogJudgement::showStatistics()
                 &QAction::setChecked);
         connect(m_statisticsWindow, &StatisticsWindow::excursionChosen, this,
                 &LogJudgement::spanChosen);
+        m_statisticsWindow->setSignatures(m_signatures);
     }
     if (m_statistics)
         fillStatistics();
@@ -178,6 +179,13 @@ ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSam
             {QCoreApplication::applicationName(), about::LegalNotice::version(),
              QDateTime::currentDateTime(), QLocale(), withSamples},
             path};
+}
+
+void LogJudgement::setSignatures(const QStringList &texts)
+{
+    m_signatures = texts;
+    if (m_statisticsWindow)
+        m_statisticsWindow->setSignatures(texts);
 }
 
 void LogJudgement::setReportRunning(bool running)

@@ -6,6 +6,7 @@
 #include "stats/logstatistics.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,6 +53,8 @@ public:
     ReportRun::Request reportRequest(const QString &path, bool withSamples) const;
     // While a report is written, Save Report waits for it.
     void setReportRunning(bool running);
+    // The shown download's signatures, for the Statistics view.
+    void setSignatures(const QStringList &texts);
 
 signals:
     // The user chose where to save a report.
@@ -90,6 +93,7 @@ private:
     QAction *m_statisticsAction = nullptr;
     QAction *m_saveReportAction = nullptr;
     bool m_reportRunning = false;
+    QStringList m_signatures;
 };
 
 } // namespace orvandel::app

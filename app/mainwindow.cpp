@@ -13,6 +13,7 @@
 #include "app/reportrun.h"
 #include "app/runstatus.h"
 #include "app/selectedrows.h"
+#include "app/signing.h"
 #include "app/spanselection.h"
 #include "app/statusbarruns.h"
 #include "app/statuspanels.h"
@@ -131,6 +132,7 @@ void MainWindow::createFeatures(QSettings &settings)
     m_chart = std::make_unique<ChartWindow>(settings);
     m_chart->setLog(&m_model->log());
     m_judgement = new LogJudgement(settings, *m_model, *m_chart, *this);
+    m_signing = new Signing(m_archive->location(), *m_model, *this);
     QStatusBar &bar = *statusBar();
     m_download = new DownloadRun(*this, bar, m_twips, this);
     m_exportRun = new ExportRun(*m_model, *this, bar, m_twips, this);
@@ -147,6 +149,7 @@ void MainWindow::createMenus()
     mnuFile->addAction(m_archive->openArchiveAction());
     mnuFile->addAction(m_openFileRun->openFileAction());
     mnuFile->addAction(m_judgement->saveReportAction());
+    mnuFile->addAction(m_signing->signAction());
     mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -174,6 +177,10 @@ void MainWindow::connectLogs()
     connect(m_openFileRun, &OpenFileRun::opened, this, showOpened);
     connect(m_download, &DownloadRun::finished, this, &MainWindow::takeDownload);
     connect(m_archive, &ArchiveShelf::keepingEnded, this, &MainWindow::sayKept);
+    connect(m_archive, &ArchiveShelf::entryOpened, m_signing, &Signing::showEntry);
+    connect(m_archive, &ArchiveShelf::entryKept, m_signing, &Signing::takeKept);
+    connect(m_signing, &Signing::said, m_panels, [this](const QString &text) { m_panels->say(text); });
+    connect(m_signing, &Signing::signaturesChanged, m_judgement, &LogJudgement::setSignatures);
     connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
     connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
     connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);

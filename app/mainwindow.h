@@ -28,6 +28,7 @@ class ExportRun;
 class LogJudgement;
 class OpenFileRun;
 class ReportRun;
+class Signing;
 class StatusBarRuns;
 class StatusPanels;
 class TemperatureTableModel;
@@ -115,6 +116,7 @@ private:
     DownloadRun *m_download = nullptr;
     ArchiveShelf *m_archive = nullptr;
     AuditRecorder *m_audit = nullptr;
+    Signing *m_signing = nullptr;
     ExportRun *m_exportRun = nullptr;
     ReportRun *m_reportRun = nullptr;
     OpenFileRun *m_openFileRun = nullptr;

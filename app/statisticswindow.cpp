@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
@@ -83,6 +84,14 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     daysTitle->setBuddy(m_days);
     layout->addWidget(daysTitle);
     layout->addWidget(m_days, 2);
+    m_signatures = new QListWidget(this);
+    m_signatures->setObjectName(QStringLiteral("statisticsSignatures"));
+    m_signatures->setAccessibleName(tr("Signatures"));
+    m_signatures->setMaximumHeight(fontMetrics().height() * 6);
+    auto *signaturesTitle = new QLabel(tr("Signatures"), this);
+    signaturesTitle->setBuddy(m_signatures);
+    layout->addWidget(signaturesTitle);
+    layout->addWidget(m_signatures, 1);
 
     // Closed from the keyboard as the chart is.
     auto *closeWindow = new QAction(tr("&Close"), this);
@@ -93,6 +102,12 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     addAction(closeWindow);
 
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 40);
+}
+
+void StatisticsWindow::setSignatures(const QStringList &texts)
+{
+    m_signatures->clear();
+    m_signatures->addItems(texts);
 }
 
 void StatisticsWindow::showEvent(QShowEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
+class QListWidget;
 class QTableView;
 class QTableWidget;
 
@@ -15,7 +17,7 @@ class ExcursionTableModel;
 
 // View > Statistics: which logger and which recording the table holds, the
 // whole log's figures against the limits, its excursions, and a summary per
-// local day.
+// local day, and the signatures of the archived download it is.
 class StatisticsWindow final : public QWidget
 {
     Q_OBJECT
@@ -33,7 +35,11 @@ public:
     void setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                         qsizetype viewLast);
 
+    // The shown download's signatures as listed (SignatureReader::texts()).
+    void setSignatures(const QStringList &texts);
+
     QTableWidget *figures() const { return m_figures; }
+    QListWidget *signatures() const { return m_signatures; }
     QTableWidget *days() const { return m_days; }
     QTableView *excursions() const { return m_excursions; }
 
@@ -60,6 +66,7 @@ private:
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;
     QTableView *m_excursions = nullptr;
+    QListWidget *m_signatures = nullptr;
     ExcursionTableModel *m_excursionModel = nullptr;
 };
 

@@ -641,10 +641,13 @@ Archive::Signatures Archive::allSignatures()
     return found;
 }
 
-QString Archive::remove(const std::vector<qint64> &ids)
+QString Archive::remove(const std::vector<qint64> &ids, const QString &why)
 {
     if (!isOpen())
         return m_error;
+    const QString given = why.trimmed();
+    if (given.isEmpty())
+        return tr("Nothing was deleted from the archive %1: a deletion needs a reason").arg(path());
     QString reason;
     if (!m_store->beginWrite(reason))
         return failure(reason);
@@ -666,14 +669,15 @@ QString Archive::remove(const std::vector<qint64> &ids)
                 {QStringLiteral("first_sample"), utcText(identity.value(1).toLongLong())},
                 {QStringLiteral("interval_secs"), identity.value(2).toLongLong()},
                 {QStringLiteral("samples"), identity.value(3).toLongLong()},
-                {QStringLiteral("digest"), QString::fromLatin1(identity.value(4).toByteArray().toHex())}};
+                {QStringLiteral("digest"), QString::fromLatin1(identity.value(4).toByteArray().toHex())},
+                {QStringLiteral("reason"), given}};
             identity.finish();
             if (appendEvent(eventkind::kDeleted, id, details, reason) == 0) {
                 m_store->rollback();
                 return failure(reason);
             }
         }
-        if (!m_store->removeEntry(id, reason)) {
+        if (!m_store->removeEntry(id, given, reason)) {
             m_store->rollback();
             return failure(reason);
         }

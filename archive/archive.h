@@ -166,8 +166,9 @@ public:
     // Every entry's signatures, their validity judged by the digests alone:
     // no samples are read.
     Signatures allSignatures();
-    // Empty on success. A signed entry is never deleted.
-    QString remove(const std::vector<qint64> &ids);
+    // Empty on success. A signed entry is never deleted. `reason`, which
+    // must say something, goes into each entry's "entry deleted" event.
+    QString remove(const std::vector<qint64> &ids, const QString &reason);
     // Copies the entries saved through this object from the archive's log
     // into its main file. A save is durable without this and leaves it for
     // later, so that whoever waits for the save need not wait for it too:

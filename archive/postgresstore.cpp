@@ -426,9 +426,20 @@ bool PostgresStore::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch
     return call(QStringLiteral("orvandel_note_download"), {id, downloadedMsecsSinceEpoch}, error);
 }
 
-bool PostgresStore::removeEntry(qint64 id, QString &error)
+bool PostgresStore::removeEntry(qint64 id, const QString &reason, QString &error)
 {
-    return call(QStringLiteral("orvandel_delete_entry"), {id}, error);
+    // An archive whose owner has not opened it with this version yet still
+    // has the function that takes no reason: the event holds it all the same.
+    QSqlQuery takesReason(database());
+    if (!takesReason.exec(QStringLiteral(
+                "SELECT to_regprocedure('orvandel_delete_entry(bigint, text)') IS NOT NULL"))
+        || !takesReason.next()) {
+        error = queryErrorText(takesReason.lastError());
+        return false;
+    }
+    if (!takesReason.value(0).toBool())
+        return call(QStringLiteral("orvandel_delete_entry"), {id}, error);
+    return call(QStringLiteral("orvandel_delete_entry"), {id, reason}, error);
 }
 
 bool PostgresStore::readSignatures(std::optional<qint64> entryId, std::vector<Signature> &signatures,

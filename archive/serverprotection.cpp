@@ -30,7 +30,7 @@ constexpr MemberGrant kMemberGrants[] = {
     {"TABLE", "events", {QLatin1String("SELECT"), QLatin1String("INSERT")}},
     {"FUNCTION", "orvandel_set_digest(bigint, bytea)", {QLatin1String("EXECUTE")}},
     {"FUNCTION", "orvandel_note_download(bigint, bigint)", {QLatin1String("EXECUTE")}},
-    {"FUNCTION", "orvandel_delete_entry(bigint)", {QLatin1String("EXECUTE")}},
+    {"FUNCTION", "orvandel_delete_entry(bigint, text)", {QLatin1String("EXECUTE")}},
     // Signatures are added through orvandel_sign() alone.
     {"TABLE", "signatures", {QLatin1String("SELECT")}},
     {"FUNCTION", "orvandel_sign(bigint, text, text, text, text, text)", {QLatin1String("EXECUTE")}},
@@ -82,17 +82,35 @@ QStringList protectionFunctionStatements(const QString &quotedSchema)
                         "UPDATE entries SET last_downloaded_ms = noted_ms "
                         "WHERE id = wanted_id AND last_downloaded_ms < noted_ms; "
                         "END $body$"),
+        // Earlier versions' function, which took no reason, goes, so that no
+        // deletion goes without one. Looked for first: DROP … IF EXISTS would
+        // tell every new archive's owner that there was none.
+        QStringLiteral("DO $do$ BEGIN IF to_regprocedure('orvandel_delete_entry(bigint)') IS NOT NULL "
+                       "THEN DROP FUNCTION orvandel_delete_entry(bigint); END IF; END $do$"),
         // An unsigned entry with everything noted of it; a signed one stays.
         // Its row is locked first, so no signature is added while it goes.
-        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_delete_entry(wanted_id BIGINT)")
+        // Only with its reason, noted in the entry's "entry deleted" event
+        // that this very transaction added to the audit trail.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_delete_entry(wanted_id BIGINT, "
+                       "wanted_reason TEXT)")
                 + header
                 + QStringLiteral(
                         "BEGIN "
                         "IF wanted_id IS NULL THEN RAISE EXCEPTION 'no entry was named'; END IF; "
+                        "IF btrim(COALESCE(wanted_reason, '')) = '' THEN RAISE EXCEPTION "
+                        "'The archived download % cannot be deleted without a reason', wanted_id; "
+                        "END IF; "
                         "PERFORM 1 FROM entries WHERE id = wanted_id FOR UPDATE; "
+                        "IF NOT FOUND THEN RETURN; END IF; "
                         "IF EXISTS (SELECT 1 FROM signatures WHERE entry_id = wanted_id) THEN "
                         "RAISE EXCEPTION 'The archived download % is signed and cannot be deleted', "
                         "wanted_id; END IF; "
+                        "IF NOT EXISTS (SELECT 1 FROM events WHERE entry_id = wanted_id "
+                        "AND kind = 'entry deleted' "
+                        "AND xmin::text::bigint = txid_current() % 4294967296 "
+                        "AND details::jsonb ->> 'reason' = wanted_reason) THEN RAISE EXCEPTION "
+                        "'The deletion of the archived download % and its reason are not in the "
+                        "audit trail', wanted_id; END IF; "
                         "DELETE FROM outbox WHERE entry_id = wanted_id; "
                         "DELETE FROM downloads WHERE entry_id = wanted_id; "
                         "DELETE FROM entries WHERE id = wanted_id; "

@@ -147,7 +147,7 @@ bool Store::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QStrin
     return false;
 }
 
-bool Store::removeEntry(qint64 id, QString &error)
+bool Store::removeEntry(qint64 id, const QString &, QString &error)
 {
     for (const QString &statement : {QStringLiteral("DELETE FROM outbox WHERE entry_id = ?"),
                                      QStringLiteral("DELETE FROM downloads WHERE entry_id = ?"),

@@ -97,8 +97,9 @@ public:
     // when that is later, inside the write, once that download is noted.
     virtual bool noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QString &error);
     // Deletes entry `id` and all that is noted of it, inside the write;
-    // nothing when there is none.
-    virtual bool removeEntry(qint64 id, QString &error);
+    // nothing when there is none. `reason` is the one its "entry deleted"
+    // event, appended before in the same write, gives.
+    virtual bool removeEntry(qint64 id, const QString &reason, QString &error);
     // The signatures of entry `entryId`, or of every entry, oldest first,
     // each `valid` when the entry's digest is the signed one. None for a
     // store that keeps none.

@@ -5,6 +5,7 @@
 #include "app/archivedialog.h"
 #include "app/archiveshelf.h"
 #include "app/chartwindow.h"
+#include "app/deletiondialog.h"
 #include "app/mainwindow.h"
 #include "app/openfilerun.h"
 #include "app/temperaturetablemodel.h"
@@ -27,6 +28,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -124,9 +128,11 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     WhenModal<ArchiveDialog> remove([&](ArchiveDialog &dialog) {
         auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
         list->selectRow(0);
-        WhenModal<QMessageBox> confirm([&](QMessageBox &box) {
-            asked = box.text();
-            box.button(QMessageBox::Yes)->click();
+        WhenModal<DeletionDialog> confirm([&](DeletionDialog &box) {
+            asked = box.findChild<QLabel *>(QStringLiteral("lblQuestion"))->text();
+            QTest::keyClicks(box.findChild<QLineEdit *>(QStringLiteral("txtReason")),
+                             QStringLiteral("Wrong logger"));
+            box.findChild<QPushButton *>(QStringLiteral("cmdConfirmDelete"))->click();
         });
         dialog.findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
         left = list->model()->rowCount();
@@ -142,6 +148,11 @@ TEST_F(ArchiveShelfTest, ADownloadIsKeptListedOpenedBackIdenticalAndDeleted)
     archive::Archive archive(m_archivePath);
     ASSERT_EQ(archive.list().entries.size(), 1u);
     EXPECT_TRUE(sameLog(*archive.read(archive.list().entries.front().id).log, first));
+    // Why, in the audit trail.
+    const archive::AuditEvent deleted = archive.events().events.back();
+    EXPECT_EQ(deleted.kind, QLatin1String("entry deleted"));
+    EXPECT_EQ(QJsonDocument::fromJson(deleted.details.toUtf8()).object().value(QStringLiteral("reason")),
+              QStringLiteral("Wrong logger"));
 }
 
 TEST_F(ArchiveShelfTest, AnArchivedEmptyLogOpensEmptyInsteadOfTheLogBefore)
@@ -214,21 +225,26 @@ TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName
         EXPECT_EQ(dialog.chosenId(), std::optional<qint64>(10));
     }
 
+    // A reason of blanks is none: Delete is not offered for it.
     const struct
     {
         const char *what;
         std::vector<int> rows;
-        bool yes;
+        const char *reason;
         QString question;
         std::vector<qint64> deleted;
     } cases[] = {
-        {"one, named", {1}, true,
+        {"one, named", {1}, " Test run ",
          QStringLiteral("Delete the archived download of 28-1 from %1, downloaded at %1? This "
                         "cannot be undone."),
          {11}},
-        {"two, counted", {0, 2}, true, QStringLiteral("Delete 2 archived downloads? This cannot be undone."),
+        {"two, counted", {0, 2}, "Test run", QStringLiteral("Delete 2 archived downloads? This cannot be undone."),
          {10, 12}},
-        {"cancelled", {0}, false,
+        {"cancelled", {0}, nullptr,
+         QStringLiteral("Delete the archived download of 28-0 from %1, downloaded at %1? This "
+                        "cannot be undone."),
+         {}},
+        {"no reason", {0}, "   ",
          QStringLiteral("Delete the archived download of 28-0 from %1, downloaded at %1? This "
                         "cannot be undone."),
          {}},
@@ -240,20 +256,36 @@ TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         auto *list = dialog.findChild<QTableView *>(QStringLiteral("lstArchive"));
         std::vector<qint64> deleted;
+        QString reason;
         QObject::connect(&dialog, &ArchiveDialog::deleteRequested,
-                         [&](const std::vector<qint64> &ids) { deleted = ids; });
+                         [&](const std::vector<qint64> &ids, const QString &why) {
+                             deleted = ids;
+                             reason = why;
+                         });
         list->setFocus();
         list->clearSelection();
         for (const int row : c.rows)
             list->selectionModel()->select(list->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QString asked;
-        WhenModal<QMessageBox> confirm([&](QMessageBox &box) {
-            asked = box.text();
-            box.button(c.yes ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        bool offered = false;
+        WhenModal<DeletionDialog> confirm([&](DeletionDialog &box) {
+            asked = box.findChild<QLabel *>(QStringLiteral("lblQuestion"))->text();
+            auto *remove = box.findChild<QPushButton *>(QStringLiteral("cmdConfirmDelete"));
+            EXPECT_FALSE(remove->isEnabled());
+            if (c.reason)
+                QTest::keyClicks(box.findChild<QLineEdit *>(QStringLiteral("txtReason")),
+                                 QLatin1String(c.reason));
+            offered = remove->isEnabled();
+            if (offered)
+                remove->click();
+            else
+                box.reject();
         });
         QTest::keyClick(list, Qt::Key_Delete);
         EXPECT_TRUE(confirm.seen());
+        EXPECT_EQ(offered, !c.deleted.empty());
+        EXPECT_EQ(reason, c.deleted.empty() ? QString() : QStringLiteral("Test run"));
         const QString when =
                 log::fullYearDateTimeText(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime), QLocale());
         EXPECT_EQ(asked, c.question.contains(u'%') ? c.question.arg(when) : c.question);
@@ -369,7 +401,7 @@ TEST_F(ServerArchiveShelfTest, ADownloadIsKeptInTheSharedArchiveAndOpenedFromIt)
         std::vector<qint64> ids;
         for (const archive::ArchiveEntry &entry : server.list().entries)
             ids.push_back(entry.id);
-        ASSERT_TRUE(server.remove(ids).isEmpty());
+        ASSERT_TRUE(server.remove(ids, QStringLiteral("Recorded in error")).isEmpty());
     }
     pointAt(testServer());
     m_bus->raw = {328, 336, -52};

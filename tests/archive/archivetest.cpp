@@ -193,7 +193,7 @@ TEST_F(ArchiveTest, RemovedEntriesAreGoneAndTheOthersStay)
     const qint64 a = archive.save(sampleLog({1.0}, 100), QStringLiteral("1.0"), 1).id;
     const qint64 b = archive.save(sampleLog({2.0}, 200), QStringLiteral("1.0"), 2).id;
     const qint64 c = archive.save(sampleLog({3.0}, 300), QStringLiteral("1.0"), 3).id;
-    EXPECT_TRUE(archive.remove({a, c}).isEmpty());
+    EXPECT_TRUE(archive.remove({a, c}, QStringLiteral("Recorded in error")).isEmpty());
     const Archive::Listing listing = archive.list();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries.front().id, b);

@@ -120,8 +120,17 @@ TEST_P(AuditTrailBackendTest, EachActIsAnEventOfWhoDidItChainedToTheOneBefore)
     EXPECT_EQ(verification.events, 5);
     EXPECT_EQ(verification.signatures, 0);
 
-    // A deleted entry's events stay, and its deletion says what it was.
-    ASSERT_EQ(archive.remove({2}), QString());
+    // A deletion needs a reason; none deletes nothing and records nothing.
+    for (const QString &none : {QString(), QStringLiteral(" \t ")}) {
+        EXPECT_EQ(archive.remove({2}, none),
+                  QStringLiteral("Nothing was deleted from the archive %1: a deletion needs a reason")
+                          .arg(archive.path()));
+    }
+    ASSERT_EQ(archive.list().entries.size(), 3u);
+    ASSERT_EQ(archive.events().events.size(), 5u);
+
+    // A deleted entry's events stay, and its deletion says what it was and why.
+    ASSERT_EQ(archive.remove({2}, QStringLiteral("  Logger sent back: \"wrong probe\" ")), QString());
     const Archive::Events after = archive.events();
     ASSERT_EQ(after.events.size(), 6u) << after.error.toStdString();
     EXPECT_EQ(after.events.back().kind, QLatin1String("entry deleted"));
@@ -130,6 +139,8 @@ TEST_P(AuditTrailBackendTest, EachActIsAnEventOfWhoDidItChainedToTheOneBefore)
     EXPECT_EQ(deleted.value(QStringLiteral("device")).toString(), QStringLiteral("6A00000012345621"));
     EXPECT_EQ(deleted.value(QStringLiteral("samples")).toInt(), 2);
     EXPECT_EQ(deleted.value(QStringLiteral("digest")).toString().size(), 64);
+    EXPECT_EQ(deleted.value(QStringLiteral("reason")).toString(),
+              QStringLiteral("Logger sent back: \"wrong probe\""));
     const Archive::Verification afterDeletion = archive.verify();
     EXPECT_EQ(afterDeletion.failure, QString());
     EXPECT_EQ(afterDeletion.entries, 2);

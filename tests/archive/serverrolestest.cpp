@@ -30,7 +30,7 @@ const QString kDatabase = QStringLiteral("orvandel_roles");
 const QString kGroup = QStringLiteral("orvandel_user");
 const QStringList kFunctions{QStringLiteral("orvandel_set_digest(bigint, bytea)"),
                              QStringLiteral("orvandel_note_download(bigint, bigint)"),
-                             QStringLiteral("orvandel_delete_entry(bigint)"),
+                             QStringLiteral("orvandel_delete_entry(bigint, text)"),
                              QStringLiteral("orvandel_sign(bigint, text, text, text, text, text)")};
 
 log::TemperatureLog recording(double celsius = 4.5)
@@ -68,6 +68,7 @@ protected:
         ASSERT_TRUE(archiveAdmin.dropArchiveTables());
         for (const QString &function : kFunctions)
             ASSERT_TRUE(archiveAdmin.exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + function));
+        ASSERT_TRUE(archiveAdmin.exec(QStringLiteral("DROP FUNCTION IF EXISTS orvandel_delete_entry(bigint)")));
     }
 
     static void makeGroup(RawDatabase &admin)
@@ -213,7 +214,7 @@ TEST_F(ServerRolesTest, GroupMemberIsRefusedEveryChangeOfAKeptRow)
               0);
     EXPECT_TRUE(said.contains(QStringLiteral("is not one this transaction added"))) << said.toStdString();
     EXPECT_NE(psql(kMember, QStringLiteral("SELECT setval('entries_id_seq', 1)"), &said), 0);
-    EXPECT_NE(psql(kOutsider, QStringLiteral("SELECT orvandel_delete_entry(%1)").arg(id), &said), 0);
+    EXPECT_NE(psql(kOutsider, QStringLiteral("SELECT orvandel_delete_entry(%1, 'Recorded in error')").arg(id), &said), 0);
     EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
     EXPECT_EQ(admin.value(QStringLiteral("SELECT encode(hash, 'hex') FROM entries")).toString(), hash);
     EXPECT_EQ(admin.value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(), 1);
@@ -242,7 +243,7 @@ TEST_F(ServerRolesTest, GroupMemberKeepsListsOpensAndDeletesThroughTheArchive)
     ASSERT_TRUE(opened.log) << opened.error.toStdString();
     EXPECT_EQ(opened.log->celsius(), recording().celsius());
 
-    EXPECT_EQ(archive->remove({first.id}), QString());
+    EXPECT_EQ(archive->remove({first.id}, QStringLiteral("Recorded in error")), QString());
     EXPECT_TRUE(archive->list().entries.empty());
     EXPECT_EQ(RawDatabase(location(nullptr)).value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(),
               0);
@@ -271,13 +272,13 @@ TEST_F(ServerRolesTest, WithoutTheGroupTheOwnerWorksAsBeforeAndGrantsOnceItExist
         const Archive::Saved other = archive->save(recording(9.5), QStringLiteral("1.0"), 3000);
         ASSERT_TRUE(other.error.isEmpty()) << other.error.toStdString();
         ASSERT_TRUE(archive->read(saved.id).log);
-        EXPECT_EQ(archive->remove({other.id}), QString());
+        EXPECT_EQ(archive->remove({other.id}, QStringLiteral("Recorded in error")), QString());
         ASSERT_EQ(archive->list().entries.size(), 1u);
         EXPECT_EQ(archive->list().entries.front().lastDownloadedMsecsSinceEpoch, 2000);
     }
     for (const Role &role : {kMember, kOutsider}) {
         QString said;
-        EXPECT_NE(psql(role, QStringLiteral("SELECT orvandel_delete_entry(1)"), &said), 0);
+        EXPECT_NE(psql(role, QStringLiteral("SELECT orvandel_delete_entry(1, 'Recorded in error')"), &said), 0);
         EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
     }
     {
@@ -307,7 +308,89 @@ TEST_F(ServerRolesTest, ArchiveMadeBeforeItsProtectionIsProtectedAtItsOwnersNext
     const std::unique_ptr<Archive> archive = open(kMember);
     const Archive::Saved saved = archive->save(recording(), QStringLiteral("1.0"), 1000);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
-    EXPECT_EQ(archive->remove({saved.id}), QString());
+    EXPECT_EQ(archive->remove({saved.id}, QStringLiteral("Recorded in error")), QString());
+}
+
+// An archive whose functions an earlier version made, before deleting took a
+// reason, still deletes, the reason in the event; its owner's next start
+// puts the function that takes the reason in place of the old one, and that
+// one deletes only what the same transaction's event gives that reason for,
+// whoever calls it.
+TEST_F(ServerRolesTest, EveryDeletionKeepsItsReasonWithEitherVersionsFunction)
+{
+    ASSERT_TRUE(open(kOwner)->isOpen());
+    RawDatabase admin(location(nullptr));
+    ASSERT_TRUE(admin.exec(QStringLiteral("DROP FUNCTION orvandel_delete_entry(bigint, text)")));
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+            "CREATE FUNCTION orvandel_delete_entry(wanted_id BIGINT) RETURNS VOID LANGUAGE plpgsql "
+            "SECURITY DEFINER SET search_path = public, pg_temp AS $body$ BEGIN "
+            "DELETE FROM outbox WHERE entry_id = wanted_id; "
+            "DELETE FROM downloads WHERE entry_id = wanted_id; "
+            "DELETE FROM entries WHERE id = wanted_id; END $body$")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("ALTER FUNCTION orvandel_delete_entry(bigint) OWNER TO %1")
+                                   .arg(QLatin1String(kOwner.name))));
+    ASSERT_TRUE(admin.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION orvandel_delete_entry(bigint) TO %1")
+                                   .arg(kGroup)));
+    const auto reasonOfDeletion = [&](qint64 id) {
+        return admin.value(QStringLiteral("SELECT string_agg(details::jsonb ->> 'reason', ';') FROM events "
+                                          "WHERE kind = 'entry deleted' AND entry_id = ?"),
+                           {id})
+                .toString();
+    };
+    const auto keep = [&](double celsius) {
+        const Archive::Saved saved = open(kMember)->save(recording(celsius), QStringLiteral("1.0"), 1000);
+        EXPECT_EQ(saved.error, QString());
+        return saved.id;
+    };
+
+    const qint64 before = keep(1.0);
+    EXPECT_EQ(open(kMember)->remove({before}, QStringLiteral("Wrong logger")), QString());
+    EXPECT_EQ(reasonOfDeletion(before), QStringLiteral("Wrong logger"));
+
+    ASSERT_TRUE(open(kOwner)->isOpen());
+    EXPECT_FALSE(admin.value(QStringLiteral("SELECT to_regprocedure('orvandel_delete_entry(bigint)') "
+                                            "IS NOT NULL")).toBool());
+    const qint64 after = keep(2.0);
+    EXPECT_EQ(open(kMember)->remove({after}, QStringLiteral("Test run")), QString());
+    EXPECT_EQ(reasonOfDeletion(after), QStringLiteral("Test run"));
+
+    const qint64 kept = keep(3.0);
+    const QString event = QStringLiteral("INSERT INTO events (account, workstation, kind, entry_id, "
+                                         "details) VALUES ('a', 'b', 'entry deleted', %1, '%2'); ")
+                                  .arg(kept);
+    const struct
+    {
+        const char *what;
+        QString statements;
+        const char *said;
+    } refused[] = {
+        {"no reason", QStringLiteral("SELECT orvandel_delete_entry(%1, ' ')").arg(kept),
+         "cannot be deleted without a reason"},
+        {"no event", QStringLiteral("SELECT orvandel_delete_entry(%1, 'Test run')").arg(kept),
+         "are not in the audit trail"},
+        {"another reason in the event",
+         event.arg(QStringLiteral("{\"reason\": \"Other\"}"))
+                 + QStringLiteral("SELECT orvandel_delete_entry(%1, 'Test run')").arg(kept),
+         "are not in the audit trail"},
+        {"no function without a reason", QStringLiteral("SELECT orvandel_delete_entry(%1)").arg(kept),
+         "does not exist"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        QString said;
+        EXPECT_NE(psql(kMember, c.statements, &said), 0);
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+    }
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE id = ?"), {kept}).toInt(), 1);
+    // A member who records the deletion with its reason may delete from psql too.
+    QString said;
+    EXPECT_EQ(psql(kMember,
+                   event.arg(QStringLiteral("{\"reason\": \"Test run\"}"))
+                           + QStringLiteral("SELECT orvandel_delete_entry(%1, 'Test run')").arg(kept),
+                   &said),
+              0)
+            << said.toStdString();
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE id = ?"), {kept}).toInt(), 0);
 }
 
 } // namespace

@@ -329,10 +329,10 @@ TEST_F(SigningServerTest, SignedEntryIsNeverDeletedAnUnsignedOneIs)
     ASSERT_EQ(other.error, QString());
     ASSERT_TRUE(sign(kAlice, Meaning::Reviewed).isSigned);
     for (const Person &person : {kOwner, kAlice}) {
-        const QString error = open(person)->remove({m_id});
+        const QString error = open(person)->remove({m_id}, QStringLiteral("Recorded in error"));
         EXPECT_TRUE(error.contains(QStringLiteral("is signed and cannot be deleted"))) << error.toStdString();
     }
-    EXPECT_EQ(open(kBob)->remove({other.id}), QString());
+    EXPECT_EQ(open(kBob)->remove({other.id}, QStringLiteral("Recorded in error")), QString());
     const Archive::Listing listing = open(kBob)->list();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries.front().id, m_id);
