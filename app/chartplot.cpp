@@ -340,7 +340,9 @@ void ChartPlot::setShadedRows(const RowSpans &rows)
         m_shadedRows.emplace_back(a, b);
     }
     const auto [first, last] = visibleSamples();
-    const bool anyInView = std::any_of(m_shadedRows.begin(), m_shadedRows.end(), [&](auto rows) {
+    // Captured by name: clang 14 (the sanitizer build) cannot capture a structured binding.
+    const bool anyInView = std::any_of(m_shadedRows.begin(), m_shadedRows.end(),
+                                       [first = first, last = last](auto rows) {
         return rows.first < last && rows.second > first;
     });
     if (!anyInView && !m_shadedRows.empty())
