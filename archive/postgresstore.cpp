@@ -187,6 +187,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
                        " CHECK ((meaning = 'assessed') = (cause IS NOT NULL AND action IS NOT NULL"
                        " AND disposition IS NOT NULL)))"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS signatures_by_entry ON signatures (entry_id)"),
+    }, {
+        // Named through the owner's orvandel_name_logger() alone.
+        loggersTable(),
     }};
 }
 
@@ -429,6 +432,12 @@ bool PostgresStore::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch
 bool PostgresStore::removeEntry(qint64 id, QString &error)
 {
     return call(QStringLiteral("orvandel_delete_entry"), {id}, error);
+}
+
+bool PostgresStore::setLoggerName(const LoggerName &logger, QString &error)
+{
+    return call(QStringLiteral("orvandel_name_logger"), {logger.address, logger.name, logger.location},
+                error);
 }
 
 bool PostgresStore::readSignatures(std::optional<qint64> entryId, std::vector<Signature> &signatures,
