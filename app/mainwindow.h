@@ -25,6 +25,7 @@ class ArchiveShelf;
 class ChartWindow;
 class ExportRun;
 class LogJudgement;
+class LoggerNaming;
 class OpenFileRun;
 class ReportRun;
 class StatusBarRuns;
@@ -113,6 +114,7 @@ private:
 
     DownloadRun *m_download = nullptr;
     ArchiveShelf *m_archive = nullptr;
+    LoggerNaming *m_naming = nullptr;
     ExportRun *m_exportRun = nullptr;
     ReportRun *m_reportRun = nullptr;
     OpenFileRun *m_openFileRun = nullptr;
