@@ -520,10 +520,13 @@ archive::LoggerName ExportCommand::namedLogger(const QString &address)
     archive::LoggerName logger{address, {}, {}};
     const QString location = archive::archiveLocation();
     // Looking makes nothing: no archive is made for a name it cannot hold.
+    // One that cannot be opened leaves the name out; keeping the download says why.
     if (!archive::isLoggerAddress(address)
-        || (!archive::isServerLocation(location) && !QFileInfo::exists(location)))
+        || (!archive::isServerLocation(location) && !QFileInfo(location).isFile()))
         return logger;
-    archive::Archive archive(location, archive::Downloader::current(), archive::Archive::Upgrade::Never);
+    archive::Archive archive(location);
+    if (!archive.isOpen())
+        return logger;
     QString error;
     logger = archive.logger(address, error);
     // The summary is written all the same, without the name it could not read.
