@@ -38,9 +38,10 @@ struct ReportSettings final
     QLocale locale;
     // An appendix with every sample, a page at a time.
     bool withSamples = false;
-    // The logger's name and location as the archive names it; empty for none.
-    QString loggerName;
-    QString loggerLocation;
+    // The logger's name and location as the archive names it; empty for
+    // none, as they are unless given.
+    QString loggerName = {};
+    QString loggerLocation = {};
 };
 
 // The PDF/A report of a log against its limits: what made it and when, the

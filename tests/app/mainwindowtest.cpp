@@ -185,8 +185,8 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
     const QMenu *mnuFile = child<QMenu>(*window, "mnuFile");
     ASSERT_NE(mnuFile, nullptr);
     EXPECT_EQ(mnuFile->title(), QStringLiteral("&File"));
-    // Export, Open from Archive, Open File, Save Report, a separator, Exit last.
-    ASSERT_EQ(mnuFile->actions().size(), 6);
+    // Export, Open from Archive, Open File, Save Report, Name, a separator, Exit last.
+    ASSERT_EQ(mnuFile->actions().size(), 7);
     QAction *mnuFileExit = mnuFile->actions().constLast();
     EXPECT_EQ(mnuFileExit->objectName(), QStringLiteral("mnuFileExit"));
     EXPECT_EQ(mnuFileExit->text(), QStringLiteral("E&xit"));
