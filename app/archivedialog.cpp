@@ -1,9 +1,11 @@
 #include "archivedialog.h"
 
+#include "app/archivefilter.h"
 #include "app/deletiondialog.h"
 #include "log/fullyeardates.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -11,7 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -21,6 +22,9 @@ namespace orvandel::app {
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
+
+// The columns, in the order shown.
+enum Column { Device, Name, Location, FirstSample, Samples, Interval, DownloadedAt, Workstation, User };
 
 QStandardItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -39,16 +43,18 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     setWindowTitle(tr("Open from Archive"));
 
     const QLocale locale;
-    m_entries = new QStandardItemModel(0, 7, this);
-    m_entries->setHorizontalHeaderLabels({tr("Device"), tr("First sample"), tr("Samples"),
-                                          tr("Interval"), tr("Downloaded at"), tr("Workstation"),
-                                          tr("User")});
+    m_entries = new QStandardItemModel(0, 9, this);
+    m_entries->setHorizontalHeaderLabels({tr("Device"), tr("Name"), tr("Location"), tr("First sample"),
+                                          tr("Samples"), tr("Interval"), tr("Downloaded at"),
+                                          tr("Workstation"), tr("User")});
     for (const archive::ArchiveEntry &entry : entries) {
         const auto local = [&](qint64 ms) {
             return log::fullYearDateTimeText(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), locale);
         };
         QList<QStandardItem *> row{
             cell(entry.deviceAddress),
+            cell(entry.loggerName),
+            cell(entry.loggerLocation),
             cell(local(entry.firstSampleMsecsSinceEpoch)),
             cell(locale.toString(entry.sampleCount), Qt::AlignRight),
             cell(tr("%1 min").arg(locale.toString(double(entry.intervalSecs) / 60.0, 'g', 6)),
@@ -57,22 +63,38 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
             cell(entry.workstation),
             cell(entry.user),
         };
-        // Device addresses are outside input: shown as plain text only.
+        // Device addresses and names are outside input: shown as plain text only.
         row.front()->setData(entry.id, kIdRole);
+        row.front()->setData(entry.firstSampleMsecsSinceEpoch, ArchiveFilter::kFirstSampleRole);
         m_entries->appendRow(row);
     }
-    m_shown = new QSortFilterProxyModel(this);
+    m_shown = new ArchiveFilter({Device, Name, Location}, this);
     m_shown->setSourceModel(m_entries);
-    m_shown->setFilterKeyColumn(0);
-    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
 
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("txtFilter"));
-    m_filter->setPlaceholderText(tr("Device address"));
+    m_filter->setPlaceholderText(tr("Address, name or location"));
     m_filter->setClearButtonEnabled(true);
     auto *filterLabel = new QLabel(tr("&Filter:"), this);
     filterLabel->setBuddy(m_filter);
-    connect(m_filter, &QLineEdit::textChanged, m_shown, &QSortFilterProxyModel::setFilterFixedString);
+    connect(m_filter, &QLineEdit::textChanged, m_shown, &ArchiveFilter::setText);
+    // The first day a date field offers stands for no bound at all.
+    const auto dateField = [this](const char *name) {
+        auto *field = new QDateEdit(this);
+        field->setObjectName(QLatin1String(name));
+        field->setCalendarPopup(true);
+        field->setMinimumDate(QDate(1970, 1, 1));
+        field->setSpecialValueText(tr("Any"));
+        field->setDate(field->minimumDate());
+        connect(field, &QDateEdit::dateChanged, this, &ArchiveDialog::filterDates);
+        return field;
+    };
+    m_from = dateField("dateFrom");
+    m_to = dateField("dateTo");
+    auto *fromLabel = new QLabel(tr("First sample f&rom:"), this);
+    fromLabel->setBuddy(m_from);
+    auto *toLabel = new QLabel(tr("&to:"), this);
+    toLabel->setBuddy(m_to);
 
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("lstArchive"));
@@ -106,6 +128,9 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     open->setDefault(true);
     QPushButton *remove = buttons->addButton(tr("&Delete…"), QDialogButtonBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("cmdDelete"));
+    QPushButton *name = buttons->addButton(tr("&Name…"), QDialogButtonBox::ActionRole);
+    name->setObjectName(QStringLiteral("cmdName"));
+    connect(name, &QPushButton::clicked, this, &ArchiveDialog::askToName);
     buttons->addButton(QDialogButtonBox::Close);
     connect(open, &QPushButton::clicked, this, &ArchiveDialog::choose);
     connect(remove, &QPushButton::clicked, this, &ArchiveDialog::askToDelete);
@@ -122,6 +147,10 @@ ArchiveDialog::ArchiveDialog(const std::vector<archive::ArchiveEntry> &entries, 
     auto *filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(m_filter);
+    filterRow->addWidget(fromLabel);
+    filterRow->addWidget(m_from);
+    filterRow->addWidget(toLabel);
+    filterRow->addWidget(m_to);
     layout->addLayout(filterRow);
     layout->addWidget(m_list);
     auto *signaturesLabel = new QLabel(tr("Si&gnatures:"), this);
@@ -195,8 +224,8 @@ QString ArchiveDialog::question(const std::vector<qint64> &ids) const
         if (m_entries->item(row, 0)->data(kIdRole).toLongLong() == ids.front()) {
             return tr("Delete the archived download of %1 from %2, downloaded at %3? This cannot be "
                       "undone.")
-                    .arg(m_entries->item(row, 0)->text(), m_entries->item(row, 1)->text(),
-                         m_entries->item(row, 4)->text());
+                    .arg(m_entries->item(row, Device)->text(), m_entries->item(row, FirstSample)->text(),
+                         m_entries->item(row, DownloadedAt)->text());
         }
     }
     return many;
@@ -208,6 +237,34 @@ void ArchiveDialog::removeRows(const std::vector<qint64> &ids)
         const qint64 id = m_entries->item(row, 0)->data(kIdRole).toLongLong();
         if (std::find(ids.begin(), ids.end(), id) != ids.end())
             m_entries->removeRow(row);
+    }
+}
+
+void ArchiveDialog::filterDates()
+{
+    const auto bound = [](const QDateEdit *field) {
+        return field->date() == field->minimumDate() ? std::nullopt : std::optional<QDate>(field->date());
+    };
+    m_shown->setFirstSampleDates(bound(m_from), bound(m_to));
+}
+
+void ArchiveDialog::askToName()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex row = m_shown->mapToSource(current);
+    emit nameRequested({m_entries->item(row.row(), Device)->text(), m_entries->item(row.row(), Name)->text(),
+                        m_entries->item(row.row(), Location)->text()});
+}
+
+void ArchiveDialog::setLoggerName(const archive::LoggerName &logger)
+{
+    for (int row = 0; row < m_entries->rowCount(); ++row) {
+        if (m_entries->item(row, Device)->text().compare(logger.address, Qt::CaseInsensitive) != 0)
+            continue;
+        m_entries->item(row, Name)->setText(logger.name);
+        m_entries->item(row, Location)->setText(logger.location);
     }
 }
 

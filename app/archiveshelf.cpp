@@ -1,11 +1,13 @@
 #include "archiveshelf.h"
 
 #include "app/archivedialog.h"
+#include "app/loggernaming.h"
 #include "app/plainmessage.h"
 #include "app/signaturereader.h"
 #include "archive/archive.h"
 #include "archive/archivelocation.h"
 #include "log/displaytexts.h"
+#include "stats/statisticstexts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -89,6 +91,12 @@ void ArchiveShelf::chooseEntry()
             });
     if (const std::optional<qint64> id = dialog.currentId())
         m_signatures->read(*id);
+    connect(&dialog, &ArchiveDialog::nameRequested, this, [&](const archive::LoggerName &logger) {
+        if (const std::optional<archive::LoggerName> named = LoggerNaming::ask(dialog, archive, logger)) {
+            dialog.setLoggerName(*named);
+            emit loggerNamed(*named);
+        }
+    });
     if (dialog.exec() == QDialog::Accepted && dialog.chosenId())
         openEntry(*dialog.chosenId());
 }
@@ -104,7 +112,9 @@ void ArchiveShelf::openEntry(qint64 id)
     }
     const QString first = log::generalDateText(
             QDateTime::fromMSecsSinceEpoch(opened.entry.firstSampleMsecsSinceEpoch, Qt::LocalTime), QLocale());
-    emit logOpened(*opened.log, tr("Archived: %1 from %2").arg(opened.entry.deviceAddress, first));
+    const QString logger = stats::StatisticsTexts::loggerText(
+            opened.entry.deviceAddress, opened.entry.loggerName, opened.entry.loggerLocation);
+    emit logOpened(*opened.log, tr("Archived: %1 from %2").arg(logger, first));
     emit entryOpened(id);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/backgroundkeeper.h"
+#include "archive/loggername.h"
 #include "log/temperaturelog.h"
 
 #include <QObject>
@@ -18,7 +19,8 @@ class SignatureReader;
 
 // The window's archive: every completed download kept beside the window and
 // File > Open from Archive…. What it opens it hands to the window through
-// logOpened(); it is shown, not kept again.
+// logOpened(); it is shown, not kept again. Loggers named there are told
+// through loggerNamed().
 class ArchiveShelf final : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
 
 signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
+    // A logger was named in Open from Archive.
+    void loggerNamed(const orvandel::archive::LoggerName &logger);
     // A save of `samples` has ended, kept or not as `saved` says.
     // `statusShown` is what keep() was given, so a panel that has moved on is
     // left alone. `notKept` is empty when the download was kept (also on this

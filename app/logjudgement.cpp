@@ -165,11 +165,19 @@ void LogJudgement::showStatistics()
     makeStatistics();
 }
 
+void LogJudgement::setLogger(const archive::LoggerName &logger)
+{
+    m_logger = logger;
+    if (m_statisticsWindow && m_statisticsWindow->isVisible())
+        fillStatistics();
+}
+
 void LogJudgement::fillStatistics()
 {
     if (!m_statistics)
         return;
     const auto [first, last] = m_chart.samplesInView(m_model.log());
+    m_statisticsWindow->setLogger(m_logger.name, m_logger.location);
     m_statisticsWindow->setFigures(*m_statistics, first, last);
 }
 
@@ -177,7 +185,7 @@ ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSam
 {
     return {m_model.sharedLog(), m_limits,
             {QCoreApplication::applicationName(), about::LegalNotice::version(),
-             QDateTime::currentDateTime(), QLocale(), withSamples},
+             QDateTime::currentDateTime(), QLocale(), withSamples, m_logger.name, m_logger.location},
             path};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/reportrun.h"
+#include "archive/loggername.h"
 #include "stats/limits.h"
 #include "stats/limitssettings.h"
 #include "stats/logstatistics.h"
@@ -51,6 +52,9 @@ public:
 
     // The report of the table's log as it is now, against the limits now.
     ReportRun::Request reportRequest(const QString &path, bool withSamples) const;
+    // The table's log is of `logger`, so named in the Statistics view and
+    // the report.
+    void setLogger(const orvandel::archive::LoggerName &logger);
     // While a report is written, Save Report waits for it.
     void setReportRunning(bool running);
     // The shown download's signatures, for the Statistics view.
@@ -81,6 +85,7 @@ private:
     ChartWindow &m_chart;
     QWidget &m_window;
     stats::Limits m_limits;
+    archive::LoggerName m_logger;
     // The log m_statistics read, kept as long as they are.
     std::shared_ptr<const log::TemperatureLog> m_statisticsLog;
     std::unique_ptr<stats::LogStatistics> m_statistics;

@@ -6,6 +6,7 @@
 #include "app/chartwindow.h"
 #include "app/exportrun.h"
 #include "app/helpmenu.h"
+#include "app/loggernaming.h"
 #include "app/logjudgement.h"
 #include "app/logtableview.h"
 #include "app/openfilerun.h"
@@ -128,6 +129,7 @@ void MainWindow::createButton(QWidget *client)
 void MainWindow::createFeatures(QSettings &settings)
 {
     m_archive = new ArchiveShelf(this);
+    m_naming = new LoggerNaming(*this);
     // A window of its own, closed with this one.
     m_chart = std::make_unique<ChartWindow>(settings);
     m_chart->setLog(&m_model->log());
@@ -150,6 +152,7 @@ void MainWindow::createMenus()
     mnuFile->addAction(m_openFileRun->openFileAction());
     mnuFile->addAction(m_judgement->saveReportAction());
     mnuFile->addAction(m_signing->signAction());
+    mnuFile->addAction(m_naming->nameAction());
     mnuFile->addSeparator();
     QAction *mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -171,6 +174,7 @@ void MainWindow::connectLogs()
 {
     const auto showOpened = [this](const log::TemperatureLog &log, const QString &text) {
         showLog(log);
+        m_naming->setAddress(log.deviceAddress());
         m_panels->say(text);
     };
     connect(m_archive, &ArchiveShelf::logOpened, this, showOpened);
@@ -181,6 +185,8 @@ void MainWindow::connectLogs()
     connect(m_archive, &ArchiveShelf::entryKept, m_signing, &Signing::takeKept);
     connect(m_signing, &Signing::said, m_panels, [this](const QString &text) { m_panels->say(text); });
     connect(m_signing, &Signing::signaturesChanged, m_judgement, &LogJudgement::setSignatures);
+    connect(m_archive, &ArchiveShelf::loggerNamed, m_naming, &LoggerNaming::takeName);
+    connect(m_naming, &LoggerNaming::loggerChanged, m_judgement, &LogJudgement::setLogger);
     connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
     connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
     connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);
@@ -272,8 +278,12 @@ void MainWindow::endRunAtExit()
 void MainWindow::takeDownload()
 {
     download::DownloadResult result = m_download->takeResult();
-    m_panels->say(RunStatus::outcomeText(result, !m_model->log().isEmpty()));
     const bool shown = result.log && !result.log->isEmpty();
+    // Said by the logger's name once it has one; an empty log shows nothing of it.
+    if (shown)
+        m_naming->setAddress(result.log->deviceAddress());
+    const QString outcome = RunStatus::outcomeText(result, !m_model->log().isEmpty());
+    m_panels->say(shown ? m_naming->said(outcome) : outcome);
     if (shown)
         showLog(std::move(*result.log));
     // Kept once shown; an empty log too, as a record that the logger held nothing.
@@ -288,8 +298,9 @@ void MainWindow::sayKept(const archive::Archive::Saved &saved, qsizetype samples
 {
     // An empty download never replaces the table's log.
     const bool earlierLogShown = samples == 0 && !m_model->log().isEmpty();
+    const QString kept = RunStatus::keptText(samples, earlierLogShown, saved);
     if (!isDownloading() && m_panels->text() == shown)
-        m_panels->say(RunStatus::keptText(samples, earlierLogShown, saved));
+        m_panels->say(samples > 0 ? m_naming->said(kept) : kept);
     // The panel has moved on to another log or run: a download left out of
     // the archive is still said, where the user cannot miss it.
     else if (!notKept.isEmpty())

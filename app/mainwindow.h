@@ -26,6 +26,7 @@ class AuditRecorder;
 class ChartWindow;
 class ExportRun;
 class LogJudgement;
+class LoggerNaming;
 class OpenFileRun;
 class ReportRun;
 class Signing;
@@ -117,6 +118,7 @@ private:
     ArchiveShelf *m_archive = nullptr;
     AuditRecorder *m_audit = nullptr;
     Signing *m_signing = nullptr;
+    LoggerNaming *m_naming = nullptr;
     ExportRun *m_exportRun = nullptr;
     ReportRun *m_reportRun = nullptr;
     OpenFileRun *m_openFileRun = nullptr;

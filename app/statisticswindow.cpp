@@ -185,7 +185,7 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
 {
     const stats::StatisticsTexts texts(statistics.log());
     const stats::SpanStatistics whole = statistics.whole();
-    std::vector<stats::StatisticsTexts::Row> rows = texts.recordingRows();
+    std::vector<stats::StatisticsTexts::Row> rows = texts.recordingRows(m_loggerName, m_loggerLocation);
     const auto append = [&rows](const std::vector<stats::StatisticsTexts::Row> &more) {
         rows.insert(rows.end(), more.begin(), more.end());
     };
@@ -228,6 +228,12 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
                true);
     }
     m_days->resizeColumnsToContents();
+}
+
+void StatisticsWindow::setLogger(const QString &name, const QString &location)
+{
+    m_loggerName = name;
+    m_loggerLocation = location;
 }
 
 void StatisticsWindow::clearFigures()

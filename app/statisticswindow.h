@@ -29,6 +29,9 @@ public:
     // of the whole log, and of samples [viewFirst, viewLast), the chart's view.
     void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                     qsizetype viewLast);
+    // The name and location of the log's logger, shown with its address
+    // by the next setFigures(); empty for none.
+    void setLogger(const QString &name, const QString &location);
     // Empty tables, while the figures of a new log are made.
     void clearFigures();
     // The figures of the chart's view alone, as it moves.
@@ -63,6 +66,8 @@ private:
     // Until the window system has framed the window, its frame is a guess.
     bool m_awaitingFrame = false;
     int m_viewRowsFrom = 0;
+    QString m_loggerName;
+    QString m_loggerLocation;
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;
     QTableView *m_excursions = nullptr;

@@ -490,9 +490,11 @@ Archive::Listing Archive::list()
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
-                "SELECT id, device, first_sample_ms, interval_secs, sample_count, downloaded_ms, "
-                "last_downloaded_ms, program_version, workstation, user_name FROM entries "
-                "ORDER BY last_downloaded_ms DESC, id DESC"))) {
+                "SELECT e.id, e.device, e.first_sample_ms, e.interval_secs, e.sample_count, "
+                "e.downloaded_ms, e.last_downloaded_ms, e.program_version, e.workstation, "
+                "e.user_name, l.name, l.location FROM entries e "
+                "LEFT JOIN loggers l ON l.address = e.device "
+                "ORDER BY e.last_downloaded_ms DESC, e.id DESC"))) {
         listing.error = failure(queryErrorText(query.lastError()));
         return listing;
     }
@@ -508,6 +510,8 @@ Archive::Listing Archive::list()
         entry.programVersion = query.value(7).toString();
         entry.workstation = query.value(8).toString();
         entry.user = query.value(9).toString();
+        entry.loggerName = query.value(10).toString();
+        entry.loggerLocation = query.value(11).toString();
         listing.entries.push_back(std::move(entry));
     }
     return listing;
@@ -529,6 +533,13 @@ Archive::Opened Archive::read(qint64 id)
         return opened;
     }
     readEntry(id, opened);
+    LoggerName logger;
+    if (opened.log && !readLogger(opened.entry.deviceAddress, logger, reason)) {
+        opened.log.reset();
+        opened.error = failure(reason);
+    }
+    opened.entry.loggerName = logger.name;
+    opened.entry.loggerLocation = logger.location;
     m_store->endRead();
     return opened;
 }
@@ -702,7 +713,7 @@ qint64 Archive::appendEvent(const QString &kind, qint64 entryId, const QJsonObje
     return m_store->appendEvent(event, error) ? event.sequence : 0;
 }
 
-QString Archive::record(const QString &kind, qint64 entryId, const QJsonObject &details)
+QString Archive::beginCurrentWrite()
 {
     if (!isOpen())
         return m_error;
@@ -722,12 +733,99 @@ QString Archive::record(const QString &kind, qint64 entryId, const QJsonObject &
                 ? newerVersion(version)
                 : failure(tr("its format was changed to %1 while it was open").arg(version));
     }
+    return {};
+}
+
+QString Archive::record(const QString &kind, qint64 entryId, const QJsonObject &details)
+{
+    if (const QString refused = beginCurrentWrite(); !refused.isEmpty())
+        return refused;
+    QString reason;
     if (appendEvent(kind, entryId, details, reason) == 0 || !m_store->commit(reason)) {
         m_store->rollback();
         return failure(reason);
     }
     m_checkpointOwed = true;
     return {};
+}
+
+QString Archive::nameLogger(const QString &address, const QString &name,
+                            const std::optional<QString> &location)
+{
+    if (!isLoggerAddress(address))
+        return LoggerNameTexts::notAnAddress(address);
+    if (const QString refused = beginCurrentWrite(); !refused.isEmpty())
+        return refused;
+    // Read inside the write, so the event says what this change replaced.
+    LoggerName before;
+    QString reason;
+    const auto fail = [&] {
+        m_store->rollback();
+        return failure(reason);
+    };
+    if (!readLogger(address.toUpper(), before, reason))
+        return fail();
+    const LoggerName after{before.address, notNull(name), notNull(location.value_or(before.location))};
+    const QJsonObject details{{QStringLiteral("address"), after.address},
+                              {QStringLiteral("old_name"), before.name},
+                              {QStringLiteral("old_location"), before.location},
+                              {QStringLiteral("name"), after.name},
+                              {QStringLiteral("location"), after.location}};
+    if (!m_store->setLoggerName(after, reason)
+        || appendEvent(eventkind::kLoggerNamed, 0, details, reason) == 0 || !m_store->commit(reason))
+        return fail();
+    m_checkpointOwed = true;
+    return {};
+}
+
+bool Archive::readLogger(const QString &address, LoggerName &logger, QString &error)
+{
+    logger = LoggerName{address, {}, {}};
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT name, location FROM loggers WHERE address = ?"));
+    query.addBindValue(address);
+    if (!query.exec()) {
+        error = queryErrorText(query.lastError());
+        return false;
+    }
+    if (query.next()) {
+        logger.name = query.value(0).toString();
+        logger.location = query.value(1).toString();
+    }
+    return true;
+}
+
+LoggerName Archive::logger(const QString &address, QString &error)
+{
+    LoggerName logger{address, {}, {}};
+    if (!isOpen()) {
+        error = m_error;
+        return logger;
+    }
+    QString reason;
+    if (!readLogger(address, logger, reason))
+        error = failure(reason);
+    return logger;
+}
+
+Archive::Loggers Archive::loggers()
+{
+    Loggers found;
+    if (!isOpen()) {
+        found.error = m_error;
+        return found;
+    }
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT address, name, location FROM loggers ORDER BY address"))) {
+        found.error = failure(queryErrorText(query.lastError()));
+        return found;
+    }
+    while (query.next())
+        found.loggers.push_back({query.value(0).toString(), query.value(1).toString(),
+                                 query.value(2).toString()});
+    return found;
 }
 
 Archive::Events Archive::events()

@@ -3,6 +3,7 @@
 #include "archive/archiveentry.h"
 #include "archive/auditevent.h"
 #include "archive/downloader.h"
+#include "archive/loggername.h"
 #include "archive/signature.h"
 #include "log/temperaturelog.h"
 
@@ -31,7 +32,7 @@ class Archive final
 
 public:
     // The version of the tables this program writes, kept in the database.
-    static constexpr int kSchemaVersion = 8;
+    static constexpr int kSchemaVersion = 9;
 
     struct Saved final
     {
@@ -104,6 +105,13 @@ public:
         QString error;
     };
 
+    struct Loggers final
+    {
+        // By address.
+        std::vector<LoggerName> loggers;
+        QString error;
+    };
+
     // Whether an archive of an older format is copied into the new one on
     // opening: a copy takes as long as the archive is large, so a thread
     // that must not wait leaves it to one that may.
@@ -166,6 +174,16 @@ public:
     // Every entry's signatures, their validity judged by the digests alone:
     // no samples are read.
     Signatures allSignatures();
+    // Gives the logger at `address` its name and `location` (its location
+    // as it was when none is given), and records the change with the name
+    // and location before it, in one write. Empty on success; an address
+    // that is no logger's is refused, named.
+    QString nameLogger(const QString &address, const QString &name,
+                       const std::optional<QString> &location = std::nullopt);
+    // The logger at `address` as named: only the address while it has no name.
+    LoggerName logger(const QString &address, QString &error);
+    // Every named logger.
+    Loggers loggers();
     // Empty on success. A signed entry is never deleted. `reason`, which
     // must say something, goes into each entry's "entry deleted" event.
     QString remove(const std::vector<qint64> &ids, const QString &reason);
@@ -189,6 +207,12 @@ private:
     QString upgrade();
     QString protect();
     void readEntry(qint64 id, Opened &opened);
+    // The logger at `address` as named inside the caller's transaction;
+    // false with `error` set.
+    bool readLogger(const QString &address, LoggerName &logger, QString &error);
+    // Begins a write on the archive as this program writes it; the reason
+    // it cannot, otherwise.
+    QString beginCurrentWrite();
     bool isIntact(qint64 id, QByteArrayView samples, bool &intact, QString &error);
     // Whether a download came from a device here or was sent from another
     // archive's outbox: its event says which.

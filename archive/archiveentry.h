@@ -22,6 +22,11 @@ struct ArchiveEntry final
     // Who made the first download; empty for entries kept before this was noted.
     QString workstation;
     QString user;
+    // What the logger is called and where it stands now, as the archive
+    // names it (empty when unnamed): no part of the record, which the
+    // digest covers, since a logger may be renamed after.
+    QString loggerName;
+    QString loggerLocation;
     // Only when the entry is opened: the listing reads what it shows.
     QByteArray digest;
     // The name of the algorithm `digest` was made with (entrydigest.h).

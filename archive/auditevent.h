@@ -42,6 +42,7 @@ inline constexpr QLatin1String kReportWritten("report written");
 inline constexpr QLatin1String kLimitsChanged("limits changed");
 inline constexpr QLatin1String kSigned("signed");
 inline constexpr QLatin1String kSigningRefused("signing refused");
+inline constexpr QLatin1String kLoggerNamed("logger named");
 } // namespace eventkind
 
 } // namespace orvandel::archive

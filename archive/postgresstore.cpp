@@ -187,6 +187,9 @@ std::vector<QStringList> PostgresStore::schemaSteps() const
                        " CHECK ((meaning = 'assessed') = (cause IS NOT NULL AND action IS NOT NULL"
                        " AND disposition IS NOT NULL)))"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS signatures_by_entry ON signatures (entry_id)"),
+    }, {
+        // Named through the owner's orvandel_name_logger() alone.
+        loggersTable(),
     }};
 }
 
@@ -440,6 +443,12 @@ bool PostgresStore::removeEntry(qint64 id, const QString &reason, QString &error
     if (!takesReason.value(0).toBool())
         return call(QStringLiteral("orvandel_delete_entry"), {id}, error);
     return call(QStringLiteral("orvandel_delete_entry"), {id, reason}, error);
+}
+
+bool PostgresStore::setLoggerName(const LoggerName &logger, QString &error)
+{
+    return call(QStringLiteral("orvandel_name_logger"), {logger.address, logger.name, logger.location},
+                error);
 }
 
 bool PostgresStore::readSignatures(std::optional<qint64> entryId, std::vector<Signature> &signatures,

@@ -55,6 +55,7 @@ public:
     bool setDigest(qint64 id, const QByteArray &digest, QString &error) override;
     bool noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QString &error) override;
     bool removeEntry(qint64 id, const QString &reason, QString &error) override;
+    bool setLoggerName(const LoggerName &logger, QString &error) override;
     // Owed where the connection's role owns the tables and a function is
     // missing, or the group exists and lacks a grant. Made only by that
     // role: another's functions would run with its rights. Without the

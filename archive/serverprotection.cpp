@@ -34,6 +34,9 @@ constexpr MemberGrant kMemberGrants[] = {
     // Signatures are added through orvandel_sign() alone.
     {"TABLE", "signatures", {QLatin1String("SELECT")}},
     {"FUNCTION", "orvandel_sign(bigint, text, text, text, text, text)", {QLatin1String("EXECUTE")}},
+    // Loggers are named and renamed through orvandel_name_logger() alone.
+    {"TABLE", "loggers", {QLatin1String("SELECT")}},
+    {"FUNCTION", "orvandel_name_logger(text, text, text)", {QLatin1String("EXECUTE")}},
 };
 
 QString objectName(const MemberGrant &grant)
@@ -145,6 +148,20 @@ QStringList protectionFunctionStatements(const QString &quotedSchema)
                         "kept_digest, wanted_meaning, wanted_cause, wanted_action, "
                         "wanted_disposition, COALESCE(wanted_comment, ''), session_user, printed, "
                         "clock_timestamp()); "
+                        "END $body$"),
+        // A logger's name and location, given or changed; its address as
+        // the program checks it, so no row names what is no logger.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvandel_name_logger(wanted_address TEXT, "
+                       "wanted_name TEXT, wanted_location TEXT)")
+                + header
+                + QStringLiteral(
+                        "BEGIN "
+                        "IF wanted_address IS NULL OR wanted_address !~ '^[0-9A-F]{16}$' THEN "
+                        "RAISE EXCEPTION 'Not a logger''s address: %', wanted_address; END IF; "
+                        "INSERT INTO loggers (address, name, location) VALUES (wanted_address, "
+                        "COALESCE(wanted_name, ''), COALESCE(wanted_location, '')) "
+                        "ON CONFLICT (address) DO UPDATE SET name = excluded.name, "
+                        "location = excluded.location; "
                         "END $body$"),
     };
     // Anyone may call a new function until told otherwise.

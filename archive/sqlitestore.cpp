@@ -233,7 +233,7 @@ std::vector<QStringList> SqliteStore::schemaSteps() const
         QStringLiteral("ALTER TABLE outbox ADD COLUMN server TEXT NOT NULL DEFAULT ''"),
     }, eventsStep(), {
         // Nothing: signatures are kept only where a server confirms who signs.
-    }};
+    }, {loggersTable()}};
 }
 
 QStringList SqliteStore::eventsStep()

@@ -76,6 +76,29 @@ QStringList Store::whoDownloadedStep()
     };
 }
 
+QString Store::loggersTable()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS loggers ("
+                          " address TEXT PRIMARY KEY,"
+                          " name TEXT NOT NULL,"
+                          " location TEXT NOT NULL)");
+}
+
+bool Store::setLoggerName(const LoggerName &logger, QString &error)
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("INSERT INTO loggers (address, name, location) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (address) DO UPDATE SET name = excluded.name, "
+                                 "location = excluded.location"));
+    query.addBindValue(logger.address);
+    query.addBindValue(logger.name);
+    query.addBindValue(logger.location);
+    if (query.exec())
+        return true;
+    error = queryErrorText(query.lastError());
+    return false;
+}
+
 bool Store::checkpoint(QString &)
 {
     return true;

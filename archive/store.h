@@ -2,6 +2,7 @@
 
 #include "archive/archiveentry.h"
 #include "archive/auditevent.h"
+#include "archive/loggername.h"
 #include "archive/signature.h"
 
 #include <QByteArray>
@@ -100,6 +101,9 @@ public:
     // nothing when there is none. `reason` is the one its "entry deleted"
     // event, appended before in the same write, gives.
     virtual bool removeEntry(qint64 id, const QString &reason, QString &error);
+    // Gives the logger at `logger.address` its name and location, inside
+    // the write, in place of any it had.
+    virtual bool setLoggerName(const LoggerName &logger, QString &error);
     // The signatures of entry `entryId`, or of every entry, oldest first,
     // each `valid` when the entry's digest is the signed one. None for a
     // store that keeps none.
@@ -157,6 +161,8 @@ protected:
     // The schema step that notes who downloaded (from version 1 to 2), the
     // same on every store.
     static QStringList whoDownloadedStep();
+    // The table of loggers' names (from version 8 to 9), the same on every store.
+    static QString loggersTable();
     // The insert every store shares, with the samples given by the SQL
     // expression `samplesValue` (one bound value, `bound`): the store's own
     // text, never outside input.

@@ -46,7 +46,7 @@ bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries,
     const QHash<qint64, QString> cells = signedBy(signatures);
     exporting::ChunkedOutput output(device);
     output.append(QStringLiteral("id,device,first_sample,samples,interval_minutes,downloaded_at,"
-                                 "workstation,user,signatures\r\n"));
+                                 "workstation,user,signatures,name,location\r\n"));
     for (const archive::ArchiveEntry &entry : entries) {
         output.append(QString::number(entry.id) + u',' + exporting::csvField(entry.deviceAddress, u',')
                       + u',' + isoWithOffset(entry.firstSampleMsecsSinceEpoch) + u','
@@ -54,7 +54,9 @@ bool writeArchiveCsv(const std::vector<archive::ArchiveEntry> &entries,
                       + isoWithOffset(entry.lastDownloadedMsecsSinceEpoch) + u','
                       + exporting::csvField(entry.workstation, u',') + u','
                       + exporting::csvField(entry.user, u',') + u','
-                      + exporting::csvField(cells.value(entry.id), u',') + QStringLiteral("\r\n"));
+                      + exporting::csvField(cells.value(entry.id), u',') + u','
+                      + exporting::csvField(entry.loggerName, u',') + u','
+                      + exporting::csvField(entry.loggerLocation, u',') + QStringLiteral("\r\n"));
     }
     return output.flush();
 }
@@ -66,6 +68,7 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries,
     const QHash<qint64, QString> cells = signedBy(signatures);
     static const char *const kTitles[] = {
         QT_TRANSLATE_NOOP("ArchiveListing", "ID"),      QT_TRANSLATE_NOOP("ArchiveListing", "Device"),
+        QT_TRANSLATE_NOOP("ArchiveListing", "Name"),    QT_TRANSLATE_NOOP("ArchiveListing", "Location"),
         QT_TRANSLATE_NOOP("ArchiveListing", "First sample"), QT_TRANSLATE_NOOP("ArchiveListing", "Samples"),
         QT_TRANSLATE_NOOP("ArchiveListing", "Interval (min)"),
         QT_TRANSLATE_NOOP("ArchiveListing", "Downloaded at"),
@@ -78,7 +81,8 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries,
     std::vector<QStringList> rows;
     rows.reserve(entries.size());
     for (const archive::ArchiveEntry &entry : entries) {
-        rows.push_back({locale.toString(entry.id), entry.deviceAddress,
+        rows.push_back({locale.toString(entry.id), entry.deviceAddress, entry.loggerName,
+                        entry.loggerLocation,
                         isoWithOffset(entry.firstSampleMsecsSinceEpoch),
                         locale.toString(entry.sampleCount),
                         locale.toString(double(entry.intervalSecs) / 60.0, 'g', 17),
@@ -90,7 +94,7 @@ bool writeArchiveTable(const std::vector<archive::ArchiveEntry> &entries,
             : QCoreApplication::translate("ArchiveListing", "%1 downloads")
                       .arg(locale.toString(qint64(entries.size())));
     // Numbers right-aligned, texts left-aligned.
-    return writeAlignedTable(titles, {true, false, false, true, true, false, false, false, false}, rows,
+    return writeAlignedTable(titles, {true, false, false, false, false, true, true, false, false, false, false}, rows,
                              footer, device);
 }
 

@@ -5,6 +5,7 @@
 #include "echooff.h"
 #include "exitcode.h"
 #include "interruptwatcher.h"
+#include "loggerjson.h"
 #include "outputevent.h"
 #include "progressline.h"
 #include "signaturejson.h"
@@ -21,6 +22,7 @@
 #include "platform/deviceaccesserror.h"
 #include "report/reportwriter.h"
 #include "stats/limitssettings.h"
+#include "stats/statisticstexts.h"
 #include "stats/summaryjson.h"
 
 #include <QCoreApplication>
@@ -149,6 +151,8 @@ int ExportCommand::run()
         return verifyArchive();
     if (m_options.sign)
         return signEntry(*m_options.sign);
+    if (m_options.nameLogger)
+        return nameLogger(*m_options.nameLogger);
 
     std::unique_ptr<platform::DeviceAccessProvider> provider;
     try {
@@ -236,8 +240,14 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
                                 const archive::ArchiveEntry *entry)
 {
     const QLocale locale;
+    // An archived entry names its logger as it was read; a download is looked up.
+    const auto logger = [&] {
+        return entry ? archive::LoggerName{entry->deviceAddress, entry->loggerName, entry->loggerLocation}
+                     : namedLogger(log.deviceAddress());
+    };
     if (m_options.format == OutputFormat::Report) {
         const stats::LogStatistics statistics(log, m_limits);
+        const archive::LoggerName named = logger();
         // The report asks for an interruption after each page; stopped, it
         // leaves the file as it was, which is a failed write here.
         exporting::WriteControl control;
@@ -245,7 +255,8 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
         report::ReportWriter writer(statistics,
                                     {QCoreApplication::applicationName(),
                                      QCoreApplication::applicationVersion(),
-                                     QDateTime::currentDateTime(), locale, m_options.withSamples});
+                                     QDateTime::currentDateTime(), locale, m_options.withSamples,
+                                     named.name, named.location});
         if (entry && signatures) {
             report::SignedRecord record{entry->id, entry->digest, entry->workstation, entry->user,
                                         entry->downloadedMsecsSinceEpoch, {}};
@@ -264,7 +275,8 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
     // has come.
     return writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Summary) {
-            QByteArray json = stats::summaryJson(stats::LogStatistics(log, m_limits));
+            QByteArray json =
+                    summaryWithLogger(stats::summaryJson(stats::LogStatistics(log, m_limits)), logger());
             if (signatures)
                 json = summaryWithSignatures(json, *signatures);
             return device.write(json) == json.size();
@@ -460,6 +472,50 @@ int ExportCommand::signEntry(const archive::SignatureRequest &request)
         return ExitCode::Failed;
     }
     return ExitCode::Written;
+}
+
+int ExportCommand::nameLogger(const ExportOptions::Naming &naming)
+{
+    const QString location = archive::archiveLocation();
+    if (!archiveIsThere(location))
+        return ExitCode::Failed;
+    archive::Archive archive(location);
+    if (const QString error = archive.nameLogger(naming.address, naming.name, naming.location);
+        !error.isEmpty()) {
+        printToStandardError(error);
+        return ExitCode::Failed;
+    }
+    QString error;
+    const archive::LoggerName named = archive.logger(naming.address.toUpper(), error);
+    const QString said = error.isEmpty()
+            ? tr("Named: %1").arg(stats::StatisticsTexts::loggerText(named.address, named.name,
+                                                                     named.location))
+            : tr("Named: %1").arg(naming.address.toUpper());
+    if (m_streams.output.write((said + u'\n').toUtf8()) < 0) {
+        printToStandardError(tr("Cannot write to standard output: %1").arg(m_streams.output.errorString()));
+        return ExitCode::Failed;
+    }
+    return ExitCode::Written;
+}
+
+archive::LoggerName ExportCommand::namedLogger(const QString &address)
+{
+    archive::LoggerName logger{address, {}, {}};
+    const QString location = archive::archiveLocation();
+    // Looking makes nothing: no archive is made for a name it cannot hold.
+    // One that cannot be opened leaves the name out; keeping the download says why.
+    if (!archive::isLoggerAddress(address)
+        || (!archive::isServerLocation(location) && !QFileInfo(location).isFile()))
+        return logger;
+    archive::Archive archive(location);
+    if (!archive.isOpen())
+        return logger;
+    QString error;
+    logger = archive.logger(address, error);
+    // The summary is written all the same, without the name it could not read.
+    if (!error.isEmpty())
+        printToStandardError(tr("The logger's name could not be read: %1").arg(error));
+    return logger;
 }
 
 QString ExportCommand::readPassword(const QString &role)

@@ -72,6 +72,10 @@ private:
     int writeAuditTrail();
     int verifyArchive();
     int signEntry(const archive::SignatureRequest &request);
+    int nameLogger(const ExportOptions::Naming &naming);
+    // The logger at `address` as the archive names it, for the summary;
+    // the address alone where the archive has no name or is not there.
+    archive::LoggerName namedLogger(const QString &address);
     // The first line of the command's input without its line end; asked
     // for, and not shown, on a terminal.
     QString readPassword(const QString &role);

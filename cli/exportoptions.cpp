@@ -54,8 +54,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
     parser.setApplicationDescription(
             Text::tr("Downloads the temperature log of the first Quillometer logger on the default bus "
                      "adapter and writes it to standard output or a file.\n\n"
-                     "Exit codes: 0 written; 1 the device, the component, the archive or the output "
-                     "failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
+                     "Exit codes: 0 written (or named); 1 the device, the component, the archive or "
+                     "the output failed; 2 no Quillometer devices found; 64 wrong usage; 130 interrupted by "
                      "SIGINT, 143 by SIGTERM, nothing written (a log already read whole is still kept "
                      "in the archive).\n\n"
                      "How summary and report judge a log against the limits: %1")
@@ -106,6 +106,21 @@ ParsedArguments parseArguments(const QStringList &arguments)
     parser.addOption(syncOption);
     parser.addOption(auditOption);
     parser.addOption(verifyOption);
+    const QCommandLineOption nameOption(
+            QStringLiteral("name"),
+            Text::tr("Name the logger at <address> (16 hexadecimal digits) in the archive, with "
+                     "--set and --location, instead of downloading; every desk of the archive "
+                     "sees the name, and the change is recorded in its audit trail."),
+            Text::tr("address"));
+    const QCommandLineOption setOption(
+            QStringLiteral("set"), Text::tr("With --name: the logger's name."), Text::tr("name"));
+    const QCommandLineOption locationOption(
+            QStringLiteral("location"),
+            Text::tr("With --name: where the logger stands; kept as it was when not given."),
+            Text::tr("location"));
+    parser.addOption(nameOption);
+    parser.addOption(setOption);
+    parser.addOption(locationOption);
     const QCommandLineOption withSamplesOption(
             QStringLiteral("with-samples"),
             Text::tr("With --format report: an appendix with every sample."));
@@ -186,6 +201,22 @@ ParsedArguments parseArguments(const QStringList &arguments)
                                    "--from or --sync."));
     if (options.auditTrail && *format != OutputFormat::Csv && *format != OutputFormat::Table)
         return usageError(Text::tr("--audit writes csv or table, not %1.").arg(formatName));
+
+    if (parser.isSet(nameOption)) {
+        const QString address = parser.value(nameOption);
+        if (!archive::isLoggerAddress(address))
+            return usageError(archive::LoggerNameTexts::notAnAddress(address));
+        if (!parser.isSet(setOption))
+            return usageError(Text::tr("--name needs the logger's name: --set NAME."));
+        if (commands > 0 || options.sign)
+            return usageError(Text::tr("--name cannot be given with --list, --from, --sync, --audit, "
+                                       "--verify or --sign."));
+        options.nameLogger = ExportOptions::Naming{address, parser.value(setOption), std::nullopt};
+        if (parser.isSet(locationOption))
+            options.nameLogger->location = parser.value(locationOption);
+    } else if (parser.isSet(setOption) || parser.isSet(locationOption)) {
+        return usageError(Text::tr("--set and --location name a logger: give its address with --name."));
+    }
 
     parsed.options = std::move(options);
     return parsed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/loggername.h"
 #include "archive/signer.h"
 #include "cli/limitsoptions.h"
 #include "export/logwriter.h"
@@ -33,6 +34,15 @@ struct ExportOptions final
     // This archived entry is signed instead of a download, with the
     // password read as one line from standard input.
     std::optional<archive::SignatureRequest> sign;
+    // This logger is named instead of a download: its address and name,
+    // and its location when given (kept as it was otherwise).
+    struct Naming final
+    {
+        QString address;
+        QString name;
+        std::optional<QString> location;
+    };
+    std::optional<Naming> nameLogger;
     LimitsOverride limits;
     // The report's appendix of every sample.
     bool withSamples = false;

@@ -243,10 +243,16 @@ QPageSize::PageSizeId ReportWriter::pageSizeFor(const QLocale &locale)
     return QPageSize::A4;
 }
 
+QString ReportWriter::loggerText() const
+{
+    return stats::StatisticsTexts::loggerText(m_statistics.log().deviceAddress(), m_settings.loggerName,
+                                              m_settings.loggerLocation);
+}
+
 QString ReportWriter::subject() const
 {
     const log::TemperatureLog &log = m_statistics.log();
-    const QString device = log.deviceAddress().isEmpty() ? tr("not known") : log.deviceAddress();
+    const QString device = log.deviceAddress().isEmpty() ? tr("not known") : loggerText();
     if (log.isEmpty())
         return tr("Logger %1, no samples").arg(device);
     log::PlacedTimes times(m_settings.locale);
@@ -349,6 +355,9 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
 
     page.moveTo(page.area().top());
     page.textLine(tr("Temperature report"), page.large());
+    // Named, the logger heads the report as the people who use it say it.
+    if (!m_settings.loggerName.isEmpty() || !m_settings.loggerLocation.isEmpty())
+        page.textLine(loggerText(), page.heading());
     page.textLine(tr("Made by %1 %2 on %3")
                           .arg(m_settings.programName, m_settings.programVersion,
                                log::placedDateTimeText(m_settings.madeAt.toSecsSinceEpoch(), locale)),
@@ -366,7 +375,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
         page.paragraph(line, brief ? page.large() : page.heading());
     page.skip(0.5);
     page.textLine(tr("Recording"), page.heading());
-    page.rows(texts.recordingRows());
+    page.rows(texts.recordingRows(m_settings.loggerName, m_settings.loggerLocation));
     if (const std::optional<SignedRecord> &record = m_signedRecord) {
         page.skip(0.5);
         page.textLine(tr("Signatures"), page.heading());

@@ -38,6 +38,10 @@ struct ReportSettings final
     QLocale locale;
     // An appendix with every sample, a page at a time.
     bool withSamples = false;
+    // The logger's name and location as the archive names it; empty for
+    // none, as they are unless given.
+    QString loggerName = {};
+    QString loggerLocation = {};
 };
 
 // The PDF/A report of a log against its limits: what made it and when, the
@@ -72,6 +76,8 @@ public:
 private:
     // The logger and the recording, for the document's metadata.
     QString subject() const;
+    // The logger by its name and location, when it has them, and address.
+    QString loggerText() const;
 
     const stats::LogStatistics &m_statistics;
     ReportSettings m_settings;

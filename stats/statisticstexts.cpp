@@ -49,11 +49,28 @@ QString StatisticsTexts::delay(const Limits &limits) const
                                                 : tr("%1 in one excursion").arg(minutes);
 }
 
-std::vector<StatisticsTexts::Row> StatisticsTexts::recordingRows() const
+QString StatisticsTexts::loggerText(const QString &address, const QString &name,
+                                   const QString &location)
+{
+    if (name.isEmpty() && location.isEmpty())
+        return address;
+    if (location.isEmpty())
+        return tr("%1 (%2)").arg(name, address);
+    if (name.isEmpty())
+        return tr("%1, %2").arg(address, location);
+    return tr("%1, %2 (%3)").arg(name, location, address);
+}
+
+std::vector<StatisticsTexts::Row> StatisticsTexts::recordingRows(const QString &loggerName,
+                                                                 const QString &loggerLocation) const
 {
     const QString address = m_log.deviceAddress().isEmpty() ? tr("Not known")
                                                             : m_log.deviceAddress();
     std::vector<Row> rows = {{tr("Device address"), address}};
+    if (!loggerName.isEmpty())
+        rows.push_back({tr("Name"), loggerName});
+    if (!loggerLocation.isEmpty())
+        rows.push_back({tr("Location"), loggerLocation});
     if (!m_log.isEmpty()) {
         rows.push_back({tr("First sample"), time(0)});
         rows.push_back({tr("Last sample"), time(m_log.size() - 1)});

@@ -37,8 +37,13 @@ public:
     QString limit(const std::optional<double> &celsius) const;
     QString delay(const Limits &limits) const;
 
-    // The address, the first and last sample, the interval and the samples.
-    std::vector<Row> recordingRows() const;
+    // The logger as people say it: its name and location, then its
+    // address; the address alone while it has neither.
+    static QString loggerText(const QString &address, const QString &name, const QString &location);
+    // The address, the logger's name and location where it has them, the
+    // first and last sample, the interval and the samples.
+    std::vector<Row> recordingRows(const QString &loggerName = {},
+                                   const QString &loggerLocation = {}) const;
     std::vector<Row> limitsRows(const Limits &limits) const;
     // Every figure of `span`, those of the limits only when it has them and
     // its durations mean something.

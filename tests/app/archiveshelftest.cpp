@@ -213,7 +213,7 @@ TEST(ArchiveDialog, EnterOpensTheFirstWhenNoneIsCurrentAndTheDeleteKeyAsksByName
         // The year in full, in the list as in the files.
         const ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
         EXPECT_TRUE(ArchiveDialog(entries).findChild<QTableView *>(QStringLiteral("lstArchive"))
-                            ->model()->index(0, 1).data().toString().startsWith(QStringLiteral("1/1/1970 ")));
+                            ->model()->index(0, 3).data().toString().startsWith(QStringLiteral("1/1/1970 ")));
         // A filter that hides every row, cleared: nothing is current any more.
         auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
         QTest::keyClicks(filter, QStringLiteral("none"));

@@ -185,9 +185,9 @@ TEST_F(MainWindowTest, FileMenuHoldsExitWhichClosesAndSaves)
     const QMenu *mnuFile = child<QMenu>(*window, "mnuFile");
     ASSERT_NE(mnuFile, nullptr);
     EXPECT_EQ(mnuFile->title(), QStringLiteral("&File"));
-    // Export, Open from Archive, Open File, Save Report, Sign, a separator,
-    // Exit last.
-    ASSERT_EQ(mnuFile->actions().size(), 7);
+    // Export, Open from Archive, Open File, Save Report, Sign, Name, a
+    // separator, Exit last.
+    ASSERT_EQ(mnuFile->actions().size(), 8);
     EXPECT_EQ(mnuFile->actions().value(4)->objectName(), QStringLiteral("mnuFileSign"));
     QAction *mnuFileExit = mnuFile->actions().constLast();
     EXPECT_EQ(mnuFileExit->objectName(), QStringLiteral("mnuFileExit"));

@@ -56,7 +56,7 @@ public:
     // Every table of the archive gone, so the next open makes it anew.
     bool dropArchiveTables()
     {
-        return exec(QStringLiteral("DROP TABLE IF EXISTS signatures, events, outbox, downloads, entries, "
+        return exec(QStringLiteral("DROP TABLE IF EXISTS loggers, signatures, events, outbox, downloads, entries, "
                                    "orvandel_schema_version CASCADE"));
     }
 

@@ -31,7 +31,8 @@ const QString kGroup = QStringLiteral("orvandel_user");
 const QStringList kFunctions{QStringLiteral("orvandel_set_digest(bigint, bytea)"),
                              QStringLiteral("orvandel_note_download(bigint, bigint)"),
                              QStringLiteral("orvandel_delete_entry(bigint, text)"),
-                             QStringLiteral("orvandel_sign(bigint, text, text, text, text, text)")};
+                             QStringLiteral("orvandel_sign(bigint, text, text, text, text, text)"),
+                             QStringLiteral("orvandel_name_logger(text, text, text)")};
 
 log::TemperatureLog recording(double celsius = 4.5)
 {
@@ -247,6 +248,49 @@ TEST_F(ServerRolesTest, GroupMemberKeepsListsOpensAndDeletesThroughTheArchive)
     EXPECT_TRUE(archive->list().entries.empty());
     EXPECT_EQ(RawDatabase(location(nullptr)).value(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(),
               0);
+}
+
+// A member names and renames loggers through the archive, the change and
+// its event together; the table itself takes no row from the member
+// directly, and the owner's function takes no address that is none.
+TEST_F(ServerRolesTest, GroupMemberNamesLoggersOnlyThroughTheArchive)
+{
+    ASSERT_TRUE(open(kOwner)->isOpen());
+    const std::unique_ptr<Archive> archive = open(kMember);
+    ASSERT_TRUE(archive->isOpen()) << archive->error().toStdString();
+    const QString address = QStringLiteral("6A00000012345620");
+    EXPECT_EQ(archive->nameLogger(address, QStringLiteral("Fridge"), QStringLiteral("Lab")), QString());
+    EXPECT_EQ(archive->nameLogger(address, QStringLiteral("Vaccine fridge 1")), QString());
+    QString error;
+    EXPECT_EQ(archive->logger(address, error),
+              (LoggerName{address, QStringLiteral("Vaccine fridge 1"), QStringLiteral("Lab")}));
+    EXPECT_EQ(error, QString());
+
+    for (const QString &statement :
+         {QStringLiteral("INSERT INTO loggers VALUES ('6A00000012345621', 'x', 'y')"),
+          QStringLiteral("UPDATE loggers SET name = 'x'"), QStringLiteral("DELETE FROM loggers"),
+          QStringLiteral("TRUNCATE loggers")}) {
+        SCOPED_TRACE(statement.toStdString());
+        QString said;
+        EXPECT_NE(psql(kMember, statement, &said), 0);
+        EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
+    }
+    QString said;
+    EXPECT_NE(psql(kMember, QStringLiteral("SELECT orvandel_name_logger('nonsense', 'x', 'y')"), &said), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("Not a logger's address: nonsense"))) << said.toStdString();
+    EXPECT_NE(psql(kOutsider, QStringLiteral("SELECT orvandel_name_logger('%1', 'x', 'y')").arg(address),
+                   &said),
+              0);
+    EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
+
+    RawDatabase admin(location(nullptr));
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT name || '/' || location FROM loggers")).toString(),
+              QStringLiteral("Vaccine fridge 1/Lab"));
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT COUNT(*) FROM events WHERE kind = 'logger named' "
+                                         "AND role_name = ?"),
+                          {QLatin1String(kMember.name)})
+                      .toInt(),
+              2);
 }
 
 // Without the group the owner keeps, reopens and deletes as before, and

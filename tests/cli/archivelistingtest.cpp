@@ -34,7 +34,7 @@ TEST(ArchiveListingTest, TheTableKeepsNarrowIdsAlignedUnderTheWidest)
 
     const QList<QByteArray> lines = written.split('\n');
     ASSERT_EQ(lines.size(), 7) << written.toStdString();
-    EXPECT_TRUE(lines.at(0).startsWith("   ID  Device  First sample")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith("   ID  Device  Name  Location  First sample")) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).startsWith("-----  ------  ")) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(2).startsWith("1,234  A1      ")) << lines.at(2).toStdString();
     EXPECT_TRUE(lines.at(3).startsWith("   42  B22     ")) << lines.at(3).toStdString();
@@ -59,8 +59,8 @@ archive::Signature signature(qint64 entryId, archive::Meaning meaning, const cha
     return signed_;
 }
 
-// Each entry's signatures, oldest first, in the last column; an unsigned
-// entry's is empty.
+// Each entry's signatures, oldest first, in the column before the logger's
+// name and location; an unsigned entry's is empty.
 TEST(ArchiveListingTest, EachEntryListsItsSignaturesAsMeaningAndRole)
 {
     const std::vector<archive::Signature> signatures{
@@ -72,10 +72,10 @@ TEST(ArchiveListingTest, EachEntryListsItsSignaturesAsMeaningAndRole)
     ASSERT_TRUE(writeArchiveCsv({entry(2, "A1"), entry(1, "B2"), entry(3, "C3")}, signatures, csvBuffer));
     const QList<QByteArray> lines = csv.split('\n');
     ASSERT_EQ(lines.size(), 5) << csv.toStdString();
-    EXPECT_TRUE(lines.at(0).endsWith(",user,signatures\r")) << lines.at(0).toStdString();
-    EXPECT_TRUE(lines.at(1).endsWith(",lab,reviewed:alice;approved:bob\r")) << lines.at(1).toStdString();
-    EXPECT_TRUE(lines.at(2).endsWith(",lab,assessed:carol\r")) << lines.at(2).toStdString();
-    EXPECT_TRUE(lines.at(3).endsWith(",lab,\r")) << lines.at(3).toStdString();
+    EXPECT_TRUE(lines.at(0).endsWith(",user,signatures,name,location\r")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(",lab,reviewed:alice;approved:bob,,\r")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).endsWith(",lab,assessed:carol,,\r")) << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.at(3).endsWith(",lab,,,\r")) << lines.at(3).toStdString();
 
     QByteArray table;
     QBuffer tableBuffer(&table);

@@ -188,7 +188,7 @@ TEST_F(ExportProgramTest, DownloadsAreKeptListedAndWrittenBackFromTheArchive)
     const QList<QByteArray> lines = listing.output.split('\n');
     ASSERT_EQ(lines.size(), 3) << listing.output.toStdString();
     EXPECT_EQ(lines.at(0), QByteArray("id,device,first_sample,samples,interval_minutes,downloaded_at,"
-                                      "workstation,user,signatures\r"));
+                                      "workstation,user,signatures,name,location\r"));
     EXPECT_TRUE(lines.at(1).startsWith("1,")) << lines.at(1).toStdString();
     // Which desk downloaded it.
     EXPECT_TRUE(lines.at(1).contains("," + QSysInfo::machineHostName().toUtf8() + ","))
@@ -209,6 +209,116 @@ TEST_F(ExportProgramTest, DownloadsAreKeptListedAndWrittenBackFromTheArchive)
     EXPECT_EQ(missing.exitCode, ExitCode::Failed);
     EXPECT_EQ(missing.errors, QByteArray("There is no archived download 9\n"));
     EXPECT_TRUE(missing.output.isEmpty());
+}
+
+// --name gives a logger its name and location in the archive: exit codes,
+// what is said, and the name in the listing and the summaries after.
+TEST_F(ExportProgramTest, ALoggerIsNamedAndShownByItsName)
+{
+    const QString address = QStringLiteral("5E000000123A4521");
+    const QStringList fridge{QStringLiteral("--name"), address, QStringLiteral("--set"),
+                             QStringLiteral("Vaccine fridge 1"), QStringLiteral("--location"),
+                             QStringLiteral("Back room")};
+    const QString usual = m_home.filePath(QStringLiteral(".local/share/Orvandel/Orvandel/archive.sqlite"));
+    const QString notAnArchive = m_home.filePath(QStringLiteral("notes.sqlite"));
+    {
+        QFile notes(notAnArchive);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(4096, 'x'));
+    }
+    const QByteArray tryHelp = "Try 'orvandel-export --help' for more information.\n";
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        QString archive; // ORVANDEL_ARCHIVE; none for the usual place
+        int exitCode;
+        QByteArray output;
+        QByteArray errors; // exactly, or its start when it ends in "..."
+    } cases[] = {
+        {"no archive yet", fridge, QString(), ExitCode::Failed, "",
+         QStringLiteral("No archive at %1\n").arg(usual).toUtf8()},
+        {"an archive that is none", fridge, notAnArchive, ExitCode::Failed, "",
+         QStringLiteral("Cannot use the archive %1: ...").arg(notAnArchive).toUtf8()},
+        {"too short an address", {QStringLiteral("--name"), QStringLiteral("5E00"), QStringLiteral("--set"), QStringLiteral("x")},
+         QString(), ExitCode::Usage, "", "Not a logger's address (16 hexadecimal digits): 5E00\n" + tryHelp},
+        {"no name", {QStringLiteral("--name"), address}, QString(), ExitCode::Usage, "",
+         "--name needs the logger's name: --set NAME.\n" + tryHelp},
+        {"a name without an address", {QStringLiteral("--set"), QStringLiteral("x")}, QString(),
+         ExitCode::Usage, "", "--set and --location name a logger: give its address with --name.\n" + tryHelp},
+        {"with another command", fridge + QStringList{QStringLiteral("--list")}, QString(), ExitCode::Usage,
+         "", "--name cannot be given with --list, --from, --sync, --audit, --verify or --sign.\n" + tryHelp},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = environment(QString());
+        if (!c.archive.isNull())
+            env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), c.archive);
+        QProcess process;
+        start(process, c.arguments, env);
+        const Finished finished = finish(process);
+        EXPECT_EQ(finished.exitCode, c.exitCode);
+        EXPECT_EQ(finished.output, c.output);
+        if (c.errors.endsWith("..."))
+            EXPECT_TRUE(finished.errors.startsWith(c.errors.chopped(3))) << finished.errors.toStdString();
+        else
+            EXPECT_EQ(finished.errors, c.errors);
+    }
+
+    const QString bus = example("three-samples.json");
+    ASSERT_EQ(run({}, bus).exitCode, ExitCode::Written);
+    const Finished named = run(fridge, QString());
+    EXPECT_EQ(named.exitCode, ExitCode::Written) << named.errors.toStdString();
+    EXPECT_EQ(named.output, QByteArray("Named: Vaccine fridge 1, Back room (5E000000123A4521)\n"));
+    EXPECT_TRUE(named.errors.isEmpty()) << named.errors.toStdString();
+    // Renamed without a location, in lower case: the same logger, where it was.
+    const Finished renamed = run({QStringLiteral("--name"), address.toLower(), QStringLiteral("--set"),
+                                  QStringLiteral("Fridge, \"vaccines\"")},
+                                 QString());
+    EXPECT_EQ(renamed.output, QByteArray("Named: Fridge, \"vaccines\", Back room (5E000000123A4521)\n"));
+
+    const Finished listing = run({QStringLiteral("--list")}, QString());
+    const QList<QByteArray> lines = listing.output.split('\n');
+    ASSERT_EQ(lines.size(), 3) << listing.output.toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(",\"Fridge, \"\"vaccines\"\"\",Back room\r")) << lines.at(1).toStdString();
+    const Finished table = run({QStringLiteral("--list"), QStringLiteral("-f"), QStringLiteral("table")}, QString());
+    const QList<QByteArray> rows = table.output.split('\n');
+    ASSERT_GE(rows.size(), 3) << table.output.toStdString();
+    EXPECT_TRUE(rows.at(0).startsWith("ID  Device            Name                Location   First sample"))
+            << table.output.toStdString();
+    EXPECT_TRUE(rows.at(2).startsWith(" 1  5E000000123A4521  Fridge, \"vaccines\"  Back room  "))
+            << table.output.toStdString();
+
+    const QJsonObject logger{{QStringLiteral("address"), address},
+                             {QStringLiteral("name"), QStringLiteral("Fridge, \"vaccines\"")},
+                             {QStringLiteral("location"), QStringLiteral("Back room")}};
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--format=summary")},
+          QStringList{QStringLiteral("--format=summary"), QStringLiteral("--from"), QStringLiteral("1")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Finished summary = run(arguments, bus);
+        EXPECT_EQ(summary.exitCode, ExitCode::Written) << summary.errors.toStdString();
+        const QJsonObject object = QJsonDocument::fromJson(summary.output).object();
+        EXPECT_EQ(object[u"logger"].toObject(), logger);
+        // What was there before stays.
+        EXPECT_EQ(object[u"samples"].toInteger(), 3);
+    }
+    const Finished trail = run({QStringLiteral("--audit")}, QString());
+    EXPECT_EQ(trail.output.count("logger named"), 2) << trail.output.toStdString();
+
+    // The report is headed by the logger's name.
+    const QString pdf = m_home.filePath(QStringLiteral("named.pdf"));
+    const Finished report = run({QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("-f"),
+                                 QStringLiteral("report"), QStringLiteral("-o"), pdf},
+                                QString());
+    ASSERT_EQ(report.exitCode, ExitCode::Written) << report.errors.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext is needed to read the report back";
+    const QByteArray read = text.readAllStandardOutput().simplified();
+    EXPECT_TRUE(read.startsWith("Temperature report Fridge, \"vaccines\", Back room (5E000000123A4521)"))
+            << read.left(300).toStdString();
 }
 
 TEST_F(ExportProgramTest, ADamagedEntryIsRefusedAndNothingWritten)

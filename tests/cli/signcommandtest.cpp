@@ -207,7 +207,8 @@ TEST_F(SignServerTest, SignsRefusesAndShowsTheSignatures)
         return process.readAllStandardOutput();
     };
     const QByteArray listing = reading({QStringLiteral("--list")});
-    EXPECT_TRUE(listing.endsWith(",reviewed:cli_alice;approved:cli_bob;assessed:cli_bob\r\n"))
+    // The signatures before the logger's name and location, here none.
+    EXPECT_TRUE(listing.endsWith(",reviewed:cli_alice;approved:cli_bob;assessed:cli_bob,,\r\n"))
             << listing.toStdString();
 
     const QJsonArray signatures =

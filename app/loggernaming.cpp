@@ -1,0 +1,100 @@
+#include "loggernaming.h"
+
+#include "app/loggernamedialog.h"
+#include "app/plainmessage.h"
+#include "archive/archive.h"
+#include "archive/archivelocation.h"
+#include "archive/store.h"
+#include "stats/statisticstexts.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace orvandel::app {
+
+LoggerNaming::LoggerNaming(QWidget &window)
+    : QObject(&window), m_window(window), m_path(archive::archiveLocation())
+{
+    m_nameAction = new QAction(tr("&Name…"), this);
+    m_nameAction->setObjectName(QStringLiteral("mnuFileName"));
+    m_nameAction->setEnabled(false);
+    connect(m_nameAction, &QAction::triggered, this, &LoggerNaming::askForName);
+}
+
+bool LoggerNaming::archiveIsThere() const
+{
+    return archive::isServerLocation(m_path) || QFileInfo(m_path).isFile();
+}
+
+void LoggerNaming::setAddress(const QString &address)
+{
+    m_logger = {address, {}, {}};
+    m_nameAction->setEnabled(archive::isLoggerAddress(address));
+    if (m_nameAction->isEnabled() && archiveIsThere()) {
+        // Never copied into a new format here: the keeper does that beside the window.
+        archive::Archive archive(m_path, archive::Downloader::current(),
+                                 archive::Archive::Upgrade::Never);
+        // One that cannot be opened is said by the keeper, as it keeps the
+        // download; the log is shown all the same, by its address.
+        QString error;
+        if (archive.isOpen())
+            m_logger = archive.logger(address, error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::fflush(stderr);
+        }
+    }
+    emit loggerChanged(m_logger);
+}
+
+QString LoggerNaming::said(const QString &text) const
+{
+    if (m_logger.name.isEmpty() && m_logger.location.isEmpty())
+        return text;
+    return tr("%1: %2").arg(stats::StatisticsTexts::loggerText(m_logger.address, m_logger.name,
+                                                               m_logger.location),
+                            text);
+}
+
+void LoggerNaming::takeName(const archive::LoggerName &logger)
+{
+    if (logger.address.compare(m_logger.address, Qt::CaseInsensitive) != 0)
+        return;
+    m_logger = logger;
+    emit loggerChanged(m_logger);
+}
+
+void LoggerNaming::askForName()
+{
+    archive::Archive archive(m_path);
+    if (!archive.isOpen()) {
+        showPlainMessage(&m_window, QMessageBox::Warning, m_window.windowTitle(), archive.error());
+        return;
+    }
+    // Read again: another desk may have named it since the log was shown.
+    QString error;
+    const archive::LoggerName current = archive.logger(m_logger.address, error);
+    if (const std::optional<archive::LoggerName> named =
+                ask(m_window, archive, error.isEmpty() ? current : m_logger))
+        takeName(*named);
+}
+
+std::optional<archive::LoggerName> LoggerNaming::ask(QWidget &parent, archive::Archive &archive,
+                                                     const archive::LoggerName &logger)
+{
+    LoggerNameDialog dialog(logger, &parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const archive::LoggerName named = dialog.logger();
+    if (const QString error = archive.nameLogger(named.address, named.name, named.location);
+        !error.isEmpty()) {
+        showPlainMessage(&parent, QMessageBox::Warning, parent.windowTitle(), error);
+        return std::nullopt;
+    }
+    return archive::LoggerName{named.address.toUpper(), named.name, named.location};
+}
+
+} // namespace orvandel::app
