@@ -91,7 +91,7 @@ void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics)
     endResetModel();
 }
 
-std::pair<qsizetype, qsizetype> ExcursionTableModel::span(int row) const
+std::pair<qsizetype, qsizetype> ExcursionTableModel::samplesOf(int row) const
 {
     const stats::Excursion &e = m_excursions[size_t(row)];
     return {e.first, e.end()};

@@ -31,7 +31,7 @@ public:
     // The excursions of `statistics`' log against its limits now.
     void setExcursions(const stats::LogStatistics &statistics);
     // Samples [first, end) of the excursion in `row`.
-    std::pair<qsizetype, qsizetype> span(int row) const;
+    std::pair<qsizetype, qsizetype> samplesOf(int row) const;
 
 private:
     // The times of the log, without its samples: the list stays readable

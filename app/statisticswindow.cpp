@@ -73,7 +73,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
             [this](const QModelIndex &current) {
                 if (!current.isValid())
                     return;
-                const auto [first, last] = m_excursionModel->span(current.row());
+                const auto [first, last] = m_excursionModel->samplesOf(current.row());
                 emit excursionChosen(first, last);
             });
     auto *excursionsTitle = new QLabel(tr("Excursions"), this);

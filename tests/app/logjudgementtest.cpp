@@ -496,7 +496,7 @@ TEST(ExcursionTableModel, IsReadableAfterItsLogIsGone)
     EXPECT_EQ(text(1, ExcursionTableModel::Start), text(1, ExcursionTableModel::PeakTime));
     EXPECT_TRUE(text(1, ExcursionTableModel::Start).contains(QStringLiteral("2026")));
     EXPECT_NE(text(1, ExcursionTableModel::Start), text(1, ExcursionTableModel::End));
-    EXPECT_EQ((std::pair<qsizetype, qsizetype>(4, 5)), model.span(1));
+    EXPECT_EQ((std::pair<qsizetype, qsizetype>(4, 5)), model.samplesOf(1));
 }
 
 } // namespace

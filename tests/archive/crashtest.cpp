@@ -33,6 +33,11 @@ TEST(ArchiveCrashTest, WriterKilledAtRandomMomentsLeavesEveryEntryWhole)
         writer.start(QStringLiteral(ARCHIVE_WRITER),
                      {path, QStringLiteral("1000"), QStringLiteral("200000"), QString::number(round)});
         ASSERT_TRUE(writer.waitForStarted());
+        // The first round lets a whole entry be kept whatever this machine's
+        // speed, so the checks below always have entries to open.
+        if (round == 0) {
+            ASSERT_TRUE(writer.waitForReadyRead(120000)) << "no entry kept within two minutes";
+        }
         // The moment of the kill is what the test varies; there is no event to wait for.
         QThread::msleep(delayMs(random));
         ::kill(pid_t(writer.processId()), SIGKILL);
@@ -55,7 +60,7 @@ TEST(ArchiveCrashTest, WriterKilledAtRandomMomentsLeavesEveryEntryWhole)
             EXPECT_EQ(opened.log->size(), 200000);
         }
     }
-    // Some rounds got as far as a whole entry, so the check above saw some.
+    // The first round's entry, at least, was listed and opened above.
     EXPECT_GT(lastCount, 0);
 }
 
