@@ -11,6 +11,9 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6 qt6-l10n-tools
   poppler-utils xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils libqt6svg6 appstream lintian
   clang libclang-rt-14-dev
+  # llvm-symbolizer: clang's sanitizers name a stack's functions through it,
+  # and the leak suppressions match those names.
+  llvm
 )
 
 missing=()

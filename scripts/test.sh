@@ -40,7 +40,10 @@ sanitized_build="-O1 -g1 -DNDEBUG"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Built with clang, which compiles these sources in about half of GCC's time
+# (a test source with its precompiled headers in a fifth; tests/README.md).
 scripts/build.sh build-asan -DBUILD_TESTING=ON -DORVANDEL_BENCHMARKS=OFF -DORVANDEL_UNOPTIMIZED_TEST_CODE=ON \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitized_build" \
   "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"

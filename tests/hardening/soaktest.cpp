@@ -21,7 +21,13 @@
 namespace orvandel::hardening {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC says which sanitizer a build has by macros, clang by __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVANDEL_SANITIZED_BUILD
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ORVANDEL_SANITIZED_BUILD)
 // AddressSanitizer holds freed memory back in quarantine, so resident memory
 // says nothing about leaks there; LeakSanitizer checks those at the end
 // instead, and a hundred downloads leave any leak of one download a hundred
