@@ -14,6 +14,13 @@ qsizetype Limits::delaySamples(qint64 intervalSecs) const
     return qsizetype((delaySecs + intervalSecs - 1) / intervalSecs);
 }
 
+bool Limits::warningInside() const
+{
+    const bool lowerInside = !warningLower || !lower || *warningLower >= *lower;
+    const bool upperInside = !warningUpper || !upper || *warningUpper <= *upper;
+    return lowerInside && upperInside;
+}
+
 bool isOrdered(const std::optional<double> &lower, const std::optional<double> &upper)
 {
     return !lower || !upper || *lower < *upper;
