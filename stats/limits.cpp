@@ -16,9 +16,10 @@ qsizetype Limits::delaySamples(qint64 intervalSecs) const
 
 bool Limits::warningInside() const
 {
-    const bool lowerInside = !warningLower || !lower || *warningLower >= *lower;
-    const bool upperInside = !warningUpper || !upper || *warningUpper <= *upper;
-    return lowerInside && upperInside;
+    const auto within = [this](const std::optional<double> &celsius) {
+        return !celsius || ((!lower || *celsius >= *lower) && (!upper || *celsius <= *upper));
+    };
+    return within(warningLower) && within(warningUpper);
 }
 
 bool isOrdered(const std::optional<double> &lower, const std::optional<double> &upper)

@@ -36,8 +36,8 @@ struct Limits final
     {
         return {warningLower, warningUpper, warningDelayMinutes, warningDelayMode};
     }
-    // Whether each warning limit lies within the alarm limit on its side;
-    // a side without either limit is no objection.
+    // Whether each warning limit there is lies within the alarm limits
+    // there are.
     bool warningInside() const;
     bool isAbove(double celsius) const
     {
