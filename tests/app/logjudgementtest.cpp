@@ -365,6 +365,27 @@ TEST_F(LogJudgementTest, TheWarningLimitsAreKeptAndJudgeTheTableAndTheChart)
     EXPECT_FALSE(table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).isValid());
     EXPECT_TRUE(window->chart()->summary().endsWith(QStringLiteral(" · Within limits")))
             << window->chart()->summary().toStdString();
+
+    // Warning limits alone: the axis reaches them, and beyond them the chart
+    // is tinted amber, not in the alarm's red.
+    judge->setLimits({std::nullopt, std::nullopt, 0, DelayMode::Consecutive, -20.0, 5.0, 0,
+                      DelayMode::Consecutive});
+    ChartPlot *plot = window->chart()->plot();
+    EXPECT_LE(plot->yAxis->range().lower, -20.0);
+    const QImage image = plot->toPixmap(400, 300).toImage();
+    const QRect area = plot->axisRect()->rect();
+    int red = 0;
+    int amber = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > c.green() + 20 ? 1 : 0;
+            amber += c.red() <= c.green() + 20 && c.green() > c.blue() + 15 ? 1 : 0;
+        }
+    }
+    const double pixels = double(area.width() * area.height());
+    EXPECT_LT(red / pixels, 0.03);
+    EXPECT_GT(amber / pixels, 0.3);
 }
 
 // The Statistics view lists every excursion; choosing one selects its
