@@ -549,6 +549,11 @@ int runExportProgram(const QStringList &arguments, const ExportCommand::Provider
             parsed = usageError(ExportCommand::tr("The lower limit, %1 °C, is not below the upper limit, %2 °C.")
                                         .arg(stats::limitText(*limits.lower),
                                              stats::limitText(*limits.upper)));
+        } else if (!stats::isOrdered(limits.warningLower, limits.warningUpper)) {
+            parsed = usageError(ExportCommand::tr("The lower warning limit, %1 °C, is not below the "
+                                                  "upper warning limit, %2 °C.")
+                                        .arg(stats::limitText(*limits.warningLower),
+                                             stats::limitText(*limits.warningUpper)));
         }
     }
     if (!parsed.options) {
