@@ -115,6 +115,7 @@ void ArchiveShelf::openEntry(qint64 id)
     const QString logger = stats::StatisticsTexts::loggerText(
             opened.entry.deviceAddress, opened.entry.loggerName, opened.entry.loggerLocation);
     emit logOpened(*opened.log, tr("Archived: %1 from %2").arg(logger, first));
+    emit loggerNamed({opened.entry.deviceAddress, opened.entry.loggerName, opened.entry.loggerLocation});
     emit entryOpened(id);
 }
 

@@ -45,7 +45,8 @@ public:
 
 signals:
     void logOpened(const orvandel::log::TemperatureLog &log, const QString &statusText);
-    // A logger was named in Open from Archive.
+    // A logger's name is known: named in Open from Archive, or read with an
+    // entry opened (after logOpened()).
     void loggerNamed(const orvandel::archive::LoggerName &logger);
     // A save of `samples` has ended, kept or not as `saved` says.
     // `statusShown` is what keep() was given, so a panel that has moved on is

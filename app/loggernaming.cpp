@@ -1,5 +1,6 @@
 #include "loggernaming.h"
 
+#include "app/backgroundloggername.h"
 #include "app/loggernamedialog.h"
 #include "app/plainmessage.h"
 #include "archive/archive.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace orvandel::app {
 
@@ -24,6 +26,8 @@ LoggerNaming::LoggerNaming(QWidget &window)
     connect(m_nameAction, &QAction::triggered, this, &LoggerNaming::askForName);
 }
 
+LoggerNaming::~LoggerNaming() = default;
+
 bool LoggerNaming::archiveIsThere() const
 {
     return archive::isServerLocation(m_path) || QFileInfo(m_path).isFile();
@@ -34,26 +38,45 @@ void LoggerNaming::setAddress(const QString &address)
     m_logger = {address, {}, {}};
     m_lastText.clear();
     m_lastSaid.clear();
+    m_lastSaidBefore.clear();
     m_nameAction->setEnabled(archive::isLoggerAddress(address));
-    if (m_nameAction->isEnabled() && archiveIsThere()) {
-        // Never copied into a new format here: the keeper does that beside the window.
-        archive::Archive archive(m_path, archive::Downloader::current(),
-                                 archive::Archive::Upgrade::Never);
-        // One that cannot be opened is said by the keeper, as it keeps the
-        // download; the log is shown all the same, by its address.
-        QString error;
-        if (archive.isOpen())
-            m_logger = archive.logger(address, error);
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            std::fflush(stderr);
-        }
-    }
     emit loggerChanged(m_logger);
+    if (m_nameAction->isEnabled() && archiveIsThere())
+        lookUp(address);
+}
+
+void LoggerNaming::lookUp(const QString &address)
+{
+    if (m_lookup) {
+        m_nextLookup = address;
+        return;
+    }
+    m_lookup = std::make_unique<BackgroundLoggerName>(m_path, address);
+    connect(m_lookup.get(), &BackgroundLoggerName::finished, this, &LoggerNaming::takeLookup);
+}
+
+void LoggerNaming::takeLookup()
+{
+    const std::unique_ptr<BackgroundLoggerName> done = std::move(m_lookup);
+    if (const std::optional<QString> next = std::exchange(m_nextLookup, std::nullopt)) {
+        lookUp(*next);
+        // Passed by meanwhile: what it found is nobody's any more.
+        if (next->compare(done->address(), Qt::CaseInsensitive) != 0)
+            return;
+    }
+    if (const QString error = done->error(); !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fflush(stderr);
+    }
+    takeName(done->logger());
 }
 
 QString LoggerNaming::said(const QString &text)
 {
+    if (text == m_lastText)
+        m_lastSaidBefore.append(m_lastSaid);
+    else
+        m_lastSaidBefore.clear();
     m_lastText = text;
     m_lastSaid = text;
     if (!m_logger.name.isEmpty() || !m_logger.location.isEmpty())
@@ -61,6 +84,11 @@ QString LoggerNaming::said(const QString &text)
                                               m_logger.address, m_logger.name, m_logger.location),
                                       text);
     return m_lastSaid;
+}
+
+bool LoggerNaming::stillSays(const QString &current, const QString &earlier) const
+{
+    return current == earlier || (current == m_lastSaid && m_lastSaidBefore.contains(earlier));
 }
 
 void LoggerNaming::takeName(const archive::LoggerName &logger)

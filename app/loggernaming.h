@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -15,6 +17,8 @@ class Archive;
 }
 
 namespace orvandel::app {
+
+class BackgroundLoggerName;
 
 // File > Name…: the name and location the archive keeps for the logger
 // whose log the table shows, asked for in a dialog and said with what the
@@ -27,17 +31,22 @@ public:
     // `window` is the parent of the dialogs; the archive is the one at
     // archive::archiveLocation() when this is made.
     explicit LoggerNaming(QWidget &window);
+    ~LoggerNaming() override;
 
     QAction *nameAction() const { return m_nameAction; }
 
     // The table now shows a log of the logger at `address`: its name is read
-    // from the archive, where there is one; none is made for it.
+    // from the archive beside the window, where there is one (none is made
+    // for it), and taken up as takeName() does once read.
     void setAddress(const QString &address);
     const archive::LoggerName &logger() const { return m_logger; }
     // `text` said of the logger's log, after its name and location once it
     // has them; as it is while it has none, as the address is said elsewhere.
     // The last one is said again when the logger is renamed (sayAgain()).
     QString said(const QString &text);
+    // Whether `current` still says what `earlier` said: the same text, or
+    // the last said() text as said since for a renamed logger.
+    bool stillSays(const QString &current, const QString &earlier) const;
 
     // Asks in a dialog over `parent` for the name and location of `logger`
     // and keeps them in `archive`: the logger as named, or none when the
@@ -59,14 +68,21 @@ signals:
 private:
     void askForName();
     bool archiveIsThere() const;
+    void lookUp(const QString &address);
+    void takeLookup();
 
     QWidget &m_window;
     const QString m_path;
     archive::LoggerName m_logger;
-    // What said() was last given, and what it gave.
+    // What said() was last given, and what it gave, last of all it has given for it.
     QString m_lastText;
     QString m_lastSaid;
+    QStringList m_lastSaidBefore;
     QAction *m_nameAction = nullptr;
+    // The name being read, and the address to read after it, if any.
+    std::optional<QString> m_nextLookup;
+    // Last, so that it goes first: its worker has ended before the rest goes.
+    std::unique_ptr<BackgroundLoggerName> m_lookup;
 };
 
 } // namespace orvandel::app

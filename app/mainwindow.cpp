@@ -304,7 +304,7 @@ void MainWindow::sayKept(const archive::Archive::Saved &saved, qsizetype samples
     // An empty download never replaces the table's log.
     const bool earlierLogShown = samples == 0 && !m_model->log().isEmpty();
     const QString kept = RunStatus::keptText(samples, earlierLogShown, saved);
-    if (!isDownloading() && m_panels->text() == shown)
+    if (!isDownloading() && m_naming->stillSays(m_panels->text(), shown))
         m_panels->say(samples > 0 ? m_naming->said(kept) : kept);
     // The panel has moved on to another log or run: a download left out of
     // the archive is still said, where the user cannot miss it.

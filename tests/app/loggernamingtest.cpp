@@ -3,6 +3,7 @@
 
 #include "app/archivedialog.h"
 #include "app/loggernamedialog.h"
+#include "app/loggernaming.h"
 #include "app/logjudgement.h"
 #include "app/mainwindow.h"
 #include "app/statisticswindow.h"
@@ -202,11 +203,13 @@ TEST_F(LoggerNamingTest, ALoggerNamedAfterADownloadIsShownByItsNameEverywhere)
     EXPECT_EQ(said(QStringLiteral("Location")), QStringLiteral("Back room"));
     judgement->statisticsAction()->trigger();
 
-    // The next download says the name with what it says.
+    // The next download says the name with what it says, once the name is
+    // read beside the window, whether before or after the save has ended.
     m_bus->raw = {100, 101};
     download(*window);
-    EXPECT_EQ(status(*window),
-              QStringLiteral("Vaccine fridge 1, Back room (%1): 2 samples, kept in the archive").arg(address));
+    const QString kept =
+            QStringLiteral("Vaccine fridge 1, Back room (%1): 2 samples, kept in the archive").arg(address);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status(*window) == kept; }, 10000)) << status(*window).toStdString();
 
     // Renamed in Open from Archive, and the older download opened there.
     WhenModal<ArchiveDialog> choose([&](ArchiveDialog &dialog) {
@@ -235,6 +238,37 @@ TEST_F(LoggerNamingTest, ALoggerNamedAfterADownloadIsShownByItsNameEverywhere)
     for (const archive::AuditEvent &event : archive::Archive(m_archivePath).events().events)
         named += event.kind == archive::eventkind::kLoggerNamed;
     EXPECT_EQ(named, 2);
+}
+
+// A name read or given after the status was said says it again; a save that
+// ends after that still counts the panel as showing its download.
+TEST_F(LoggerNamingTest, ANameThatArrivesLaterSaysTheStatusAgain)
+{
+    const QString address = QStringLiteral("5A0000000123A421");
+    QWidget window;
+    LoggerNaming naming(window);
+    QSignalSpy again(&naming, &LoggerNaming::sayAgain);
+    naming.setAddress(address);
+    const QString unnamed = naming.said(QStringLiteral("3 samples"));
+    EXPECT_EQ(unnamed, QStringLiteral("3 samples"));
+
+    naming.takeName({address, QStringLiteral("Freezer"), QString()});
+    const QString named = QStringLiteral("Freezer (%1): 3 samples").arg(address);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0][0].toString(), unnamed);
+    EXPECT_EQ(again[0][1].toString(), named);
+    EXPECT_TRUE(naming.stillSays(named, unnamed));
+    EXPECT_TRUE(naming.stillSays(unnamed, unnamed));
+    EXPECT_FALSE(naming.stillSays(named, QStringLiteral("2 samples")));
+    EXPECT_FALSE(naming.stillSays(QStringLiteral("Saved"), unnamed));
+
+    // Another logger's name, or the same name again, says nothing more.
+    naming.takeName({QStringLiteral("1B00000B0D500021"), QStringLiteral("Fridge"), QString()});
+    naming.takeName({address, QStringLiteral("Freezer"), QString()});
+    EXPECT_EQ(again.size(), 1);
+    // A new log forgets what was said of the one before.
+    naming.setAddress(address);
+    EXPECT_FALSE(naming.stillSays(named, unnamed));
 }
 
 } // namespace
