@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/temperatureunit.h"
 #include "stats/limits.h"
 
 #include <QDialog>
@@ -15,8 +16,8 @@ class QSpinBox;
 
 namespace orvandel::app {
 
-// Limits…: the lower and upper limit in the user's locale, either left empty
-// for none, and the alarm delay with its mode. OK is offered only for limits
+// Limits…: the lower and upper limit in the user's locale and unit, either
+// left empty for none, and the alarm delay with its mode. OK is offered only for limits
 // that can stand, the lower below the upper; what is wrong is said beneath.
 class LimitsDialog final : public QDialog
 {
@@ -24,7 +25,8 @@ class LimitsDialog final : public QDialog
 
 public:
     explicit LimitsDialog(const stats::Limits &limits, QWidget *parent = nullptr,
-                          const QLocale &locale = QLocale());
+                          const QLocale &locale = QLocale(),
+                          log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 
     // The limits as entered, or none while they cannot stand; problem() says why.
     std::optional<stats::Limits> limits() const;
@@ -36,11 +38,15 @@ public:
     QComboBox *modeBox() const { return m_mode; }
 
 private:
-    // The number in a field: none when empty, or false in `ok` when no number.
+    // The number in a field in degrees Celsius: none when empty, or false in
+    // `ok` when no number. A field left as it was shown gives back the limit
+    // it showed, which its rounded text in another unit might not quite be.
     std::optional<double> numberIn(const QLineEdit *edit, bool &ok) const;
     void check();
 
     QLocale m_locale;
+    log::TemperatureUnit m_unit;
+    stats::Limits m_shown;
     QLineEdit *m_lower = nullptr;
     QLineEdit *m_upper = nullptr;
     QSpinBox *m_delay = nullptr;

@@ -4,10 +4,26 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 
+#include <cmath>
 #include <string_view>
 
 namespace orvandel::cli {
+
+namespace {
+
+// A limit typed in `unit`, in degrees Celsius, as the settings would read it back.
+std::optional<double> celsiusOf(const QString &text, log::TemperatureUnit unit)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return stats::limitFromText(stats::limitText(log::celsiusFromUnit(value, unit)));
+}
+
+} // namespace
 
 stats::Limits LimitsOverride::appliedTo(stats::Limits stored) const
 {
@@ -25,11 +41,13 @@ stats::Limits LimitsOverride::appliedTo(stats::Limits stored) const
 void LimitsOptions::addTo(QCommandLineParser &parser) const
 {
     parser.addOption({name("lower"),
-                      tr("For this run, the lower limit in °C, with a point (summary and report)."),
-                      tr("celsius")});
+                      tr("For this run, the lower limit in the unit of --unit, with a point (summary "
+                         "and report)."),
+                      tr("degrees")});
     parser.addOption({name("upper"),
-                      tr("For this run, the upper limit in °C, with a point (summary and report)."),
-                      tr("celsius")});
+                      tr("For this run, the upper limit in the unit of --unit, with a point (summary "
+                         "and report)."),
+                      tr("degrees")});
     parser.addOption({name("delay"),
                       tr("For this run, the minutes beyond a limit that raise the alarm."),
                       tr("minutes")});
@@ -40,15 +58,15 @@ void LimitsOptions::addTo(QCommandLineParser &parser) const
 }
 
 std::optional<QString> LimitsOptions::read(const QCommandLineParser &parser,
-                                           LimitsOverride &limits) const
+                                           LimitsOverride &limits, log::TemperatureUnit unit) const
 {
     for (const char *side : {"lower", "upper"}) {
         if (!parser.isSet(name(side)))
             continue;
         const QString text = parser.value(name(side));
-        const std::optional<double> celsius = stats::limitFromText(text);
+        const std::optional<double> celsius = celsiusOf(text, unit);
         if (!celsius)
-            return tr("Not a temperature in °C for --%1: %2").arg(name(side), text);
+            return tr("Not a temperature in %1 for --%2: %3").arg(log::unitSymbol(unit), name(side), text);
         (side == std::string_view("lower") ? limits.lower : limits.upper) = celsius;
     }
     if (parser.isSet(name("delay"))) {

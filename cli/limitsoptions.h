@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/temperatureunit.h"
 #include "stats/limits.h"
 
 #include <QCoreApplication>
@@ -29,8 +30,10 @@ class LimitsOptions final
 
 public:
     void addTo(QCommandLineParser &parser) const;
-    // What the options say, or the usage error naming the option and its value.
-    std::optional<QString> read(const QCommandLineParser &parser, LimitsOverride &limits) const;
+    // What the options say, the limits given in `unit`, or the usage error
+    // naming the option and its value.
+    std::optional<QString> read(const QCommandLineParser &parser, LimitsOverride &limits,
+                                log::TemperatureUnit unit = log::TemperatureUnit::Celsius) const;
 
 private:
     static QString name(const char *text) { return QString::fromLatin1(text); }
