@@ -119,7 +119,7 @@ TEST(LimitsDialog, InFahrenheitTakesAndShowsTheLimitsInIt)
     const Limits kept{2.0, 8.123456789012345, 15, DelayMode::Total};
     const LimitsDialog shown(kept, nullptr, english, F);
     EXPECT_EQ(QStringLiteral("35.6"), shown.lowerEdit()->text());
-    EXPECT_EQ(QStringLiteral("46.6222222222222"), shown.upperEdit()->text());
+    EXPECT_EQ(QStringLiteral("46.6222222202222"), shown.upperEdit()->text());
     EXPECT_EQ(kept, shown.limits());
     const auto *label = qobject_cast<QLabel *>(
             shown.findChild<QFormLayout *>()->labelForField(shown.lowerEdit()));
