@@ -11,20 +11,24 @@ namespace {
 // Far beyond any temperature, so a band reaches past every view.
 constexpr double kFar = 1e6;
 
-QCPItemStraightLine *limitLine(QCustomPlot &plot)
+const QColor kAlarmColour(200, 30, 30);
+const QColor kWarningColour(220, 140, 0);
+
+QCPItemStraightLine *limitLine(QCustomPlot &plot, const QColor &colour)
 {
     auto *line = new QCPItemStraightLine(&plot);
-    line->setPen(QPen(QColor(200, 30, 30), 1.5, Qt::DashLine));
+    line->setPen(QPen(colour, 1.5, Qt::DashLine));
     line->setSelectable(false);
     line->setVisible(false);
     return line;
 }
 
-QCPItemRect *band(QCustomPlot &plot)
+QCPItemRect *band(QCustomPlot &plot, QColor colour)
 {
     auto *rect = new QCPItemRect(&plot);
     rect->setPen(Qt::NoPen);
-    rect->setBrush(QColor(220, 40, 40, 40));
+    colour.setAlpha(40);
+    rect->setBrush(colour);
     rect->setSelectable(false);
     rect->setVisible(false);
     // Under the curve, so the curve keeps its own colour within the band.
@@ -48,23 +52,34 @@ void place(QCPItemStraightLine *line, QCPItemRect *rect, double celsius, double 
 
 void ChartLimits::setLimits(const stats::Limits &limits, bool samples)
 {
-    if (!m_lowerLine) {
-        if (!limits.any())
-            return;
-        m_lowerLine = limitLine(m_plot);
-        m_upperLine = limitLine(m_plot);
-        m_belowBand = band(m_plot);
-        m_aboveBand = band(m_plot);
-    }
-    // Nothing lies beyond a limit of no samples: an empty plot is not tinted.
-    m_lowerLine->setVisible(limits.lower.has_value());
-    m_belowBand->setVisible(limits.lower.has_value() && samples);
-    if (limits.lower)
-        place(m_lowerLine, m_belowBand, *limits.lower, -kFar);
-    m_upperLine->setVisible(limits.upper.has_value());
-    m_aboveBand->setVisible(limits.upper.has_value() && samples);
-    if (limits.upper)
-        place(m_upperLine, m_aboveBand, *limits.upper, kFar);
+    const auto show = [&](Items &items, const QColor &colour, const std::optional<double> &lower,
+                          const std::optional<double> &upper, double belowTo, double aboveTo) {
+        if (!items.lowerLine) {
+            if (!lower && !upper)
+                return;
+            items.lowerLine = limitLine(m_plot, colour);
+            items.upperLine = limitLine(m_plot, colour);
+            items.belowBand = band(m_plot, colour);
+            items.aboveBand = band(m_plot, colour);
+        }
+        // Nothing lies beyond a limit of no samples: an empty plot is not tinted.
+        items.lowerLine->setVisible(lower.has_value());
+        items.belowBand->setVisible(lower.has_value() && samples);
+        if (lower)
+            place(items.lowerLine, items.belowBand, *lower, belowTo);
+        items.upperLine->setVisible(upper.has_value());
+        items.aboveBand->setVisible(upper.has_value() && samples);
+        if (upper)
+            place(items.upperLine, items.aboveBand, *upper, aboveTo);
+    };
+    show(m_alarm, kAlarmColour, limits.lower, limits.upper, -kFar, kFar);
+    // A warning band stops where the alarm's begins, so the two never mix;
+    // a warning limit beyond the alarm's has no band of its own.
+    const double belowTo = limits.lower ? std::min(*limits.lower, limits.warningLower.value_or(-kFar))
+                                        : -kFar;
+    const double aboveTo = limits.upper ? std::max(*limits.upper, limits.warningUpper.value_or(kFar))
+                                        : kFar;
+    show(m_warning, kWarningColour, limits.warningLower, limits.warningUpper, belowTo, aboveTo);
 }
 
 } // namespace orvandel::app

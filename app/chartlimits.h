@@ -9,7 +9,8 @@ class QCustomPlot;
 namespace orvandel::app {
 
 // The limits on the chart: a dashed line at each, and beyond it a tinted band,
-// so every stretch of the curve that violates a limit lies in colour.
+// so every stretch of the curve that violates a limit lies in colour; the
+// warning limits the same in amber, their bands reaching to the alarm limit.
 class ChartLimits final
 {
 public:
@@ -20,11 +21,18 @@ public:
     void setLimits(const stats::Limits &limits, bool samples);
 
 private:
+    // One band's items: made once it is first shown.
+    struct Items
+    {
+        QCPItemStraightLine *lowerLine = nullptr;
+        QCPItemStraightLine *upperLine = nullptr;
+        QCPItemRect *belowBand = nullptr;
+        QCPItemRect *aboveBand = nullptr;
+    };
+
     QCustomPlot &m_plot;
-    QCPItemStraightLine *m_lowerLine = nullptr;
-    QCPItemStraightLine *m_upperLine = nullptr;
-    QCPItemRect *m_belowBand = nullptr;
-    QCPItemRect *m_aboveBand = nullptr;
+    Items m_alarm;
+    Items m_warning;
 };
 
 } // namespace orvandel::app

@@ -180,8 +180,10 @@ void ChartPlot::setLimits(const stats::Limits &limits)
 
 void ChartPlot::setValueRange(double lowest, double highest)
 {
-    // The limits stay in sight, so a curve near one is seen against it.
-    for (const std::optional<double> &limit : {m_limits.lower, m_limits.upper}) {
+    // The limits, the warning's too, stay in sight, so a curve near one is
+    // seen against it.
+    for (const std::optional<double> &limit : {m_limits.lower, m_limits.upper,
+                                               m_limits.warningLower, m_limits.warningUpper}) {
         if (limit) {
             lowest = std::min(lowest, *limit);
             highest = std::max(highest, *limit);

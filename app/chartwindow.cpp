@@ -196,10 +196,11 @@ void ChartWindow::updateSummary()
             : chart::summaryText({}, summary, QLocale(), m_plot->unit());
     if (m_statistics && m_plot->hasSamples() && &m_statistics->log() == m_plot->pyramid().log()) {
         const stats::SpanStatistics span = m_statistics->span(first, last);
+        const stats::SpanStatistics warning = m_statistics->warningSpan(first, last);
         const stats::StatisticsTexts texts(m_statistics->log(), QLocale(), m_plot->unit());
         text += tr(" · MKT %1").arg(texts.celsius(span.mkt));
-        if (span.hasLimits || !span.judged())
-            text += tr(" · %1").arg(texts.verdict(span, m_statistics->limits()).join(tr(" · ")));
+        if (span.hasLimits || warning.hasLimits || !span.judged())
+            text += tr(" · %1").arg(texts.verdict(span, warning, m_statistics->limits()).join(tr(" · ")));
     }
     m_summary->setText(text);
     m_summary->setAccessibleName(text);

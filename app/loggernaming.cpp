@@ -32,6 +32,8 @@ bool LoggerNaming::archiveIsThere() const
 void LoggerNaming::setAddress(const QString &address)
 {
     m_logger = {address, {}, {}};
+    m_lastText.clear();
+    m_lastSaid.clear();
     m_nameAction->setEnabled(archive::isLoggerAddress(address));
     if (m_nameAction->isEnabled() && archiveIsThere()) {
         // Never copied into a new format here: the keeper does that beside the window.
@@ -50,13 +52,15 @@ void LoggerNaming::setAddress(const QString &address)
     emit loggerChanged(m_logger);
 }
 
-QString LoggerNaming::said(const QString &text) const
+QString LoggerNaming::said(const QString &text)
 {
-    if (m_logger.name.isEmpty() && m_logger.location.isEmpty())
-        return text;
-    return tr("%1: %2").arg(stats::StatisticsTexts::loggerText(m_logger.address, m_logger.name,
-                                                               m_logger.location),
-                            text);
+    m_lastText = text;
+    m_lastSaid = text;
+    if (!m_logger.name.isEmpty() || !m_logger.location.isEmpty())
+        m_lastSaid = tr("%1: %2").arg(stats::StatisticsTexts::loggerText(
+                                              m_logger.address, m_logger.name, m_logger.location),
+                                      text);
+    return m_lastSaid;
 }
 
 void LoggerNaming::takeName(const archive::LoggerName &logger)
@@ -65,6 +69,11 @@ void LoggerNaming::takeName(const archive::LoggerName &logger)
         return;
     m_logger = logger;
     emit loggerChanged(m_logger);
+    if (m_lastSaid.isEmpty())
+        return;
+    const QString before = m_lastSaid;
+    if (const QString after = said(m_lastText); after != before)
+        emit sayAgain(before, after);
 }
 
 void LoggerNaming::askForName()

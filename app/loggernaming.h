@@ -36,7 +36,8 @@ public:
     const archive::LoggerName &logger() const { return m_logger; }
     // `text` said of the logger's log, after its name and location once it
     // has them; as it is while it has none, as the address is said elsewhere.
-    QString said(const QString &text) const;
+    // The last one is said again when the logger is renamed (sayAgain()).
+    QString said(const QString &text);
 
     // Asks in a dialog over `parent` for the name and location of `logger`
     // and keeps them in `archive`: the logger as named, or none when the
@@ -51,6 +52,9 @@ public slots:
 
 signals:
     void loggerChanged(const orvandel::archive::LoggerName &logger);
+    // The logger was renamed: what said() last gave as `before` is `after`
+    // now, for whoever still shows it.
+    void sayAgain(const QString &before, const QString &after);
 
 private:
     void askForName();
@@ -59,6 +63,9 @@ private:
     QWidget &m_window;
     const QString m_path;
     archive::LoggerName m_logger;
+    // What said() was last given, and what it gave.
+    QString m_lastText;
+    QString m_lastSaid;
     QAction *m_nameAction = nullptr;
 };
 

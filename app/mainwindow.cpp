@@ -192,6 +192,11 @@ void MainWindow::connectLogs()
     connect(m_signing, &Signing::signaturesChanged, m_judgement, &LogJudgement::setSignatures);
     connect(m_archive, &ArchiveShelf::loggerNamed, m_naming, &LoggerNaming::takeName);
     connect(m_naming, &LoggerNaming::loggerChanged, m_judgement, &LogJudgement::setLogger);
+    connect(m_naming, &LoggerNaming::sayAgain, m_panels,
+            [this](const QString &before, const QString &after) {
+                if (m_panels->text() == before)
+                    m_panels->say(after);
+            });
     connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
     connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
     connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);

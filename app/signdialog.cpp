@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <initializer_list>
+
 namespace orvandel::app {
 
 namespace {
@@ -50,9 +52,13 @@ SignDialog::SignDialog(qint64 entryId, const QString &entry, QWidget *parent)
     m_problem->setWordWrap(true);
 
     auto *form = new QFormLayout(this);
+    m_form = form;
     form->addRow(signing);
     form->addRow(tr("&Meaning:"), m_meaning);
-    form->addRow(m_assessment);
+    // In the dialog's own form, so that their labels line up with the rest.
+    form->addRow(tr("Ca&use:"), m_cause);
+    form->addRow(tr("&Action taken:"), m_action);
+    form->addRow(tr("&Disposition:"), m_disposition);
     form->addRow(tr("C&omment:"), m_comment);
     form->addRow(tr("&Password:"), m_password);
     form->addRow(m_problem);
@@ -74,21 +80,15 @@ SignDialog::SignDialog(qint64 entryId, const QString &entry, QWidget *parent)
 // The assessment's fields, shown for an assessment alone.
 void SignDialog::createAssessment()
 {
-    m_assessment = new QWidget(this);
-    m_cause = field(m_assessment, "signCause");
-    m_action = field(m_assessment, "signAction");
-    m_disposition = new QComboBox(m_assessment);
+    m_cause = field(this, "signCause");
+    m_action = field(this, "signAction");
+    m_disposition = new QComboBox(this);
     m_disposition->setObjectName(QStringLiteral("signDisposition"));
     // None chosen at first: the disposition is a decision, never a default.
     m_disposition->addItem(QString());
     for (const Disposition disposition : {Disposition::Released, Disposition::Quarantined,
                                           Disposition::Discarded, Disposition::NotAffected})
         m_disposition->addItem(archive::SignatureText::disposition(disposition), int(disposition));
-    auto *assessment = new QFormLayout(m_assessment);
-    assessment->setContentsMargins(0, 0, 0, 0);
-    assessment->addRow(tr("Ca&use:"), m_cause);
-    assessment->addRow(tr("&Action taken:"), m_action);
-    assessment->addRow(tr("&Disposition:"), m_disposition);
 }
 
 bool SignDialog::isAssessment() const
@@ -133,7 +133,8 @@ QString SignDialog::password() const
 
 void SignDialog::check()
 {
-    m_assessment->setVisible(isAssessment());
+    for (QWidget *field : std::initializer_list<QWidget *>{m_cause, m_action, m_disposition})
+        m_form->setRowVisible(field, isAssessment());
     const QString text = problem();
     m_problem->setText(text);
     m_problem->setVisible(!text.isEmpty());

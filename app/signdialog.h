@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QFormLayout;
 class QPushButton;
 class QWidget;
 
@@ -44,11 +45,11 @@ private:
     QLineEdit *m_cause = nullptr;
     QLineEdit *m_action = nullptr;
     QComboBox *m_disposition = nullptr;
-    QWidget *m_assessment = nullptr;
     QLineEdit *m_comment = nullptr;
     QLineEdit *m_password = nullptr;
     QLabel *m_problem = nullptr;
     QPushButton *m_sign = nullptr;
+    QFormLayout *m_form = nullptr;
 };
 
 } // namespace orvandel::app

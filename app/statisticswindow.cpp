@@ -190,7 +190,7 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
         rows.insert(rows.end(), more.begin(), more.end());
     };
     append(texts.limitsRows(statistics.limits()));
-    rows.push_back({tr("Verdict"), texts.verdict(whole, statistics.limits()).join(u'\n')});
+    rows.push_back({tr("Verdict"), texts.verdict(whole, statistics.warningWhole(), statistics.limits()).join(u'\n')});
     m_viewRowsFrom = int(rows.size());
     append(texts.statisticsRows(whole));
     // Of the whole log alone: the view's column stays empty beside them.

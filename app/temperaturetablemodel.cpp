@@ -36,15 +36,25 @@ int TemperatureTableModel::columnCount(const QModelIndex &parent) const
 
 namespace {
 
+// Beyond an alarm limit the alarm's colours; beyond only a warning limit
+// amber, either side, its words saying which.
 QVariant limitMark(const stats::Limits &limits, double celsius, int role)
 {
     const bool above = limits.isAbove(celsius);
-    if (!above && !limits.isBelow(celsius))
+    if (above || limits.isBelow(celsius)) {
+        if (role == Qt::ForegroundRole)
+            return QColor(above ? QColor(190, 20, 20) : QColor(20, 60, 200));
+        return above ? TemperatureTableModel::tr("above the upper limit")
+                     : TemperatureTableModel::tr("below the lower limit");
+    }
+    const stats::Limits warning = limits.warning();
+    const bool aboveWarning = warning.isAbove(celsius);
+    if (!aboveWarning && !warning.isBelow(celsius))
         return {};
     if (role == Qt::ForegroundRole)
-        return QColor(above ? QColor(190, 20, 20) : QColor(20, 60, 200));
-    return above ? TemperatureTableModel::tr("above the upper limit")
-                 : TemperatureTableModel::tr("below the lower limit");
+        return QColor(160, 90, 0);
+    return aboveWarning ? TemperatureTableModel::tr("above the upper warning limit")
+                        : TemperatureTableModel::tr("below the lower warning limit");
 }
 
 } // namespace

@@ -38,8 +38,9 @@ public:
     // Shows `log` in place of what was shown.
     void setLog(log::TemperatureLog log);
 
-    // Marks the temperatures beyond `limits`: a colour, and for those who
-    // do not see it, an accessible description that says which limit.
+    // Marks the temperatures beyond `limits`, its alarm limits or else its
+    // warning limits: a colour, and for those who do not see it, an
+    // accessible description that says which limit.
     void setLimits(const stats::Limits &limits);
 
     // Tells the views that every text has changed, e.g. after the locale did.

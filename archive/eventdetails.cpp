@@ -32,6 +32,12 @@ void addLimits(QJsonObject &details, const stats::Limits &limits)
     details.insert(QStringLiteral("delay_mode"), limits.delayMode == stats::DelayMode::Total
                                                          ? QStringLiteral("total")
                                                          : QStringLiteral("consecutive"));
+    // Only where there are warning limits, so records without them read as before.
+    if (limits.anyWarning()) {
+        QJsonObject warning;
+        addLimits(warning, limits.warning());
+        details.insert(QStringLiteral("warning"), warning);
+    }
 }
 
 QJsonObject limitsObject(const stats::Limits &limits)

@@ -546,14 +546,18 @@ int runExportProgram(const QStringList &arguments, const ExportCommand::Provider
     stats::Limits limits;
     if (parsed.options) {
         limits = parsed.options->limits.appliedTo(storedLimits);
+        const log::TemperatureUnit unit = parsed.options->unit;
+        const auto shown = [unit](double celsius) {
+            return QLocale::c().toString(log::inUnitToSignificant(celsius, unit, 15), 'g', 15) + u' '
+                   + log::unitSymbol(unit);
+        };
         if (!stats::isOrdered(limits.lower, limits.upper)) {
-            const log::TemperatureUnit unit = parsed.options->unit;
-            const auto shown = [unit](double celsius) {
-                return QLocale::c().toString(log::inUnitToSignificant(celsius, unit, 15), 'g', 15)
-                       + u' ' + log::unitSymbol(unit);
-            };
             parsed = usageError(ExportCommand::tr("The lower limit, %1, is not below the upper limit, %2.")
                                         .arg(shown(*limits.lower), shown(*limits.upper)));
+        } else if (!stats::isOrdered(limits.warningLower, limits.warningUpper)) {
+            parsed = usageError(ExportCommand::tr("The lower warning limit, %1, is not below the "
+                                                  "upper warning limit, %2.")
+                                        .arg(shown(*limits.warningLower), shown(*limits.warningUpper)));
         }
     }
     if (!parsed.options) {

@@ -35,6 +35,14 @@ stats::Limits LimitsOverride::appliedTo(stats::Limits stored) const
         stored.delayMinutes = *delayMinutes;
     if (delayMode)
         stored.delayMode = *delayMode;
+    if (warningLower)
+        stored.warningLower = warningLower;
+    if (warningUpper)
+        stored.warningUpper = warningUpper;
+    if (warningDelayMinutes)
+        stored.warningDelayMinutes = *warningDelayMinutes;
+    if (warningDelayMode)
+        stored.warningDelayMode = *warningDelayMode;
     return stored;
 }
 
@@ -55,36 +63,70 @@ void LimitsOptions::addTo(QCommandLineParser &parser) const
                       tr("For this run, whether the delay is met by one excursion (consecutive) "
                          "or by all on one side added up (total)."),
                       tr("mode")});
+    parser.addOption({name("warn-lower"),
+                      tr("For this run, the lower warning limit in the unit of --unit, with a point "
+                         "(summary and report)."),
+                      tr("degrees")});
+    parser.addOption({name("warn-upper"),
+                      tr("For this run, the upper warning limit in the unit of --unit, with a point "
+                         "(summary and report)."),
+                      tr("degrees")});
+    parser.addOption({name("warn-delay"),
+                      tr("For this run, the minutes beyond a warning limit that raise the warning."),
+                      tr("minutes")});
+    parser.addOption({name("warn-delay-mode"),
+                      tr("For this run, whether the warning delay is met by one excursion "
+                         "(consecutive) or by all on one side added up (total)."),
+                      tr("mode")});
 }
 
 std::optional<QString> LimitsOptions::read(const QCommandLineParser &parser,
                                            LimitsOverride &limits, log::TemperatureUnit unit) const
 {
+    if (auto problem = readBand(parser, QString(), unit, limits.lower, limits.upper, limits.delayMinutes,
+                                limits.delayMode))
+        return problem;
+    return readBand(parser, QStringLiteral("warn-"), unit, limits.warningLower, limits.warningUpper,
+                    limits.warningDelayMinutes, limits.warningDelayMode);
+}
+
+std::optional<QString> LimitsOptions::readBand(const QCommandLineParser &parser,
+                                               const QString &prefix, log::TemperatureUnit unit,
+                                               std::optional<double> &lower,
+                                               std::optional<double> &upper,
+                                               std::optional<int> &delayMinutes,
+                                               std::optional<stats::DelayMode> &delayMode)
+{
     for (const char *side : {"lower", "upper"}) {
-        if (!parser.isSet(name(side)))
+        const QString option = prefix + name(side);
+        if (!parser.isSet(option))
             continue;
-        const QString text = parser.value(name(side));
+        const QString text = parser.value(option);
         const std::optional<double> celsius = celsiusOf(text, unit);
         if (!celsius)
-            return tr("Not a temperature in %1 for --%2: %3").arg(log::unitSymbol(unit), name(side), text);
-        (side == std::string_view("lower") ? limits.lower : limits.upper) = celsius;
+            return tr("Not a temperature in %1 for --%2: %3").arg(log::unitSymbol(unit), option, text);
+        (side == std::string_view("lower") ? lower : upper) = celsius;
     }
-    if (parser.isSet(name("delay"))) {
-        const QString text = parser.value(name("delay"));
+    const QString delay = prefix + name("delay");
+    if (parser.isSet(delay)) {
+        const QString text = parser.value(delay);
         bool ok = false;
         const int minutes = text.toInt(&ok);
         if (!ok || minutes < 0)
-            return tr("Not a number of minutes for --delay: %1").arg(text);
-        limits.delayMinutes = minutes;
+            return tr("Not a number of minutes for --%1: %2").arg(delay, text);
+        delayMinutes = minutes;
     }
-    if (parser.isSet(name("delay-mode"))) {
-        const QString text = parser.value(name("delay-mode"));
+    const QString mode = prefix + name("delay-mode");
+    if (parser.isSet(mode)) {
+        const QString text = parser.value(mode);
         if (text == u"consecutive")
-            limits.delayMode = stats::DelayMode::Consecutive;
+            delayMode = stats::DelayMode::Consecutive;
         else if (text == u"total")
-            limits.delayMode = stats::DelayMode::Total;
-        else
+            delayMode = stats::DelayMode::Total;
+        else if (prefix.isEmpty())
             return tr("Unknown delay mode: %1 (consecutive or total)").arg(text);
+        else
+            return tr("Unknown warning delay mode: %1 (consecutive or total)").arg(text);
     }
     return std::nullopt;
 }

@@ -19,11 +19,16 @@ struct LimitsOverride final
     std::optional<double> upper;
     std::optional<int> delayMinutes;
     std::optional<stats::DelayMode> delayMode;
+    std::optional<double> warningLower;
+    std::optional<double> warningUpper;
+    std::optional<int> warningDelayMinutes;
+    std::optional<stats::DelayMode> warningDelayMode;
 
     stats::Limits appliedTo(stats::Limits stored) const;
 };
 
-// --lower, --upper, --delay and --delay-mode on a parser, and their reading.
+// --lower, --upper, --delay and --delay-mode on a parser, the same with
+// --warn- for the warning limits, and their reading.
 class LimitsOptions final
 {
     Q_DECLARE_TR_FUNCTIONS(LimitsOptions)
@@ -37,6 +42,12 @@ public:
 
 private:
     static QString name(const char *text) { return QString::fromLatin1(text); }
+    // One band's options, named with `prefix` ("" or "warn-").
+    static std::optional<QString> readBand(const QCommandLineParser &parser, const QString &prefix,
+                                           log::TemperatureUnit unit, std::optional<double> &lower,
+                                           std::optional<double> &upper,
+                                           std::optional<int> &delayMinutes,
+                                           std::optional<stats::DelayMode> &delayMode);
 };
 
 } // namespace orvandel::cli

@@ -370,7 +370,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     page.skip(0.5);
     // A verdict of a few words stands in large type; the sentences of an alarm
     // or of excursions in the headings' size, so the first page holds them.
-    const QStringList verdict = texts.verdict(whole, limits);
+    const QStringList verdict = texts.verdict(whole, m_statistics.warningWhole(), limits);
     const bool brief = verdict.size() == 1 && verdict.constFirst().size() <= 40;
     for (const QString &line : verdict)
         page.paragraph(line, brief ? page.large() : page.heading());

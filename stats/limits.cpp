@@ -14,6 +14,14 @@ qsizetype Limits::delaySamples(qint64 intervalSecs) const
     return qsizetype((delaySecs + intervalSecs - 1) / intervalSecs);
 }
 
+bool Limits::warningInside() const
+{
+    const auto within = [this](const std::optional<double> &celsius) {
+        return !celsius || ((!lower || *celsius >= *lower) && (!upper || *celsius <= *upper));
+    };
+    return within(warningLower) && within(warningUpper);
+}
+
 bool isOrdered(const std::optional<double> &lower, const std::optional<double> &upper)
 {
     return !lower || !upper || *lower < *upper;

@@ -21,8 +21,24 @@ struct Limits final
     std::optional<double> upper;
     int delayMinutes = 0;
     DelayMode delayMode = DelayMode::Consecutive;
+    // The warning limits, usually a narrower band inside these, with their
+    // own delay: they raise a warning the way these raise the alarm. Both
+    // absent when there are none.
+    std::optional<double> warningLower = std::nullopt;
+    std::optional<double> warningUpper = std::nullopt;
+    int warningDelayMinutes = 0;
+    DelayMode warningDelayMode = DelayMode::Consecutive;
 
     bool any() const { return lower.has_value() || upper.has_value(); }
+    bool anyWarning() const { return warningLower.has_value() || warningUpper.has_value(); }
+    // The warning limits as limits of their own, judged as the alarm's are.
+    Limits warning() const
+    {
+        return {warningLower, warningUpper, warningDelayMinutes, warningDelayMode};
+    }
+    // Whether each warning limit there is lies within the alarm limits
+    // there are.
+    bool warningInside() const;
     bool isAbove(double celsius) const
     {
         return upper && celsius > *upper && !showsAs(celsius, *upper);

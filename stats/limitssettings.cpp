@@ -21,12 +21,50 @@ std::optional<double> storedLimit(const QSettings &store, const QString &key)
     return limitFromText(value.toString());
 }
 
+int storedDelay(const QSettings &store, const QString &key)
+{
+    bool ok = false;
+    const int minutes = store.value(key).toString().trimmed().toInt(&ok);
+    return ok && minutes >= 0 ? minutes : 0;
+}
+
+DelayMode storedDelayMode(const QSettings &store, const QString &key)
+{
+    return store.value(key).toString() == u"Total" ? DelayMode::Total : DelayMode::Consecutive;
+}
+
+// Which of the two is wrong cannot be told; neither is trusted.
+void dropUnordered(std::optional<double> &lower, std::optional<double> &upper)
+{
+    if (isOrdered(lower, upper))
+        return;
+    lower.reset();
+    upper.reset();
+}
+
+void storeLimit(QSettings &store, const QString &key, const std::optional<double> &celsius)
+{
+    if (celsius)
+        store.setValue(key, limitText(*celsius));
+    else
+        store.remove(key);
+}
+
+QString delayModeText(DelayMode mode)
+{
+    return mode == DelayMode::Total ? QStringLiteral("Total") : QStringLiteral("Consecutive");
+}
+
 } // namespace
 
 const QString LimitsSettings::lowerKey = QStringLiteral("Settings/LimitLower");
 const QString LimitsSettings::upperKey = QStringLiteral("Settings/LimitUpper");
 const QString LimitsSettings::delayKey = QStringLiteral("Settings/AlarmDelayMinutes");
 const QString LimitsSettings::delayModeKey = QStringLiteral("Settings/AlarmDelayMode");
+const QString LimitsSettings::warningLowerKey = QStringLiteral("Settings/WarningLimitLower");
+const QString LimitsSettings::warningUpperKey = QStringLiteral("Settings/WarningLimitUpper");
+const QString LimitsSettings::warningDelayKey = QStringLiteral("Settings/WarningDelayMinutes");
+const QString LimitsSettings::warningDelayModeKey = QStringLiteral("Settings/WarningDelayMode");
 
 QString limitText(double celsius)
 {
@@ -47,34 +85,35 @@ Limits LimitsSettings::read() const
     Limits limits;
     limits.lower = storedLimit(m_store, lowerKey);
     limits.upper = storedLimit(m_store, upperKey);
-    if (!isOrdered(limits.lower, limits.upper)) {
-        // Which of the two is wrong cannot be told; neither is trusted.
-        limits.lower.reset();
-        limits.upper.reset();
+    dropUnordered(limits.lower, limits.upper);
+    limits.delayMinutes = storedDelay(m_store, delayKey);
+    limits.delayMode = storedDelayMode(m_store, delayModeKey);
+    limits.warningLower = storedLimit(m_store, warningLowerKey);
+    limits.warningUpper = storedLimit(m_store, warningUpperKey);
+    dropUnordered(limits.warningLower, limits.warningUpper);
+    if (limits.anyWarning()) {
+        limits.warningDelayMinutes = storedDelay(m_store, warningDelayKey);
+        limits.warningDelayMode = storedDelayMode(m_store, warningDelayModeKey);
     }
-    bool ok = false;
-    const int minutes = m_store.value(delayKey).toString().trimmed().toInt(&ok);
-    limits.delayMinutes = ok && minutes >= 0 ? minutes : 0;
-    const QString mode = m_store.value(delayModeKey).toString();
-    limits.delayMode = mode == u"Total" ? DelayMode::Total : DelayMode::Consecutive;
     return limits;
 }
 
 bool LimitsSettings::save(const Limits &limits)
 {
     m_errorString.clear();
-    if (limits.lower)
-        m_store.setValue(lowerKey, limitText(*limits.lower));
-    else
-        m_store.remove(lowerKey);
-    if (limits.upper)
-        m_store.setValue(upperKey, limitText(*limits.upper));
-    else
-        m_store.remove(upperKey);
+    storeLimit(m_store, lowerKey, limits.lower);
+    storeLimit(m_store, upperKey, limits.upper);
     m_store.setValue(delayKey, QString::number(limits.delayMinutes));
-    m_store.setValue(delayModeKey, limits.delayMode == DelayMode::Total
-                                           ? QStringLiteral("Total")
-                                           : QStringLiteral("Consecutive"));
+    m_store.setValue(delayModeKey, delayModeText(limits.delayMode));
+    storeLimit(m_store, warningLowerKey, limits.warningLower);
+    storeLimit(m_store, warningUpperKey, limits.warningUpper);
+    if (limits.anyWarning()) {
+        m_store.setValue(warningDelayKey, QString::number(limits.warningDelayMinutes));
+        m_store.setValue(warningDelayModeKey, delayModeText(limits.warningDelayMode));
+    } else {
+        m_store.remove(warningDelayKey);
+        m_store.remove(warningDelayModeKey);
+    }
     m_store.sync();
     switch (m_store.status()) {
     case QSettings::NoError:

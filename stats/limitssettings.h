@@ -10,7 +10,9 @@ namespace orvandel::stats {
 
 // The limits per user, in the store's "Settings" group beside the windows'
 // placement: the limits as texts with a point, in °C, either may be absent;
-// the delay in whole minutes; its mode "Consecutive" or "Total".
+// the delay in whole minutes; its mode "Consecutive" or "Total". The warning
+// limits the same way under keys of their own, all four absent when there
+// are none.
 class LimitsSettings final
 {
 public:
@@ -30,6 +32,10 @@ public:
     static const QString upperKey;
     static const QString delayKey;
     static const QString delayModeKey;
+    static const QString warningLowerKey;
+    static const QString warningUpperKey;
+    static const QString warningDelayKey;
+    static const QString warningDelayModeKey;
 
 private:
     QSettings &m_store;

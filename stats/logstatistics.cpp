@@ -34,24 +34,43 @@ LogStatistics::LogStatistics(const log::TemperatureLog &log, const Limits &limit
 
 void LogStatistics::setLimits(const Limits &limits)
 {
+    // Only the range changes the excursions; the delay is applied per span.
     const bool sameRange = m_indexed && m_limits.lower == limits.lower
             && m_limits.upper == limits.upper;
+    const bool sameWarningRange = m_indexed && m_limits.warningLower == limits.warningLower
+            && m_limits.warningUpper == limits.warningUpper;
     m_limits = limits;
-    // Only the range changes the excursions; the delay is applied per span.
-    if (sameRange)
-        return;
     m_indexed = true;
-    std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits,
-                                                      {std::move(m_above), std::move(m_below)});
+    if (!sameRange)
+        std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits,
+                                                          {std::move(m_above), std::move(m_below)});
+    if (sameWarningRange)
+        return;
+    if (limits.anyWarning())
+        std::tie(m_warningAbove, m_warningBelow) = ExcursionIndex::find(
+                *m_log, limits.warning(), {std::move(m_warningAbove), std::move(m_warningBelow)});
+    else
+        m_warningAbove = m_warningBelow = ExcursionIndex();
 }
 
 SpanStatistics LogStatistics::span(qsizetype first, qsizetype last) const
+{
+    return judged(first, last, m_limits, m_above, m_below);
+}
+
+SpanStatistics LogStatistics::warningSpan(qsizetype first, qsizetype last) const
+{
+    return judged(first, last, m_limits.warning(), m_warningAbove, m_warningBelow);
+}
+
+SpanStatistics LogStatistics::judged(qsizetype first, qsizetype last, const Limits &limits,
+                                     const ExcursionIndex &above, const ExcursionIndex &below) const
 {
     first = std::max<qsizetype>(first, 0);
     last = std::min(last, m_log->size());
     SpanStatistics result;
     result.intervalSecs = m_log->intervalSecs();
-    result.hasLimits = m_limits.any();
+    result.hasLimits = limits.any();
     if (first >= last) {
         result.first = std::clamp<qsizetype>(first, 0, m_log->size());
         return result;
@@ -73,9 +92,9 @@ SpanStatistics LogStatistics::span(qsizetype first, qsizetype last) const
     result.stddev = std::sqrt(variance);
     result.mkt = kActivationKelvin / -std::log(sums.arrhenius / n) - kZeroCelsiusKelvin;
 
-    const qsizetype delay = m_limits.delaySamples(m_log->intervalSecs());
-    result.above = m_above.figures(first, last, delay, m_limits.delayMode);
-    result.below = m_below.figures(first, last, delay, m_limits.delayMode);
+    const qsizetype delay = limits.delaySamples(m_log->intervalSecs());
+    result.above = above.figures(first, last, delay, limits.delayMode);
+    result.below = below.figures(first, last, delay, limits.delayMode);
     return result;
 }
 

@@ -14,7 +14,7 @@ namespace orvandel::stats {
 // and their first times from the chart's min/max pyramid, sums from a sibling
 // pyramid, the highest mean kinetic temperatures over windows, and what the
 // limits make of it from the excursions, found again only when the limits
-// change. The log must outlive this object and stay unchanged while it is used.
+// change; the warning limits the same way, by the same judgement. The log must outlive this object and stay unchanged while it is used.
 class LogStatistics final
 {
 public:
@@ -30,6 +30,10 @@ public:
     // Samples [first, last), clamped to the log.
     SpanStatistics span(qsizetype first, qsizetype last) const;
     SpanStatistics whole() const { return span(0, m_log->size()); }
+    // The same span judged against the warning limits instead: its verdict
+    // Alarm is the warning raised, NoLimits that there are no warning limits.
+    SpanStatistics warningSpan(qsizetype first, qsizetype last) const;
+    SpanStatistics warningWhole() const { return warningSpan(0, m_log->size()); }
     // The whole log's highest mean kinetic temperature over 24 hours and over
     // 30 days, found once with the log.
     const HighestMkt &highestMkt() const { return m_highestMkt; }
@@ -40,6 +44,9 @@ public:
     const chart::MinMaxPyramid &extremes() const { return m_extremes; }
 
 private:
+    SpanStatistics judged(qsizetype first, qsizetype last, const Limits &limits,
+                          const ExcursionIndex &above, const ExcursionIndex &below) const;
+
     const log::TemperatureLog *m_log;
     chart::MinMaxPyramid m_extremes;
     SumPyramid m_sums;
@@ -47,6 +54,8 @@ private:
     Limits m_limits;
     ExcursionIndex m_above;
     ExcursionIndex m_below;
+    ExcursionIndex m_warningAbove;
+    ExcursionIndex m_warningBelow;
     bool m_indexed = false;
 };
 

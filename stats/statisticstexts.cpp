@@ -87,9 +87,15 @@ std::vector<StatisticsTexts::Row> StatisticsTexts::recordingRows(const QString &
 
 std::vector<StatisticsTexts::Row> StatisticsTexts::limitsRows(const Limits &limits) const
 {
-    return {{tr("Lower limit"), limit(limits.lower)},
-            {tr("Upper limit"), limit(limits.upper)},
-            {tr("Alarm delay"), delay(limits)}};
+    std::vector<Row> rows = {{tr("Lower limit"), limit(limits.lower)},
+                             {tr("Upper limit"), limit(limits.upper)},
+                             {tr("Alarm delay"), delay(limits)}};
+    if (limits.anyWarning()) {
+        rows.push_back({tr("Lower warning limit"), limit(limits.warningLower)});
+        rows.push_back({tr("Upper warning limit"), limit(limits.warningUpper)});
+        rows.push_back({tr("Warning delay"), delay(limits.warning())});
+    }
+    return rows;
 }
 
 QString StatisticsTexts::excursions(const SpanStatistics &span, const SideFigures &side) const
@@ -156,7 +162,7 @@ QString StatisticsTexts::period(qsizetype first, qsizetype samples) const
 }
 
 QString StatisticsTexts::alarmLine(const SpanStatistics &span, const SideFigures &side, bool above,
-                                   const Limits &limits) const
+                                   const Limits &limits, bool warning) const
 {
     const QString total = duration(span.secondsOf(side.samples));
     const QString longest = period(side.longestIndex, side.longestSamples);
@@ -165,13 +171,19 @@ QString StatisticsTexts::alarmLine(const SpanStatistics &span, const SideFigures
             : tr("in %1 excursions (the longest %2, %3)")
                       .arg(m_locale.toString(side.excursions),
                            duration(span.secondsOf(side.longestSamples)), longest);
-    const QString what = above ? tr("the upper limit was exceeded for %1 in all, %2")
-                               : tr("the temperature was below the lower limit for %1 in all, %2");
+    QString what;
+    if (warning)
+        what = above ? tr("the upper warning limit was exceeded for %1 in all, %2")
+                     : tr("the temperature was below the lower warning limit for %1 in all, %2");
+    else
+        what = above ? tr("the upper limit was exceeded for %1 in all, %2")
+                     : tr("the temperature was below the lower limit for %1 in all, %2");
     const QString mode = limits.delayMode == DelayMode::Total ? tr("excursions added up")
                                                               : tr("one excursion");
-    return tr("Alarm: %1; the alarm delay of %2 (%3) was met at %4")
-            .arg(what.arg(total, excursions), duration(qint64(limits.delayMinutes) * 60), mode,
-                 time(side.alarmIndex));
+    const QString line = warning ? tr("Warning: %1; the warning delay of %2 (%3) was met at %4")
+                                 : tr("Alarm: %1; the alarm delay of %2 (%3) was met at %4");
+    return line.arg(what.arg(total, excursions), duration(qint64(limits.delayMinutes) * 60), mode,
+                    time(side.alarmIndex));
 }
 
 QString StatisticsTexts::beyondText(const SpanStatistics &span, const SideFigures &side) const
@@ -183,8 +195,15 @@ QString StatisticsTexts::beyondText(const SpanStatistics &span, const SideFigure
 }
 
 QString StatisticsTexts::withinDelayText(const Limits &limits, bool bothSides,
-                                         qsizetype excursions) const
+                                         qsizetype excursions, bool warning) const
 {
+    // A warning's lines name one side each.
+    if (warning) {
+        if (limits.delayMode == DelayMode::Total)
+            return tr("in all within the warning delay");
+        return excursions == 1 ? tr("within the warning delay")
+                               : tr("each within the warning delay");
+    }
     if (limits.delayMode == DelayMode::Total)
         return bothSides ? tr("each side in all within the alarm delay")
                          : tr("in all within the alarm delay");
@@ -220,20 +239,36 @@ QStringList StatisticsTexts::verdict(const SpanStatistics &span, const Limits &l
     case Verdict::Alarm:
         break;
     }
+    return raisedLines(span, limits, false);
+}
+
+QStringList StatisticsTexts::verdict(const SpanStatistics &span, const SpanStatistics &warning,
+                                     const Limits &limits) const
+{
+    if (span.verdict() == Verdict::Alarm || warning.verdict() != Verdict::Alarm)
+        return verdict(span, limits);
+    return raisedLines(warning, limits.warning(), true);
+}
+
+QStringList StatisticsTexts::raisedLines(const SpanStatistics &span, const Limits &limits,
+                                         bool warning) const
+{
     // Each side: its alarm, or what it had within the delay.
     QStringList lines;
     if (span.above.alarm())
-        lines << alarmLine(span, span.above, true, limits);
+        lines << alarmLine(span, span.above, true, limits, warning);
     else if (span.above.samples > 0)
-        lines << tr("No alarm above the upper limit: %1, %2")
+        lines << (warning ? tr("No warning above the upper warning limit: %1, %2")
+                          : tr("No alarm above the upper limit: %1, %2"))
                          .arg(beyondText(span, span.above),
-                              withinDelayText(limits, false, span.above.excursions));
+                              withinDelayText(limits, false, span.above.excursions, warning));
     if (span.below.alarm())
-        lines << alarmLine(span, span.below, false, limits);
+        lines << alarmLine(span, span.below, false, limits, warning);
     else if (span.below.samples > 0)
-        lines << tr("No alarm below the lower limit: %1, %2")
+        lines << (warning ? tr("No warning below the lower warning limit: %1, %2")
+                          : tr("No alarm below the lower limit: %1, %2"))
                          .arg(beyondText(span, span.below),
-                              withinDelayText(limits, false, span.below.excursions));
+                              withinDelayText(limits, false, span.below.excursions, warning));
     return lines;
 }
 

@@ -61,6 +61,13 @@ public:
     // beyond its limit only within the delay. The same in the Statistics
     // view, the chart's summary and the report.
     QStringList verdict(const SpanStatistics &span, const Limits &limits) const;
+    // The worse of the alarm and the warning: the verdict above while the
+    // alarm was raised or no warning was, else one "Warning: …" line per side
+    // that raised it and one for a side beyond its warning limit only within
+    // the warning delay. `warning` is the same span judged against the
+    // warning limits.
+    QStringList verdict(const SpanStatistics &span, const SpanStatistics &warning,
+                        const Limits &limits) const;
     // Why a log with this interval is not judged: "the interval is −10 min".
     QString notJudgedReason(qint64 intervalSecs) const;
     // The time a span was beyond either limit, or a dash when it is not judged.
@@ -70,13 +77,17 @@ public:
 
 private:
     QString excursions(const SpanStatistics &span, const SideFigures &side) const;
+    // The lines of a span that raised the alarm, or the warning when `span`
+    // and `limits` are the warning's.
+    QStringList raisedLines(const SpanStatistics &span, const Limits &limits, bool warning) const;
     QString alarmLine(const SpanStatistics &span, const SideFigures &side, bool above,
-                      const Limits &limits) const;
+                      const Limits &limits, bool warning) const;
     QString noAlarmLine(const SpanStatistics &span, const Limits &limits) const;
     // "40 min in 2 excursions": a side's time beyond its limit.
     QString beyondText(const SpanStatistics &span, const SideFigures &side) const;
     // That a side's excursions, or both sides', stayed within the delay.
-    QString withinDelayText(const Limits &limits, bool bothSides, qsizetype excursions) const;
+    QString withinDelayText(const Limits &limits, bool bothSides, qsizetype excursions,
+                            bool warning = false) const;
     // "13/06/2024 12:00:00 to 12:30:00": from sample `first` to `samples`
     // intervals later, the end's date left out when it is the same.
     QString period(qsizetype first, qsizetype samples) const;

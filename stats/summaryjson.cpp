@@ -82,7 +82,8 @@ QJsonArray excursionsArray(const LogStatistics &statistics, log::TemperatureUnit
     return array;
 }
 
-QString stateText(Verdict verdict)
+// `raised` names the state when the delay was met: "alarm" or "warning".
+QString stateText(Verdict verdict, const QString &raised)
 {
     switch (verdict) {
     case Verdict::NoSamples:
@@ -92,7 +93,7 @@ QString stateText(Verdict verdict)
     case Verdict::NoLimits:
         return QStringLiteral("no limits");
     case Verdict::Alarm:
-        return QStringLiteral("alarm");
+        return raised;
     case Verdict::WithinLimits:
     case Verdict::NoAlarm:
         break;
@@ -145,12 +146,19 @@ QByteArray summaryJson(const LogStatistics &statistics, log::TemperatureUnit uni
                                                   : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("excursions"), judged ? QJsonValue(excursionsArray(statistics, unit))
                                                        : QJsonValue(QJsonValue::Null));
-    const Verdict verdict = whole.verdict();
-    QJsonObject alarm{{QStringLiteral("state"), stateText(verdict)},
-                      {QStringLiteral("first"), timeValue(log, judged ? whole.alarmIndex() : -1)}};
-    if (verdict == Verdict::NotJudged)
-        alarm.insert(QStringLiteral("reason"), StatisticsTexts(log, QLocale::c()).notJudgedReason(log.intervalSecs()));
-    object.insert(QStringLiteral("alarm"), alarm);
+    // The warning's object reads as the alarm's, judged against the warning limits.
+    const auto raisedObject = [&](const SpanStatistics &span, const QString &raised) {
+        const Verdict verdict = span.verdict();
+        QJsonObject raising{{QStringLiteral("state"), stateText(verdict, raised)},
+                            {QStringLiteral("first"), timeValue(log, judged ? span.alarmIndex() : -1)}};
+        if (verdict == Verdict::NotJudged)
+            raising.insert(QStringLiteral("reason"),
+                           StatisticsTexts(log, QLocale::c()).notJudgedReason(log.intervalSecs()));
+        return raising;
+    };
+    object.insert(QStringLiteral("alarm"), raisedObject(whole, QStringLiteral("alarm")));
+    object.insert(QStringLiteral("warning"),
+                  raisedObject(statistics.warningWhole(), QStringLiteral("warning")));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 

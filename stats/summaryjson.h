@@ -17,7 +17,10 @@ namespace orvandel::stats {
 // the facts of the verdict; "excursions" lists every run beyond a limit in
 // order of time, each with its "side", "start", "end", "seconds", "peak" and
 // whether it met the alarm delay ("alarm": true or false), null with the
-// sides when the log is not judged. Ends with a newline.
+// sides when the log is not judged. "warning" is an object like "alarm"'s
+// for the warning limits, its "state" "warning" where the alarm's would be
+// "alarm" and "no limits" while there are no warning limits. Ends with a
+// newline.
 QByteArray summaryJson(const LogStatistics &statistics,
                        log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 

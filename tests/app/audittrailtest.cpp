@@ -223,6 +223,25 @@ TEST_F(AuditTrailTest, AChangeOfLimitsIsRecordedWithTheOldAndNewValues)
                                 {u"delay_mode"_s, u"total"_s}}},
     };
     EXPECT_EQ(events[0].details, expected);
+
+    // The warning limits alone changed: recorded too, under "warning" on the
+    // side that has them.
+    WhenModal<LimitsDialog> warned([](LimitsDialog &dialog) {
+        dialog.warningUpperEdit()->setText(QStringLiteral("6"));
+        dialog.warningDelayBox()->setValue(10);
+        dialog.accept();
+    });
+    limits->trigger();
+    EXPECT_TRUE(warned.seen());
+    EXPECT_EQ(waitForRecords(records, 2), QStringList({QString(), QString()}));
+    const std::vector<Recorded> after = windowEvents();
+    ASSERT_EQ(after.size(), 2u);
+    const QJsonObject alarm = expected[u"new"_s].toObject();
+    QJsonObject warnedLimits = alarm;
+    warnedLimits.insert(u"warning"_s, QJsonObject{{u"lower"_s, QJsonValue::Null}, {u"upper"_s, 6.0},
+                                                  {u"delay_minutes"_s, 10},
+                                                  {u"delay_mode"_s, u"consecutive"_s}});
+    EXPECT_EQ(after[1].details, (QJsonObject{{u"old"_s, alarm}, {u"new"_s, warnedLimits}}));
 }
 
 // The write fails halfway, as on a full disk; the export after it is the

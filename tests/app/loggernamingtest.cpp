@@ -175,6 +175,9 @@ TEST_F(LoggerNamingTest, ALoggerNamedAfterADownloadIsShownByItsNameEverywhere)
     name->trigger();
     ASSERT_TRUE(naming.seen());
     EXPECT_EQ(shownAddress, address);
+    // What the status said of the download now names the logger too.
+    EXPECT_EQ(status(*window),
+              QStringLiteral("Vaccine fridge 1, Back room (%1): 3 samples, kept in the archive").arg(address));
     QString error;
     EXPECT_EQ(archive::Archive(m_archivePath).logger(address, error),
               (archive::LoggerName{address, QStringLiteral("Vaccine fridge 1"), QStringLiteral("Back room")}));

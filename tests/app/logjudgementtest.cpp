@@ -11,6 +11,7 @@
 #include "fakedeviceaccess.h"
 #include "stats/limitssettings.h"
 #include "stats/logstatistics.h"
+#include "whenmodal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +126,118 @@ TEST(LimitsDialog, InFahrenheitTakesAndShowsTheLimitsInIt)
             shown.findChild<QFormLayout *>()->labelForField(shown.lowerEdit()));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(QStringLiteral("&Lower limit (°F):"), label->text());
+
+    // The warning limits alike.
+    LimitsDialog warning(Limits{}, nullptr, english, F);
+    warning.findChild<QLineEdit *>(QStringLiteral("warningLowerLimit"))->setText(QStringLiteral("37.4"));
+    warning.findChild<QLineEdit *>(QStringLiteral("warningUpperLimit"))->setText(QStringLiteral("44.6"));
+    ASSERT_TRUE(warning.limits().has_value()) << warning.problem().toStdString();
+    EXPECT_EQ(std::optional<double>(3.0), warning.limits()->warningLower);
+    EXPECT_EQ(std::optional<double>(7.0), warning.limits()->warningUpper);
+}
+
+// The warning limits beside the alarm limits: checked as they are, and
+// outside them allowed with a note that says so.
+TEST(LimitsDialog, EditsTheWarningLimitsBesideTheAlarmLimits)
+{
+    const QString notInside = QStringLiteral("The warning limits are not inside the alarm limits.");
+    const struct
+    {
+        const char *lower;
+        const char *upper;
+        const char *warningLower;
+        const char *warningUpper;
+        std::optional<Limits> expected;
+        QString problem;
+        QString note;
+    } cases[] = {
+            {"2", "8", "3", "7", Limits{2.0, 8.0, 0, DelayMode::Consecutive, 3.0, 7.0}, {}, {}},
+            {"2", "8", "", "7.5", Limits{2.0, 8.0, 0, DelayMode::Consecutive, std::nullopt, 7.5}, {}, {}},
+            {"", "", "-20", "40", Limits{std::nullopt, std::nullopt, 0, DelayMode::Consecutive, -20.0, 40.0},
+             {}, {}},
+            {"2", "8", "1.5", "7", Limits{2.0, 8.0, 0, DelayMode::Consecutive, 1.5, 7.0}, {}, notInside},
+            {"2", "8", "3", "9", Limits{2.0, 8.0, 0, DelayMode::Consecutive, 3.0, 9.0}, {}, notInside},
+            {"2", "8", "7", "3", std::nullopt,
+             QStringLiteral("The lower warning limit must be below the upper warning limit."), {}},
+            {"2", "8", "warm", "", std::nullopt,
+             QStringLiteral("The lower warning limit is no temperature: warm"), {}},
+            {"2", "8", "3", "7,5", std::nullopt,
+             QStringLiteral("The upper warning limit is no temperature: 7,5"), {}},
+            {"8", "2", "3", "7", std::nullopt,
+             QStringLiteral("The lower limit must be below the upper limit."), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lower) + " " + c.upper + " " + c.warningLower + " " + c.warningUpper);
+        LimitsDialog dialog(Limits{}, nullptr, QLocale(QLocale::English, QLocale::UnitedStates));
+        dialog.lowerEdit()->setText(QString::fromUtf8(c.lower));
+        dialog.upperEdit()->setText(QString::fromUtf8(c.upper));
+        dialog.warningLowerEdit()->setText(QString::fromUtf8(c.warningLower));
+        dialog.warningUpperEdit()->setText(QString::fromUtf8(c.warningUpper));
+        EXPECT_EQ(c.expected, dialog.limits());
+        EXPECT_EQ(c.problem, dialog.problem());
+        EXPECT_EQ(c.note, dialog.findChild<QLabel *>(QStringLiteral("limitsNote"))->text());
+        const auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(c.expected.has_value(), ok->isEnabled());
+    }
+}
+
+// Both pairs shown as given and handed back the same; every field reached
+// from the keyboard in the order it is read.
+TEST(LimitsDialog, ShowsTheWarningLimitsAndReachesEveryFieldFromTheKeyboard)
+{
+    const Limits limits{-2.5, 8.0, 45, DelayMode::Total, -1.0, 6.5, 20, DelayMode::Total};
+    LimitsDialog dialog(limits, nullptr, QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(QStringLiteral("-1"), dialog.warningLowerEdit()->text());
+    EXPECT_EQ(QStringLiteral("6,5"), dialog.warningUpperEdit()->text());
+    EXPECT_EQ(20, dialog.warningDelayBox()->value());
+    EXPECT_EQ(1, dialog.warningModeBox()->currentIndex());
+    EXPECT_EQ(limits, dialog.limits());
+    dialog.warningModeBox()->setCurrentIndex(0);
+    dialog.warningDelayBox()->setValue(5);
+    EXPECT_EQ((Limits{-2.5, 8.0, 45, DelayMode::Total, -1.0, 6.5, 5, DelayMode::Consecutive}),
+              dialog.limits());
+    // No warning limits: no warning delay either.
+    dialog.warningLowerEdit()->clear();
+    dialog.warningUpperEdit()->clear();
+    EXPECT_EQ((Limits{-2.5, 8.0, 45, DelayMode::Total}), dialog.limits());
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.lowerEdit()->setFocus();
+    const QWidget *order[] = {dialog.upperEdit(),        dialog.delayBox(),
+                              dialog.modeBox(),          dialog.warningLowerEdit(),
+                              dialog.warningUpperEdit(), dialog.warningDelayBox(),
+                              dialog.warningModeBox()};
+    for (const QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(next, QApplication::focusWidget()) << next->objectName().toStdString();
+    }
+    QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(dialog.warningLowerEdit(), QApplication::focusWidget());
+}
+
+// Beyond an alarm limit the alarm's colours and words; beyond only a
+// warning limit a colour of its own and words that say so.
+TEST(TemperatureTableMarks, WarningsAreMarkedApartFromAlarms)
+{
+    TemperatureTableModel model;
+    model.setLog(log::TemperatureLog(1'700'000'000, 600, {1.9, 2.5, 5.0, 7.0, 7.5, 8.1}));
+    model.setLimits({2.0, 8.0, 0, DelayMode::Consecutive, 3.0, 7.0, 30, DelayMode::Total});
+    const char *expected[] = {"below the lower limit", "below the lower warning limit", "", "",
+                              "above the upper warning limit", "above the upper limit"};
+    const auto colour = [&](int row) {
+        return model.data(model.index(row, TemperatureTableModel::CelsiusColumn), Qt::ForegroundRole);
+    };
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex cell = model.index(row, TemperatureTableModel::CelsiusColumn);
+        EXPECT_EQ(QString::fromUtf8(expected[row]),
+                  model.data(cell, Qt::AccessibleDescriptionRole).toString());
+        EXPECT_EQ(*expected[row] != 0, colour(row).isValid());
+    }
+    EXPECT_EQ(colour(1), colour(4));
+    EXPECT_NE(colour(4), colour(5));
+    EXPECT_NE(colour(1), colour(0));
 }
 
 // 8.0 is within 2 to 8; beyond either limit a colour and words for a screen reader.
@@ -259,6 +372,68 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     plot->showSpan(plot->keyOf(10), plot->keyOf(19));
     EXPECT_EQ(QStringLiteral("10"), viewSamples());
     statistics->close();
+}
+
+// Stored warning limits judge the table and the chart; those chosen in the
+// Limits dialog are kept beside the alarm limits.
+TEST_F(LogJudgementTest, TheWarningLimitsAreKeptAndJudgeTheTableAndTheChart)
+{
+    stats::LimitsSettings(m_store).save({2.0, 30.0, 0, DelayMode::Consecutive, 3.0, 20.0, 0,
+                                         DelayMode::Consecutive});
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    ASSERT_NE(nullptr, judge);
+    EXPECT_EQ(20.0, judge->limits().warningUpper);
+    const QAbstractItemModel *table = window->findChild<QTableView *>(QStringLiteral("grid"))->model();
+    EXPECT_EQ(QStringLiteral("above the upper warning limit"),
+              table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).toString());
+
+    showChart(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge->statistics() != nullptr; }));
+    const QString summary = window->chart()->summary();
+    EXPECT_TRUE(summary.contains(QStringLiteral(
+            " · Warning: the upper warning limit was exceeded for 10 min in all, in one excursion")))
+            << summary.toStdString();
+    // A dashed line at each of the four limits.
+    int lines = 0;
+    for (const QCPItemStraightLine *line : window->chart()->plot()->findChildren<QCPItemStraightLine *>())
+        lines += line->visible() ? 1 : 0;
+    EXPECT_EQ(4, lines);
+
+    test::WhenModal<LimitsDialog> change([](LimitsDialog &dialog) {
+        dialog.warningUpperEdit()->setText(QStringLiteral("26"));
+        dialog.warningDelayBox()->setValue(15);
+        dialog.accept();
+    });
+    judge->limitsAction()->trigger();
+    EXPECT_TRUE(change.seen());
+    const Limits chosen{2.0, 30.0, 0, DelayMode::Consecutive, 3.0, 26.0, 15, DelayMode::Consecutive};
+    EXPECT_EQ(chosen, judge->limits());
+    EXPECT_EQ(chosen, stats::LimitsSettings(m_store).read());
+    EXPECT_FALSE(table->data(table->index(30, 1), Qt::AccessibleDescriptionRole).isValid());
+    EXPECT_TRUE(window->chart()->summary().endsWith(QStringLiteral(" · Within limits")))
+            << window->chart()->summary().toStdString();
+
+    // Warning limits alone: the axis reaches them, and beyond them the chart
+    // is tinted amber, not in the alarm's red.
+    judge->setLimits({std::nullopt, std::nullopt, 0, DelayMode::Consecutive, -20.0, 5.0, 0,
+                      DelayMode::Consecutive});
+    ChartPlot *plot = window->chart()->plot();
+    EXPECT_LE(plot->yAxis->range().lower, -20.0);
+    const QImage image = plot->toPixmap(400, 300).toImage();
+    const QRect area = plot->axisRect()->rect();
+    int red = 0;
+    int amber = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > c.green() + 20 ? 1 : 0;
+            amber += c.red() <= c.green() + 20 && c.green() > c.blue() + 15 ? 1 : 0;
+        }
+    }
+    const double pixels = double(area.width() * area.height());
+    EXPECT_LT(red / pixels, 0.03);
+    EXPECT_GT(amber / pixels, 0.3);
 }
 
 // The Statistics view lists every excursion; choosing one selects its

@@ -64,6 +64,10 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DEVICESIM_BUS QT_QPA_PLATFORM WAYLAND_DISPLAY
+# No session bus: Qt's accessibility bridge would otherwise autolaunch one on
+# this display (where dbus-x11 is installed), a daemon that outlives the test
+# and a library ThreadSanitizer cannot follow.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 export TZ=Europe/Berlin
 settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.conf
 

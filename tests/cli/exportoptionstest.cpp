@@ -114,6 +114,12 @@ TEST(ExportOptions, WrongUsageIsExitCode64WithAHint)
         {{"--delay", "-1"}, "Not a number of minutes for --delay: -1"},
         {{"--delay", "1.5"}, "Not a number of minutes for --delay: 1.5"},
         {{"--delay-mode", "sum"}, "Unknown delay mode: sum (consecutive or total)"},
+        {{"--warn-lower", "3,5"}, "Not a temperature in °C for --warn-lower: 3,5"},
+        {{"--warn-upper=-400"}, "Not a temperature in °C for --warn-upper: -400"},
+        {{"--warn-delay", "-1"}, "Not a number of minutes for --warn-delay: -1"},
+        {{"--warn-delay", "ten"}, "Not a number of minutes for --warn-delay: ten"},
+        {{"--warn-delay-mode", "sum"}, "Unknown warning delay mode: sum (consecutive or total)"},
+        {{"--warn-delay"}, "Missing value after '--warn-delay'."},
         {{"--sign", "x", "--meaning", "reviewed", "--password-stdin"}, "Not the number of an archived download: x"},
         {{"--sign", "3", "--password-stdin"}, "--sign needs --meaning reviewed, approved or assessed."},
         {{"--sign", "3", "--meaning", "checked", "--password-stdin"}, "Unknown meaning: checked"},
@@ -158,6 +164,10 @@ TEST(ExportOptions, LimitsGivenOverrideTheStoredOnes)
         {{"--lower=-18.5", "--delay", "0"}, {-18.5, 8.0, 0, stats::DelayMode::Consecutive}},
         {{"--upper", "25", "--delay-mode", "total"}, {2.0, 25.0, 30, stats::DelayMode::Total}},
         {{"--delay-mode=consecutive", "--delay", "90"}, {2.0, 8.0, 90, stats::DelayMode::Consecutive}},
+        {{"--warn-lower", "3", "--warn-upper=7.5", "--warn-delay", "20", "--warn-delay-mode", "total"},
+         {2.0, 8.0, 30, stats::DelayMode::Consecutive, 3.0, 7.5, 20, stats::DelayMode::Total}},
+        {{"--warn-upper", "7", "--delay", "0"},
+         {2.0, 8.0, 0, stats::DelayMode::Consecutive, std::nullopt, 7.0, 0, stats::DelayMode::Consecutive}},
     };
     for (const auto &c : cases) {
         const ParsedArguments result = parse(c.arguments);
@@ -165,6 +175,14 @@ TEST(ExportOptions, LimitsGivenOverrideTheStoredOnes)
         ASSERT_TRUE(result.options.has_value());
         EXPECT_EQ(c.expected, result.options->limits.appliedTo(stored));
     }
+    // The warning options go over stored warning limits as the alarm's do.
+    const stats::Limits warned{2.0, 8.0, 30, stats::DelayMode::Consecutive,
+                               3.0, 7.0, 15, stats::DelayMode::Total};
+    const ParsedArguments over = parse({"--warn-lower", "2.5", "--warn-delay-mode", "consecutive"});
+    ASSERT_TRUE(over.options.has_value());
+    EXPECT_EQ((stats::Limits{2.0, 8.0, 30, stats::DelayMode::Consecutive, 2.5, 7.0, 15,
+                             stats::DelayMode::Consecutive}),
+              over.options->limits.appliedTo(warned));
     const ParsedArguments report = parse({"-f", "report", "-o", "r.pdf", "--with-samples"});
     ASSERT_TRUE(report.options.has_value());
     EXPECT_EQ(OutputFormat::Report, report.options->format);

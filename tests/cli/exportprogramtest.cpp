@@ -939,6 +939,29 @@ TEST_F(ExportProgramTest, SummaryAndReportUseTheStoredLimitsAndTheGivenOnes)
             "The lower limit, 25 \u00B0C, is not below the upper limit, 20 \u00B0C.\n"))
             << finished.errors.toStdString();
 
+    // No warning limits stored: the warning's state says so; given ones are judged.
+    finished = run({QStringLiteral("--format=summary")}, example("three-samples.json"));
+    summary = QJsonDocument::fromJson(finished.output).object();
+    EXPECT_EQ(summary[u"warning"][u"state"].toString(), u"no limits");
+    EXPECT_TRUE(summary[u"warning"][u"first"].isNull());
+    finished = run({QStringLiteral("--format=summary"), QStringLiteral("--upper=22"),
+                    QStringLiteral("--lower=-5"), QStringLiteral("--warn-upper=21"),
+                    QStringLiteral("--warn-lower"), QStringLiteral("1")},
+                   example("three-samples.json"));
+    ASSERT_EQ(finished.exitCode, ExitCode::Written) << finished.errors.toStdString();
+    summary = QJsonDocument::fromJson(finished.output).object();
+    EXPECT_EQ(summary[u"alarm"][u"state"].toString(), u"ok");
+    EXPECT_EQ(summary[u"warning"][u"state"].toString(), u"warning");
+    EXPECT_EQ(summary[u"warning"][u"first"].toString(), u"2023-11-15T13:05:00+01:00");
+    finished = run({QStringLiteral("--format=summary"), QStringLiteral("--warn-lower=8"),
+                    QStringLiteral("--warn-upper=3")},
+                   example("three-samples.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Usage);
+    EXPECT_TRUE(finished.output.isEmpty());
+    EXPECT_TRUE(finished.errors.startsWith(
+            "The lower warning limit, 8 \u00B0C, is not below the upper warning limit, 3 \u00B0C.\n"))
+            << finished.errors.toStdString();
+
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
     finished = run({QStringLiteral("--format"), QStringLiteral("report"), QStringLiteral("-o"), pdf},

@@ -226,6 +226,32 @@ TEST_F(ReportWriterTest, WithinLimitsNoAlarmNotJudgedAndAnEmptyLog)
     EXPECT_EQ(1, pagesOf(path));
 }
 
+// Only the warning met: the report's verdict is the warning's, and its
+// limits are listed beside the alarm's; without warning limits, none are.
+TEST_F(ReportWriterTest, AWarningWithoutAnAlarmIsTheVerdictAndItsLimitsAreListed)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    const TemperatureLog log = fridgeLog();
+    const QString warned = textOf(write(LogStatistics(log, {2.0, 12.0, 0, DelayMode::Consecutive,
+                                                            3.0, 9.0, 30, DelayMode::Consecutive}),
+                                        english));
+    EXPECT_TRUE(warned.simplified().contains(QStringLiteral(
+            "Warning: the upper warning limit was exceeded for 1 h in all, in one excursion "
+            "(26/03/2026 02:00:00 to 03:00:00); the warning delay of 30 min (one excursion) was "
+            "met at 26/03/2026 02:20:00")))
+            << warned.toStdString();
+    EXPECT_FALSE(warned.contains(QStringLiteral("Within limits")));
+    const QStringList lines = warned.split(u'\n');
+    for (const char *row : {"Lower warning limit", "3 °C", "Upper warning limit", "9 °C",
+                            "Warning delay", "30 min in one excursion"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row;
+
+    const QString alarmOnly = textOf(write(LogStatistics(log, {2.0, 12.0, 0, DelayMode::Consecutive}),
+                                           english));
+    EXPECT_TRUE(alarmOnly.contains(QStringLiteral("Within limits")));
+    EXPECT_FALSE(alarmOnly.contains(QStringLiteral("warning"), Qt::CaseInsensitive));
+}
+
 // Many days run the daily summary over pages, and the appendix adds pages of
 // every sample; each page still counts all of them.
 // Twenty-five excursions of 1 to 25 samples, each warmer or colder than the

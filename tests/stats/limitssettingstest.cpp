@@ -79,6 +79,53 @@ TEST_F(LimitsSettingsTest, CorruptValuesReadAsAbsentOrAsTheirDefault)
     }
 }
 
+// The warning limits under keys of their own, none of them there while
+// there are no warning limits.
+TEST_F(LimitsSettingsTest, WarningLimitsAreKeptBesideTheAlarmLimits)
+{
+    const Limits limits{2.0, 8.0, 30, DelayMode::Consecutive, 3.5, 7.0, 15, DelayMode::Total};
+    {
+        QSettings settings = store();
+        ASSERT_TRUE(LimitsSettings(settings).save(limits));
+    }
+    QSettings settings = store();
+    EXPECT_EQ(limits, LimitsSettings(settings).read());
+    EXPECT_EQ(QStringLiteral("3.5"), settings.value(LimitsSettings::warningLowerKey).toString());
+    EXPECT_EQ(QStringLiteral("Total"), settings.value(LimitsSettings::warningDelayModeKey).toString());
+    EXPECT_EQ(QStringLiteral("Consecutive"), settings.value(LimitsSettings::delayModeKey).toString());
+
+    const Limits upperOnly{2.0, 8.0, 30, DelayMode::Consecutive, std::nullopt, 7.0, 0, DelayMode::Consecutive};
+    ASSERT_TRUE(LimitsSettings(settings).save(upperOnly));
+    EXPECT_FALSE(settings.contains(LimitsSettings::warningLowerKey));
+    EXPECT_EQ(upperOnly, LimitsSettings(settings).read());
+
+    ASSERT_TRUE(LimitsSettings(settings).save({2.0, 8.0, 30, DelayMode::Consecutive}));
+    for (const QString &key : {LimitsSettings::warningLowerKey, LimitsSettings::warningUpperKey,
+                               LimitsSettings::warningDelayKey, LimitsSettings::warningDelayModeKey})
+        EXPECT_FALSE(settings.contains(key)) << key.toStdString();
+    EXPECT_EQ((Limits{2.0, 8.0, 30, DelayMode::Consecutive}), LimitsSettings(settings).read());
+
+    // Out of order or unreadable, as the alarm limits are: absent.
+    const struct
+    {
+        const char *lower;
+        const char *upper;
+        const char *delay;
+        Limits expected;
+    } cases[] = {
+            {"7", "3", "10", {2.0, 8.0, 30, DelayMode::Consecutive}},
+            {"cold", "7", "10", {2.0, 8.0, 30, DelayMode::Consecutive, std::nullopt, 7.0, 10, DelayMode::Consecutive}},
+            {"3", "7", "-1", {2.0, 8.0, 30, DelayMode::Consecutive, 3.0, 7.0, 0, DelayMode::Consecutive}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lower) + " " + c.upper + " " + c.delay);
+        settings.setValue(LimitsSettings::warningLowerKey, QString::fromUtf8(c.lower));
+        settings.setValue(LimitsSettings::warningUpperKey, QString::fromUtf8(c.upper));
+        settings.setValue(LimitsSettings::warningDelayKey, QString::fromUtf8(c.delay));
+        EXPECT_EQ(c.expected, LimitsSettings(settings).read());
+    }
+}
+
 TEST_F(LimitsSettingsTest, AStoreThatCannotBeWrittenSaysSo)
 {
     QTemporaryDir folder;
