@@ -58,8 +58,9 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
     // Sample numbers in plain digits; the time ticker writes its own labels.
     xAxis->setNumberFormat(QStringLiteral("f"));
     xAxis->setNumberPrecision(0);
-    yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PlainNumberTicker));
-    yAxis->setLabel(tr("°C"));
+    m_temperatureTicker.reset(new PlainNumberTicker);
+    yAxis->setTicker(m_temperatureTicker);
+    yAxis->setLabel(log::unitSymbol(m_unit));
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     axisRect()->setRangeDrag(Qt::Horizontal);
     axisRect()->setRangeZoom(Qt::Horizontal);
@@ -156,6 +157,15 @@ void ChartPlot::setLog(const log::TemperatureLog *log)
         replot();
     }
     m_limitItems.setLimits(m_limits, samples);
+}
+
+void ChartPlot::setUnit(log::TemperatureUnit unit)
+{
+    m_unit = unit;
+    m_temperatureTicker->setUnit(unit);
+    yAxis->setLabel(log::unitSymbol(unit));
+    if (m_cursor >= 0 && hasSamples())
+        setAccessibleDescription(chart::sampleToolTip(*m_log, m_cursor, QLocale(), m_unit));
 }
 
 void ChartPlot::setLimits(const stats::Limits &limits)
@@ -408,7 +418,7 @@ void ChartPlot::showSample(qsizetype index, const QPoint &globalPos)
     m_crosshair->position->setCoords(keyOf(index), m_log->celsiusAt(index));
     m_crosshair->setVisible(true);
     replot(rpQueuedReplot);
-    QToolTip::showText(globalPos, chart::sampleToolTip(*m_log, index, QLocale()), this);
+    QToolTip::showText(globalPos, chart::sampleToolTip(*m_log, index, QLocale(), m_unit), this);
 }
 
 void ChartPlot::setCursorSample(qsizetype index)
@@ -421,7 +431,7 @@ void ChartPlot::setCursorSample(qsizetype index)
                     int(std::lround(yAxis->coordToPixel(m_log->celsiusAt(m_cursor)))));
     showSample(m_cursor, mapToGlobal(at));
     // What the tooltip shows is what a screen reader says.
-    setAccessibleDescription(chart::sampleToolTip(*m_log, m_cursor, QLocale()));
+    setAccessibleDescription(chart::sampleToolTip(*m_log, m_cursor, QLocale(), m_unit));
     QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/chartlimits.h"
+#include "app/plainnumberticker.h"
 #include "chart/minmaxpyramid.h"
 #include "log/temperaturelog.h"
+#include "log/temperatureunit.h"
 #include "stats/limits.h"
 
 #include <qcustomplot.h>
@@ -46,6 +48,9 @@ public:
     // Draws `limits` as lines with tinted bands beyond; the temperature
     // axis always reaches them.
     void setLimits(const stats::Limits &limits);
+    // The unit of the temperature axis and of what a sample's tip says.
+    void setUnit(log::TemperatureUnit unit);
+    log::TemperatureUnit unit() const { return m_unit; }
     const chart::MinMaxPyramid &pyramid() const { return m_pyramid; }
 
     // The samples [first, last) at least partly in view.
@@ -124,6 +129,8 @@ private:
     bool m_overSampleNumbers = false;
     QSharedPointer<QCPAxisTicker> m_timeTicker;
     QSharedPointer<QCPAxisTicker> m_numberTicker;
+    QSharedPointer<PlainNumberTicker> m_temperatureTicker;
+    log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
     QList<QAction *> m_viewActions;
     QString m_keysDescription;
     qsizetype m_cursor = -1;

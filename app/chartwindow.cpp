@@ -175,6 +175,13 @@ void ChartWindow::setLimits(const stats::Limits &limits)
     updateSummary();
 }
 
+void ChartWindow::setUnit(log::TemperatureUnit unit)
+{
+    m_plot->setUnit(unit);
+    m_plot->replot();
+    updateSummary();
+}
+
 QString ChartWindow::summary() const
 {
     return m_summary->text();
@@ -185,12 +192,12 @@ void ChartWindow::updateSummary()
     const auto [first, last] = m_plot->visibleSamples();
     const chart::SpanSummary summary = m_plot->pyramid().summary(first, last);
     QString text = m_plot->hasSamples()
-            ? chart::summaryText(*m_plot->pyramid().log(), summary, QLocale())
-            : chart::summaryText({}, summary, QLocale());
+            ? chart::summaryText(*m_plot->pyramid().log(), summary, QLocale(), m_plot->unit())
+            : chart::summaryText({}, summary, QLocale(), m_plot->unit());
     if (m_statistics && m_plot->hasSamples() && &m_statistics->log() == m_plot->pyramid().log()) {
         const stats::SpanStatistics span = m_statistics->span(first, last);
         const stats::SpanStatistics warning = m_statistics->warningSpan(first, last);
-        const stats::StatisticsTexts texts(m_statistics->log());
+        const stats::StatisticsTexts texts(m_statistics->log(), QLocale(), m_plot->unit());
         text += tr(" · MKT %1").arg(texts.celsius(span.mkt));
         if (span.hasLimits || warning.hasLimits || !span.judged())
             text += tr(" · %1").arg(texts.verdict(span, warning, m_statistics->limits()).join(tr(" · ")));

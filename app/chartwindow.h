@@ -58,6 +58,8 @@ public:
     void setStatistics(const stats::LogStatistics *statistics);
     // Draws `limits` and says again what the span in view comes to.
     void setLimits(const stats::Limits &limits);
+    // Temperatures on the axis, in the tips and in the summary in `unit`.
+    void setUnit(log::TemperatureUnit unit);
 
     ChartPlot *plot() const { return m_plot; }
     QString summary() const;

@@ -9,12 +9,12 @@ namespace orvandel::app {
 
 QString copyText(const TemperatureTableModel &model, const QItemSelection &selection)
 {
-    return copyWriter().text(model.log(), selectedRows(selection, model));
+    return copyWriter(model.unit()).text(model.log(), selectedRows(selection, model));
 }
 
-exporting::LogWriter copyWriter()
+exporting::LogWriter copyWriter(log::TemperatureUnit unit)
 {
-    return exporting::LogWriter(exporting::Format::Tsv, QLocale());
+    return exporting::LogWriter(exporting::Format::Tsv, QLocale(), unit);
 }
 
 } // namespace orvandel::app

@@ -46,7 +46,7 @@ QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
     case Duration:
         return stats::StatisticsTexts(m_times, locale).duration(e.samples * m_times.intervalSecs());
     case Peak:
-        return tr("%1 °C").arg(log::temperatureText(e.peakCelsius, locale));
+        return stats::StatisticsTexts(m_times, locale, m_unit).temperature(e.peakCelsius);
     case PeakTime:
         return time(e.peakIndex);
     case Alarm:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/temperatureunit.h"
 #include "stats/excursionlist.h"
 
 #include <QAbstractTableModel>
@@ -30,6 +31,8 @@ public:
 
     // The excursions of `statistics`' log against its limits now.
     void setExcursions(const stats::LogStatistics &statistics);
+    // The peaks in `unit`; takes effect with the next setExcursions().
+    void setUnit(log::TemperatureUnit unit) { m_unit = unit; }
     // Samples [first, end) of the excursion in `row`.
     std::pair<qsizetype, qsizetype> samplesOf(int row) const;
 
@@ -38,6 +41,7 @@ private:
     // when the table's log is replaced while the view is hidden.
     log::TemperatureLog m_times;
     std::vector<stats::Excursion> m_excursions;
+    log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
 };
 
 } // namespace orvandel::app

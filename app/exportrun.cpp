@@ -64,7 +64,7 @@ void ExportRun::start(std::shared_ptr<const log::TemperatureLog> log,
     // change what is written.
     startWrite(
             [log = std::move(log), path = choice.path,
-             writer = exporting::LogWriter(choice.format, QLocale())](exporting::WriteControl &control) {
+             writer = exporting::LogWriter(choice.format, QLocale(), m_model.unit())](exporting::WriteControl &control) {
                 return exporting::writeLogFile(path, *log, writer, &control);
             },
             tr("Exporting %1…").arg(QFileInfo(choice.path).fileName()), choice.path);

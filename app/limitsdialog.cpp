@@ -14,14 +14,15 @@
 
 namespace orvandel::app {
 
-LimitsDialog::LimitsDialog(const stats::Limits &limits, QWidget *parent, const QLocale &locale)
-    : QDialog(parent), m_locale(locale)
+LimitsDialog::LimitsDialog(const stats::Limits &limits, QWidget *parent, const QLocale &locale,
+                           log::TemperatureUnit unit)
+    : QDialog(parent), m_locale(locale), m_unit(unit), m_shown(limits)
 {
     setObjectName(QStringLiteral("limitsDialog"));
     setWindowTitle(tr("Limits"));
 
     const auto text = [&](const std::optional<double> &celsius) {
-        return celsius ? log::temperatureText(*celsius, m_locale) : QString();
+        return celsius ? log::temperatureText(*celsius, m_locale, m_unit) : QString();
     };
     m_lower = new QLineEdit(text(limits.lower), this);
     m_lower->setObjectName(QStringLiteral("lowerLimit"));
@@ -66,12 +67,12 @@ LimitsDialog::LimitsDialog(const stats::Limits &limits, QWidget *parent, const Q
     m_note = message(QStringLiteral("limitsNote"));
 
     auto *form = new QFormLayout(this);
-    form->addRow(tr("&Lower limit (°C):"), m_lower);
-    form->addRow(tr("&Upper limit (°C):"), m_upper);
+    form->addRow(tr("&Lower limit (%1):").arg(log::unitSymbol(m_unit)), m_lower);
+    form->addRow(tr("&Upper limit (%1):").arg(log::unitSymbol(m_unit)), m_upper);
     form->addRow(tr("Alarm &delay:"), m_delay);
     form->addRow(tr("Delay &counted:"), m_mode);
-    form->addRow(tr("Lower &warning limit (°C):"), m_warningLower);
-    form->addRow(tr("Upper wa&rning limit (°C):"), m_warningUpper);
+    form->addRow(tr("Lower &warning limit (%1):").arg(log::unitSymbol(m_unit)), m_warningLower);
+    form->addRow(tr("Upper wa&rning limit (%1):").arg(log::unitSymbol(m_unit)), m_warningUpper);
     form->addRow(tr("Warning d&elay:"), m_warningDelay);
     form->addRow(tr("Warning delay c&ounted:"), m_warningMode);
     form->addRow(m_problem);
@@ -93,7 +94,13 @@ std::optional<double> LimitsDialog::numberIn(const QLineEdit *edit, bool &ok) co
     ok = true;
     if (text.isEmpty())
         return std::nullopt;
-    const double celsius = m_locale.toDouble(text, &ok);
+    const std::optional<double> &shown = edit == m_lower         ? m_shown.lower
+                                         : edit == m_upper        ? m_shown.upper
+                                         : edit == m_warningLower ? m_shown.warningLower
+                                                                  : m_shown.warningUpper;
+    if (shown && text == log::temperatureText(*shown, m_locale, m_unit))
+        return shown;
+    const double celsius = log::celsiusFromUnit(m_locale.toDouble(text, &ok), m_unit);
     ok = ok && std::isfinite(celsius) && celsius >= -273.15;
     return ok ? std::optional<double>(celsius) : std::nullopt;
 }

@@ -128,7 +128,7 @@ void LogJudgement::setLimits(const stats::Limits &limits)
 
 void LogJudgement::askForLimits()
 {
-    LimitsDialog dialog(m_limits, &m_window);
+    LimitsDialog dialog(m_limits, &m_window, QLocale(), m_unit);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::optional<stats::Limits> limits = dialog.limits();
@@ -149,6 +149,7 @@ void LogJudgement::showStatistics()
 {
     if (!m_statisticsWindow) {
         m_statisticsWindow = new StatisticsWindow(&m_window);
+        m_statisticsWindow->setUnit(m_unit);
         connect(m_statisticsWindow, &StatisticsWindow::shownChanged, m_statisticsAction,
                 &QAction::setChecked);
         connect(m_statisticsWindow, &StatisticsWindow::excursionChosen, this,
@@ -185,7 +186,8 @@ ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSam
 {
     return {m_model.sharedLog(), m_limits,
             {QCoreApplication::applicationName(), about::LegalNotice::version(),
-             QDateTime::currentDateTime(), QLocale(), withSamples, m_logger.name, m_logger.location},
+             QDateTime::currentDateTime(), QLocale(), withSamples, m_logger.name, m_logger.location,
+             m_unit},
             path};
 }
 
@@ -194,6 +196,16 @@ void LogJudgement::setSignatures(const QStringList &texts)
     m_signatures = texts;
     if (m_statisticsWindow)
         m_statisticsWindow->setSignatures(texts);
+}
+
+void LogJudgement::setUnit(log::TemperatureUnit unit)
+{
+    m_unit = unit;
+    if (!m_statisticsWindow)
+        return;
+    m_statisticsWindow->setUnit(unit);
+    if (m_statisticsWindow->isVisible())
+        fillStatistics();
 }
 
 void LogJudgement::setReportRunning(bool running)

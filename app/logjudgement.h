@@ -59,6 +59,8 @@ public:
     void setReportRunning(bool running);
     // The shown download's signatures, for the Statistics view.
     void setSignatures(const QStringList &texts);
+    // The unit of the Statistics view, the Limits dialog and the report.
+    void setUnit(log::TemperatureUnit unit);
 
 signals:
     // The user chose where to save a report.
@@ -99,6 +101,7 @@ private:
     QAction *m_saveReportAction = nullptr;
     bool m_reportRunning = false;
     QStringList m_signatures;
+    log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
 };
 
 } // namespace orvandel::app

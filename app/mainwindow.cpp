@@ -20,6 +20,7 @@
 #include "app/statuspanels.h"
 #include "app/tablecopy.h"
 #include "app/temperaturetablemodel.h"
+#include "app/unitchoice.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -105,8 +106,6 @@ void MainWindow::createTable()
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->setAccessibleName(tr("Temperature log"));
-    m_grid->setAccessibleDescription(
-        tr("One row per sample: its local date and time and its temperature in degrees Celsius"));
     new TableCopy(*m_grid, *m_model);
 
     createButton(client);
@@ -141,6 +140,9 @@ void MainWindow::createFeatures(QSettings &settings)
     m_reportRun = new ReportRun(bar, m_twips, this);
     m_openFileRun = new OpenFileRun(*this, bar, m_twips, this);
     m_audit = new AuditRecorder(*m_model, *m_archive, *m_panels, this);
+    m_units = new UnitChoice(settings, this);
+    showUnit(m_units->unit());
+    connect(m_units, &UnitChoice::unitChanged, this, &MainWindow::showUnit);
 }
 
 void MainWindow::createMenus()
@@ -165,6 +167,9 @@ void MainWindow::createMenus()
     m_viewChart->setCheckable(true);
     mnuView->addAction(m_judgement->statisticsAction());
     mnuView->addAction(m_judgement->limitsAction());
+    QMenu *mnuUnits = mnuView->addMenu(tr("&Units"));
+    mnuUnits->setObjectName(QStringLiteral("mnuViewUnits"));
+    mnuUnits->addActions(m_units->actions());
     new HelpMenu(*this);
 }
 
@@ -330,6 +335,17 @@ void MainWindow::showSample(qsizetype index)
         return;
     m_grid->setCurrentIndex(cell);
     m_grid->scrollTo(cell);
+}
+
+void MainWindow::showUnit(log::TemperatureUnit unit)
+{
+    m_model->setUnit(unit);
+    m_chart->setUnit(unit);
+    m_judgement->setUnit(unit);
+    m_grid->setAccessibleDescription(
+            unit == log::TemperatureUnit::Fahrenheit
+                    ? tr("One row per sample: its local date and time and its temperature in degrees Fahrenheit")
+                    : tr("One row per sample: its local date and time and its temperature in degrees Celsius"));
 }
 
 void MainWindow::shadeSelection()

@@ -6,6 +6,7 @@
 #include "app/twips.h"
 #include "archive/archive.h"
 #include "log/temperaturelog.h"
+#include "log/temperatureunit.h"
 #include "platform/deviceaccessprovider.h"
 
 #include <QMainWindow>
@@ -33,6 +34,7 @@ class Signing;
 class StatusBarRuns;
 class StatusPanels;
 class TemperatureTableModel;
+class UnitChoice;
 
 // Orvandel's one window: a button that downloads the temperature log of the
 // first logger on the bus, the table that shows it, and a status bar with
@@ -103,6 +105,7 @@ private:
     void showSample(qsizetype index);
     void showLog(log::TemperatureLog log);
     void shadeSelection();
+    void showUnit(log::TemperatureUnit unit);
 
     QSettings &m_settings;
     // Every measure of the window, from the font it was made with.
@@ -123,6 +126,7 @@ private:
     ReportRun *m_reportRun = nullptr;
     OpenFileRun *m_openFileRun = nullptr;
     LogJudgement *m_judgement = nullptr;
+    UnitChoice *m_units = nullptr;
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
     bool m_reopenChart = false;

@@ -183,7 +183,7 @@ void StatisticsWindow::fitOnScreen()
 void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                                   qsizetype viewLast)
 {
-    const stats::StatisticsTexts texts(statistics.log());
+    const stats::StatisticsTexts texts(statistics.log(), QLocale(), m_unit);
     const stats::SpanStatistics whole = statistics.whole();
     std::vector<stats::StatisticsTexts::Row> rows = texts.recordingRows(m_loggerName, m_loggerLocation);
     const auto append = [&rows](const std::vector<stats::StatisticsTexts::Row> &more) {
@@ -236,6 +236,12 @@ void StatisticsWindow::setLogger(const QString &name, const QString &location)
     m_loggerLocation = location;
 }
 
+void StatisticsWindow::setUnit(log::TemperatureUnit unit)
+{
+    m_unit = unit;
+    m_excursionModel->setUnit(unit);
+}
+
 void StatisticsWindow::clearFigures()
 {
     m_figures->setRowCount(0);
@@ -245,7 +251,7 @@ void StatisticsWindow::clearFigures()
 void StatisticsWindow::setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                                       qsizetype viewLast)
 {
-    const stats::StatisticsTexts texts(statistics.log());
+    const stats::StatisticsTexts texts(statistics.log(), QLocale(), m_unit);
     const std::vector<stats::StatisticsTexts::Row> rows =
             texts.statisticsRows(statistics.span(viewFirst, viewLast));
     // The view's rows stand beside the whole log's of the same name.

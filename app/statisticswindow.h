@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log/temperatureunit.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -32,6 +34,8 @@ public:
     // The name and location of the log's logger, shown with its address
     // by the next setFigures(); empty for none.
     void setLogger(const QString &name, const QString &location);
+    // The unit of the temperatures the next setFigures() shows.
+    void setUnit(log::TemperatureUnit unit);
     // Empty tables, while the figures of a new log are made.
     void clearFigures();
     // The figures of the chart's view alone, as it moves.
@@ -68,6 +72,7 @@ private:
     int m_viewRowsFrom = 0;
     QString m_loggerName;
     QString m_loggerLocation;
+    log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
     QTableWidget *m_figures = nullptr;
     QTableWidget *m_days = nullptr;
     QTableView *m_excursions = nullptr;

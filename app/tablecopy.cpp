@@ -36,7 +36,7 @@ void TableCopy::copySelection()
     // Beside the window: every row of a long log takes longer than a key
     // press may.
     m_making = std::make_unique<BackgroundCopy>(m_model.sharedLog(), selectedRows(selection, m_model),
-                                                copyWriter(), this);
+                                                copyWriter(m_model.unit()), this);
     connect(m_making.get(), &BackgroundCopy::finished, this, [this] {
         QGuiApplication::clipboard()->setText(m_making->takeText());
         // This runs inside the copy's own signal: it goes once that has returned.

@@ -69,7 +69,7 @@ QVariant TemperatureTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (index.column() == TimeColumn)
             return log::generalDateText(m_log->localTimeAt(row), QLocale());
-        return log::temperatureText(m_log->celsiusAt(row), QLocale());
+        return log::temperatureText(m_log->celsiusAt(row), QLocale(), m_unit);
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         // With its UTC offset, the hour that repeats when clocks go back can
@@ -109,7 +109,8 @@ QVariant TemperatureTableModel::headerData(int section, Qt::Orientation orientat
         return log::timeColumnTitle();
     case CelsiusColumn:
         // The described title starts with a blank, which a screen reader need not hear.
-        return role == Qt::AccessibleTextRole ? log::celsiusColumnName() : log::celsiusColumnTitle();
+        return role == Qt::AccessibleTextRole ? log::temperatureColumnName(m_unit)
+                                              : log::temperatureColumnTitle(m_unit);
     default:
         return {};
     }
@@ -127,6 +128,14 @@ void TemperatureTableModel::setLog(log::TemperatureLog log)
     beginResetModel();
     m_log = std::make_shared<const log::TemperatureLog>(std::move(log));
     endResetModel();
+}
+
+void TemperatureTableModel::setUnit(log::TemperatureUnit unit)
+{
+    if (unit == m_unit)
+        return;
+    m_unit = unit;
+    refreshTexts();
 }
 
 void TemperatureTableModel::refreshTexts()

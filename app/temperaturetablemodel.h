@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/temperaturelog.h"
+#include "log/temperatureunit.h"
 #include "stats/limits.h"
 
 #include <QAbstractTableModel>
@@ -45,11 +46,17 @@ public:
     // Tells the views that every text has changed, e.g. after the locale did.
     void refreshTexts();
 
+    // The temperatures and their column's title in `unit`; the log keeps
+    // degrees Celsius.
+    void setUnit(log::TemperatureUnit unit);
+    log::TemperatureUnit unit() const { return m_unit; }
+
 private:
     bool isCell(const QModelIndex &index) const;
 
     std::shared_ptr<const log::TemperatureLog> m_log;
     stats::Limits m_limits;
+    log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
 };
 
 } // namespace orvandel::app

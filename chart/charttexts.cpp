@@ -12,10 +12,14 @@ namespace orvandel::chart {
 
 namespace {
 
-QString celsiusText(double celsius, const QLocale &locale)
+QString degreesText(const QString &number, log::TemperatureUnit unit)
 {
-    return QCoreApplication::translate("Chart", "%1 °C")
-            .arg(log::temperatureText(celsius, locale));
+    return QCoreApplication::translate("Chart", "%1 %2").arg(number, log::unitSymbol(unit));
+}
+
+QString celsiusText(double celsius, const QLocale &locale, log::TemperatureUnit unit)
+{
+    return degreesText(log::temperatureText(celsius, locale, unit), unit);
 }
 
 QString timeText(const log::TemperatureLog &log, qsizetype index, const QLocale &locale)
@@ -25,29 +29,31 @@ QString timeText(const log::TemperatureLog &log, qsizetype index, const QLocale 
 
 } // namespace
 
-QString sampleToolTip(const log::TemperatureLog &log, qsizetype index, const QLocale &locale)
+QString sampleToolTip(const log::TemperatureLog &log, qsizetype index, const QLocale &locale,
+                      log::TemperatureUnit unit)
 {
     const QDateTime local = log.localTimeAt(index);
     const QString instant = local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
     return timeText(log, index, locale) + u'\n' + instant + u'\n'
-            + celsiusText(log.celsiusAt(index), locale);
+            + celsiusText(log.celsiusAt(index), locale, unit);
 }
 
 QString summaryText(const log::TemperatureLog &log, const SpanSummary &summary,
-                    const QLocale &locale)
+                    const QLocale &locale, log::TemperatureUnit unit)
 {
     if (summary.count == 0)
         return QCoreApplication::translate("Chart", "No samples");
     // The mean of many samples to two decimals: the digits beyond say nothing
-    // about a logger's readings.
-    const double mean = std::round(summary.mean * 100.0) / 100.0;
+    // about a logger's readings. Rounded in the unit shown, once.
+    const double mean = unit == log::TemperatureUnit::Celsius ? std::round(summary.mean * 100.0) / 100.0
+                                                              : log::inUnitToDecimals(summary.mean, unit, 2);
     const QString count = summary.count == 1
             ? QCoreApplication::translate("Chart", "1 sample")
             : QCoreApplication::translate("Chart", "%1 samples").arg(locale.toString(summary.count));
     return QCoreApplication::translate("Chart", "%1 · minimum %2 at %3 · maximum %4 at %5 · mean %6")
-            .arg(count, celsiusText(summary.min, locale), timeText(log, summary.minIndex, locale),
-                 celsiusText(summary.max, locale), timeText(log, summary.maxIndex, locale),
-                 celsiusText(mean, locale));
+            .arg(count, celsiusText(summary.min, locale, unit), timeText(log, summary.minIndex, locale),
+                 celsiusText(summary.max, locale, unit), timeText(log, summary.maxIndex, locale),
+                 degreesText(log::temperatureText(mean, locale), unit));
 }
 
 bool drawnOverSampleNumbers(const log::TemperatureLog &log)

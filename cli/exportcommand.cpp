@@ -256,7 +256,7 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
                                     {QCoreApplication::applicationName(),
                                      QCoreApplication::applicationVersion(),
                                      QDateTime::currentDateTime(), locale, m_options.withSamples,
-                                     named.name, named.location});
+                                     named.name, named.location, m_options.unit});
         if (entry && signatures) {
             report::SignedRecord record{entry->id, entry->digest, entry->workstation, entry->user,
                                         entry->downloadedMsecsSinceEpoch, {}};
@@ -276,7 +276,8 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
     return writeWhole([&](QIODevice &device) {
         if (m_options.format == OutputFormat::Summary) {
             QByteArray json =
-                    summaryWithLogger(stats::summaryJson(stats::LogStatistics(log, m_limits)), logger());
+                    summaryWithLogger(stats::summaryJson(stats::LogStatistics(log, m_limits), m_options.unit),
+                                      logger());
             if (signatures)
                 json = summaryWithSignatures(json, *signatures);
             return device.write(json) == json.size();
@@ -284,7 +285,7 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
         StoppableOutput output(device, [this] { return stopRequested(); });
         exporting::WriteControl control;
         control.setCancelPoll(&InterruptWatcher::interrupted);
-        return exporting::LogWriter(writerFormat(m_options.format), locale).write(log, output, &control)
+        return exporting::LogWriter(writerFormat(m_options.format), locale, m_options.unit).write(log, output, &control)
                 && !stopRequested();
     });
 }
@@ -545,15 +546,18 @@ int runExportProgram(const QStringList &arguments, const ExportCommand::Provider
     stats::Limits limits;
     if (parsed.options) {
         limits = parsed.options->limits.appliedTo(storedLimits);
+        const log::TemperatureUnit unit = parsed.options->unit;
+        const auto shown = [unit](double celsius) {
+            return QLocale::c().toString(log::inUnitToSignificant(celsius, unit, 15), 'g', 15) + u' '
+                   + log::unitSymbol(unit);
+        };
         if (!stats::isOrdered(limits.lower, limits.upper)) {
-            parsed = usageError(ExportCommand::tr("The lower limit, %1 °C, is not below the upper limit, %2 °C.")
-                                        .arg(stats::limitText(*limits.lower),
-                                             stats::limitText(*limits.upper)));
+            parsed = usageError(ExportCommand::tr("The lower limit, %1, is not below the upper limit, %2.")
+                                        .arg(shown(*limits.lower), shown(*limits.upper)));
         } else if (!stats::isOrdered(limits.warningLower, limits.warningUpper)) {
-            parsed = usageError(ExportCommand::tr("The lower warning limit, %1 °C, is not below the "
-                                                  "upper warning limit, %2 °C.")
-                                        .arg(stats::limitText(*limits.warningLower),
-                                             stats::limitText(*limits.warningUpper)));
+            parsed = usageError(ExportCommand::tr("The lower warning limit, %1, is not below the "
+                                                  "upper warning limit, %2.")
+                                        .arg(shown(*limits.warningLower), shown(*limits.warningUpper)));
         }
     }
     if (!parsed.options) {

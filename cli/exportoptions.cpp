@@ -125,6 +125,13 @@ ParsedArguments parseArguments(const QStringList &arguments)
             QStringLiteral("with-samples"),
             Text::tr("With --format report: an appendix with every sample."));
     parser.addOption(withSamplesOption);
+    const QCommandLineOption unitOption(
+            QStringLiteral("unit"),
+            Text::tr("The unit of the temperatures written and of --lower and --upper: C (degrees "
+                     "Celsius, the default) or F (degrees Fahrenheit). The csv format is always in "
+                     "degrees Celsius."),
+            Text::tr("unit"), QStringLiteral("C"));
+    parser.addOption(unitOption);
     const SignOptions signOptions;
     signOptions.addTo(parser);
     const LimitsOptions limitsOptions;
@@ -170,7 +177,11 @@ ParsedArguments parseArguments(const QStringList &arguments)
     options.format = *format;
     options.outputPath = parser.value(outputOption);
     options.withSamples = parser.isSet(withSamplesOption);
-    if (const std::optional<QString> problem = limitsOptions.read(parser, options.limits))
+    const std::optional<log::TemperatureUnit> unit = log::unitFromCode(parser.value(unitOption));
+    if (!unit)
+        return usageError(Text::tr("Unknown unit: %1 (C or F)").arg(parser.value(unitOption)));
+    options.unit = *unit;
+    if (const std::optional<QString> problem = limitsOptions.read(parser, options.limits, options.unit))
         return usageError(*problem);
     options.keepInArchive = !parser.isSet(noArchiveOption);
     options.listArchive = parser.isSet(listOption);

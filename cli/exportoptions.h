@@ -4,6 +4,7 @@
 #include "archive/signer.h"
 #include "cli/limitsoptions.h"
 #include "export/logwriter.h"
+#include "log/temperatureunit.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ struct ExportOptions final
     };
     std::optional<Naming> nameLogger;
     LimitsOverride limits;
+    // What the table, spreadsheet and TSV formats, the summary, the report and
+    // the limits above are in; the CSV for programs is always in degrees Celsius.
+    log::TemperatureUnit unit = log::TemperatureUnit::Celsius;
     // The report's appendix of every sample.
     bool withSamples = false;
 };

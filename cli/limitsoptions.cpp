@@ -4,10 +4,26 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 
+#include <cmath>
 #include <string_view>
 
 namespace orvandel::cli {
+
+namespace {
+
+// A limit typed in `unit`, in degrees Celsius, as the settings would read it back.
+std::optional<double> celsiusOf(const QString &text, log::TemperatureUnit unit)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return stats::limitFromText(stats::limitText(log::celsiusFromUnit(value, unit)));
+}
+
+} // namespace
 
 stats::Limits LimitsOverride::appliedTo(stats::Limits stored) const
 {
@@ -33,11 +49,13 @@ stats::Limits LimitsOverride::appliedTo(stats::Limits stored) const
 void LimitsOptions::addTo(QCommandLineParser &parser) const
 {
     parser.addOption({name("lower"),
-                      tr("For this run, the lower limit in °C, with a point (summary and report)."),
-                      tr("celsius")});
+                      tr("For this run, the lower limit in the unit of --unit, with a point (summary "
+                         "and report)."),
+                      tr("degrees")});
     parser.addOption({name("upper"),
-                      tr("For this run, the upper limit in °C, with a point (summary and report)."),
-                      tr("celsius")});
+                      tr("For this run, the upper limit in the unit of --unit, with a point (summary "
+                         "and report)."),
+                      tr("degrees")});
     parser.addOption({name("delay"),
                       tr("For this run, the minutes beyond a limit that raise the alarm."),
                       tr("minutes")});
@@ -46,13 +64,13 @@ void LimitsOptions::addTo(QCommandLineParser &parser) const
                          "or by all on one side added up (total)."),
                       tr("mode")});
     parser.addOption({name("warn-lower"),
-                      tr("For this run, the lower warning limit in °C, with a point (summary and "
-                         "report)."),
-                      tr("celsius")});
+                      tr("For this run, the lower warning limit in the unit of --unit, with a point "
+                         "(summary and report)."),
+                      tr("degrees")});
     parser.addOption({name("warn-upper"),
-                      tr("For this run, the upper warning limit in °C, with a point (summary and "
-                         "report)."),
-                      tr("celsius")});
+                      tr("For this run, the upper warning limit in the unit of --unit, with a point "
+                         "(summary and report)."),
+                      tr("degrees")});
     parser.addOption({name("warn-delay"),
                       tr("For this run, the minutes beyond a warning limit that raise the warning."),
                       tr("minutes")});
@@ -63,17 +81,17 @@ void LimitsOptions::addTo(QCommandLineParser &parser) const
 }
 
 std::optional<QString> LimitsOptions::read(const QCommandLineParser &parser,
-                                           LimitsOverride &limits) const
+                                           LimitsOverride &limits, log::TemperatureUnit unit) const
 {
-    if (auto problem = readBand(parser, QString(), limits.lower, limits.upper, limits.delayMinutes,
+    if (auto problem = readBand(parser, QString(), unit, limits.lower, limits.upper, limits.delayMinutes,
                                 limits.delayMode))
         return problem;
-    return readBand(parser, QStringLiteral("warn-"), limits.warningLower, limits.warningUpper,
+    return readBand(parser, QStringLiteral("warn-"), unit, limits.warningLower, limits.warningUpper,
                     limits.warningDelayMinutes, limits.warningDelayMode);
 }
 
 std::optional<QString> LimitsOptions::readBand(const QCommandLineParser &parser,
-                                               const QString &prefix,
+                                               const QString &prefix, log::TemperatureUnit unit,
                                                std::optional<double> &lower,
                                                std::optional<double> &upper,
                                                std::optional<int> &delayMinutes,
@@ -84,9 +102,9 @@ std::optional<QString> LimitsOptions::readBand(const QCommandLineParser &parser,
         if (!parser.isSet(option))
             continue;
         const QString text = parser.value(option);
-        const std::optional<double> celsius = stats::limitFromText(text);
+        const std::optional<double> celsius = celsiusOf(text, unit);
         if (!celsius)
-            return tr("Not a temperature in °C for --%1: %2").arg(option, text);
+            return tr("Not a temperature in %1 for --%2: %3").arg(log::unitSymbol(unit), option, text);
         (side == std::string_view("lower") ? lower : upper) = celsius;
     }
     const QString delay = prefix + name("delay");

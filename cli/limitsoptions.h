@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/temperatureunit.h"
 #include "stats/limits.h"
 
 #include <QCoreApplication>
@@ -34,14 +35,16 @@ class LimitsOptions final
 
 public:
     void addTo(QCommandLineParser &parser) const;
-    // What the options say, or the usage error naming the option and its value.
-    std::optional<QString> read(const QCommandLineParser &parser, LimitsOverride &limits) const;
+    // What the options say, the limits given in `unit`, or the usage error
+    // naming the option and its value.
+    std::optional<QString> read(const QCommandLineParser &parser, LimitsOverride &limits,
+                                log::TemperatureUnit unit = log::TemperatureUnit::Celsius) const;
 
 private:
     static QString name(const char *text) { return QString::fromLatin1(text); }
     // One band's options, named with `prefix` ("" or "warn-").
     static std::optional<QString> readBand(const QCommandLineParser &parser, const QString &prefix,
-                                           std::optional<double> &lower,
+                                           log::TemperatureUnit unit, std::optional<double> &lower,
                                            std::optional<double> &upper,
                                            std::optional<int> &delayMinutes,
                                            std::optional<stats::DelayMode> &delayMode);

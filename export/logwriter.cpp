@@ -236,7 +236,8 @@ char *blanks(char *out, qsizetype count)
 class TableLines final
 {
 public:
-    TableLines(const TemperatureLog &log, Format format, const QLocale &locale) : m_texts(log, locale)
+    TableLines(const TemperatureLog &log, Format format, const QLocale &locale, log::TemperatureUnit unit)
+        : m_texts(log, locale, unit), m_unit(unit)
     {
         if (format == Format::Tsv) {
             m_separator = '\t';
@@ -250,7 +251,7 @@ public:
 
     QString header() const
     {
-        return joined(log::timeColumnTitle(), log::celsiusColumnName());
+        return joined(log::timeColumnTitle(), log::temperatureColumnName(m_unit));
     }
 
     void write(qsizetype index, ChunkedOutput &output)
@@ -290,6 +291,7 @@ private:
     }
 
     TableTexts m_texts;
+    log::TemperatureUnit m_unit;
     char m_separator = ',';
     QByteArrayView m_lineEnd;
     bool m_quoted = false;
@@ -300,11 +302,11 @@ private:
 class TableViewLines final
 {
 public:
-    TableViewLines(const TemperatureLog &log, const QLocale &locale)
-        : m_texts(log, locale),
+    TableViewLines(const TemperatureLog &log, const QLocale &locale, log::TemperatureUnit unit)
+        : m_texts(log, locale, unit),
           m_locale(locale),
           m_timeTitle(log::timeColumnTitle()),
-          m_celsiusTitle(log::celsiusColumnName()),
+          m_celsiusTitle(log::temperatureColumnName(unit)),
           m_timeWidth(m_timeTitle.size()),
           m_celsiusWidth(m_celsiusTitle.size())
     {
@@ -440,7 +442,8 @@ QString csvField(const QString &text, QChar separator)
     return u'"' + quoted + u'"';
 }
 
-LogWriter::LogWriter(Format format, const QLocale &locale) : m_format(format), m_locale(locale)
+LogWriter::LogWriter(Format format, const QLocale &locale, log::TemperatureUnit unit)
+    : m_format(format), m_locale(locale), m_unit(unit)
 {
 }
 
@@ -464,7 +467,7 @@ bool LogWriter::write(const TemperatureLog &log, const std::vector<RowRange> &ro
     }
     case Format::SpreadsheetCsv:
     case Format::Tsv: {
-        TableLines lines(log, m_format, m_locale);
+        TableLines lines(log, m_format, m_locale, m_unit);
         if (m_format == Format::SpreadsheetCsv)
             output.append(QByteArrayView("\xEF\xBB\xBF"));
         output.append(lines.header());
@@ -472,7 +475,7 @@ bool LogWriter::write(const TemperatureLog &log, const std::vector<RowRange> &ro
         break;
     }
     case Format::TableView: {
-        TableViewLines lines(log, m_locale);
+        TableViewLines lines(log, m_locale, m_unit);
         complete = visit.visit(output, [&](qsizetype row) { lines.measure(row); });
         if (!complete)
             break;

@@ -3,6 +3,7 @@
 #include "writecontrol.h"
 
 #include "log/temperaturelog.h"
+#include "log/temperatureunit.h"
 
 #include <QLocale>
 #include <QString>
@@ -45,11 +46,13 @@ QString csvField(const QString &text, QChar separator);
 // The one writer of logs: a header line, then a line per sample. The table's
 // texts follow `locale`, with the year in four digits (text that leaves the
 // program is read by programs that would guess a two-digit year's century);
-// the machine CSV ignores it.
+// the machine CSV ignores it. The table's temperatures are in `unit`; the
+// machine CSV's always in degrees Celsius, so scripts read every file alike.
 class LogWriter final
 {
 public:
-    explicit LogWriter(Format format, const QLocale &locale = QLocale());
+    explicit LogWriter(Format format, const QLocale &locale = QLocale(),
+                       log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 
     // Writes the whole log, or only the rows in `rows` (ascending, not
     // overlapping), to `device` in chunks. False when a write failed (the
@@ -68,6 +71,7 @@ public:
 private:
     Format m_format;
     QLocale m_locale;
+    log::TemperatureUnit m_unit;
 };
 
 } // namespace orvandel::exporting

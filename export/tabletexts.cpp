@@ -34,8 +34,8 @@ TableTexts::MadeText TableTexts::made(const QString &text)
     return result;
 }
 
-TableTexts::TableTexts(const log::TemperatureLog &log, const QLocale &locale)
-    : m_log(log), m_locale(locale), m_dateFormat(log::fullYearDateFormat(locale))
+TableTexts::TableTexts(const log::TemperatureLog &log, const QLocale &locale, log::TemperatureUnit unit)
+    : m_log(log), m_locale(locale), m_unit(unit), m_dateFormat(log::fullYearDateFormat(locale))
 {
     m_decimalPoint = locale.decimalPoint().toUtf8();
     m_minusSign = locale.negativeSign().toUtf8();
@@ -96,10 +96,12 @@ TableText TableTexts::timeOfDay(qsizetype index)
 
 TableText TableTexts::celsius(qsizetype index)
 {
-    const double value = m_log.celsiusAt(index);
-    NumberTexts::Entry *entry = m_celsiusTexts.find(value);
+    const double celsius = m_log.celsiusAt(index);
+    NumberTexts::Entry *entry = m_celsiusTexts.find(celsius);
     if (NumberTexts::has(entry))
         return {entry->bytes(), entry->characters, entry->plain};
+    // In the unit already rounded to the 15 digits shown, which all below keep.
+    const double value = log::inUnitToSignificant(celsius, m_unit, 15);
     // Qt writes 15 significant digits, in fixed form from 1e-4 up to 1e15.
     // Where the shortest text that reads back as the value has no more than
     // 15 digits, it is that same text (a double's half step is far smaller
@@ -114,7 +116,7 @@ TableText TableTexts::celsius(qsizetype index)
         m_celsiusText = made(log::temperatureText(value, m_locale));
     }
     if (entry && m_celsiusText.bytes.size() <= NumberTexts::maxText)
-        m_celsiusTexts.keep(*entry, value, m_celsiusText.bytes, m_celsiusText.characters, m_celsiusText.plain);
+        m_celsiusTexts.keep(*entry, celsius, m_celsiusText.bytes, m_celsiusText.characters, m_celsiusText.plain);
     return m_celsiusText.text();
 }
 

@@ -5,6 +5,7 @@
 #include "log/localoffsets.h"
 
 #include "log/temperaturelog.h"
+#include "log/temperatureunit.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,7 +38,7 @@ struct TableText final
 };
 
 // The texts a log's samples leave the program with, in UTF-8: the time as
-// log::fullYearDateText writes it and the temperature as
+// log::fullYearDateText writes it and the temperature in `unit` as
 // log::temperatureText does, the same texts, made fast enough for millions of
 // rows. Samples come mostly in time order, so each day's date text is made
 // once, times of day come from a cache, and a temperature's shortest digits
@@ -46,7 +47,8 @@ struct TableText final
 class TableTexts final
 {
 public:
-    TableTexts(const log::TemperatureLog &log, const QLocale &locale);
+    TableTexts(const log::TemperatureLog &log, const QLocale &locale,
+               log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 
     // Each text holds until the next call of the same function.
     TableText date(qsizetype index);
@@ -62,6 +64,7 @@ private:
 
     const log::TemperatureLog &m_log;
     QLocale m_locale;
+    log::TemperatureUnit m_unit;
     QString m_dateFormat;
     log::LocalOffsets m_offsets;
 

@@ -53,14 +53,16 @@ QString timeColumnTitle()
     return QCoreApplication::translate("TemperatureTableModel", "Time");
 }
 
-QString celsiusColumnTitle()
+QString temperatureColumnTitle(TemperatureUnit unit)
 {
-    return QCoreApplication::translate("TemperatureTableModel", " Deg. Celsius");
+    return unit == TemperatureUnit::Fahrenheit
+            ? QCoreApplication::translate("TemperatureTableModel", " Deg. Fahrenheit")
+            : QCoreApplication::translate("TemperatureTableModel", " Deg. Celsius");
 }
 
-QString celsiusColumnName()
+QString temperatureColumnName(TemperatureUnit unit)
 {
-    return celsiusColumnTitle().trimmed();
+    return temperatureColumnTitle(unit).trimmed();
 }
 
 QString generalDateText(const QDateTime &localTime, const QLocale &locale)
@@ -74,19 +76,25 @@ QString timeOfDayText(const QTime &time, const QLocale &locale)
     return locale.toString(time, withoutZoneName(locale.timeFormat(QLocale::LongFormat)));
 }
 
-QString temperatureText(double celsius, const QLocale &locale)
+QString temperatureText(double celsius, const QLocale &locale, TemperatureUnit unit)
 {
     QLocale numbers = locale;
     numbers.setNumberOptions((numbers.numberOptions() | QLocale::OmitGroupSeparator)
                              & ~QLocale::IncludeTrailingZeroesAfterDot);
-    return numbers.toString(celsius, 'g', 15);
+    // Already rounded to the digits written, so writing them rounds no more.
+    return numbers.toString(inUnitToSignificant(celsius, unit, 15), 'g', 15);
 }
 
-QString roundedTemperatureText(double celsius, int decimals, const QLocale &locale)
+QString roundedTemperatureText(double celsius, int decimals, const QLocale &locale, TemperatureUnit unit)
+{
+    return roundedDifferenceText(inUnitToDecimals(celsius, unit, decimals), decimals, locale);
+}
+
+QString roundedDifferenceText(double kelvin, int decimals, const QLocale &locale, TemperatureUnit unit)
 {
     QLocale numbers = locale;
     numbers.setNumberOptions(numbers.numberOptions() | QLocale::OmitGroupSeparator);
-    const QString text = numbers.toString(celsius, 'f', decimals);
+    const QString text = numbers.toString(differenceInUnitToDecimals(kelvin, unit, decimals), 'f', decimals);
     // Rounded to zero from below, it would keep its sign.
     const QString zero = numbers.toString(0.0, 'f', decimals);
     return text == numbers.negativeSign() + zero ? zero : text;

@@ -1,6 +1,5 @@
 #include "excursiontable.h"
 
-#include "log/displaytexts.h"
 #include "log/placedtimes.h"
 #include "stats/statisticstexts.h"
 
@@ -19,7 +18,8 @@ double lineOf(const QFont &font, QPaintDevice *device)
 
 } // namespace
 
-ExcursionTable::ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale)
+ExcursionTable::ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale,
+                               log::TemperatureUnit unit)
 {
     std::vector<stats::Excursion> list = stats::excursionList(statistics);
     m_total = qsizetype(list.size());
@@ -35,14 +35,14 @@ ExcursionTable::ExcursionTable(const stats::LogStatistics &statistics, const QLo
     });
 
     const log::TemperatureLog &log = statistics.log();
-    const stats::StatisticsTexts texts(log, locale);
+    const stats::StatisticsTexts texts(log, locale, unit);
     const auto time = [&](qsizetype index) {
         return log::placedDateTimeText(log.secsSinceEpochAt(index), locale);
     };
     for (const stats::Excursion &e : list) {
         m_rows.push_back({e.side == stats::Side::Above ? tr("Above") : tr("Below"), time(e.first),
                           time(e.end()), texts.duration(e.samples * log.intervalSecs()),
-                          tr("%1 °C").arg(log::temperatureText(e.peakCelsius, locale)),
+                          texts.temperature(e.peakCelsius),
                           time(e.peakIndex), e.alarm() ? tr("Yes") : tr("No")});
     }
 }

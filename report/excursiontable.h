@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/temperatureunit.h"
 #include "stats/excursionlist.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,8 @@ class ExcursionTable final
 public:
     static constexpr qsizetype kListed = 20;
 
-    ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale);
+    ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale,
+                   log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 
     bool isEmpty() const { return m_rows.empty(); }
 

@@ -66,18 +66,19 @@ std::vector<TimeLabel> timeLabels(const QFontMetricsF &metrics, const QRectF &pl
 } // namespace
 
 void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxPyramid &pyramid,
-                     const stats::Limits &limits, const QLocale &locale)
+                     const stats::Limits &limits, const QLocale &locale, log::TemperatureUnit unit)
 {
+    const auto inUnit = [unit](double celsius) { return log::inUnit(celsius, unit); };
     const chart::SpanExtent extent = pyramid.extent(0, pyramid.size());
     if (extent.count == 0)
         return;
-    double least = extent.min;
-    double greatest = extent.max;
+    double least = inUnit(extent.min);
+    double greatest = inUnit(extent.max);
     // The limits are always in view, so a curve within them shows where it lies.
     for (const std::optional<double> &limit : {limits.lower, limits.upper}) {
         if (limit) {
-            least = std::min(least, *limit);
-            greatest = std::max(greatest, *limit);
+            least = std::min(least, inUnit(*limit));
+            greatest = std::max(greatest, inUnit(*limit));
         }
     }
     const TemperatureScale scale(least, greatest);
@@ -96,12 +97,12 @@ void drawReportChart(QPainter &painter, const QRectF &area, const chart::MinMaxP
     // tick; two lines of time labels under it: a time and, where a day
     // begins, its date.
     const QRectF plot = area.adjusted(labelWidth, metrics.lineSpacing() / 2, 0, -metrics.lineSpacing() * 2.5);
-    const auto yOf = [&](double celsius) { return plot.bottom() - scale.fraction(celsius) * plot.height(); };
+    const auto yOf = [&](double celsius) { return plot.bottom() - scale.fraction(inUnit(celsius)) * plot.height(); };
     painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(plot);
 
     for (size_t k = 0; k < scale.ticks().size(); ++k) {
-        const double y = yOf(scale.ticks()[k]);
+        const double y = plot.bottom() - scale.fraction(scale.ticks()[k]) * plot.height();
         painter.setPen(QPen(Qt::lightGray, 0));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);

@@ -161,7 +161,7 @@ constexpr qsizetype kSamplesBetweenChecks = 4096;
 // log takes seconds to measure before the first page can be laid out.
 std::optional<AppendixLayout> appendixLayout(const PageLayout &page, const log::TemperatureLog &log,
                                              const stats::Limits &limits, const QLocale &locale,
-                                             const QStringList &headers, const QStringList &marks,
+                                             log::TemperatureUnit unit, const QStringList &headers, const QStringList &marks,
                                              const exporting::WriteControl *control)
 {
     const QFont &font = page.small();
@@ -172,7 +172,7 @@ std::optional<AppendixLayout> appendixLayout(const PageLayout &page, const log::
     // The longest temperature text of the log, found by its count of
     // characters, all digits being as wide as each other; and whether any
     // of its times needs room for an offset.
-    exporting::TableTexts texts(log, locale);
+    exporting::TableTexts texts(log, locale, unit);
     log::PlacedTimes placed(locale);
     qsizetype longest = 0;
     qsizetype longestAt = 0;
@@ -204,7 +204,7 @@ std::optional<AppendixLayout> appendixLayout(const PageLayout &page, const log::
         layout.time = std::max(layout.time, page.width(text, font));
 
     layout.celsius = std::max(page.width(headers[1], bold),
-                              page.width(log::temperatureText(log.celsiusAt(longestAt), locale), font));
+                              page.width(log::temperatureText(log.celsiusAt(longestAt), locale, unit), font));
     if (limits.any()) {
         layout.mark = page.width(headers[2], bold);
         for (const QString &mark : marks)
@@ -271,7 +271,8 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     const log::TemperatureLog &log = m_statistics.log();
     const stats::Limits &limits = m_statistics.limits();
     const QLocale &locale = m_settings.locale;
-    const stats::StatisticsTexts texts(log, locale);
+    const log::TemperatureUnit unit = m_settings.unit;
+    const stats::StatisticsTexts texts(log, locale, unit);
     const stats::SpanStatistics whole = m_statistics.whole();
     const std::vector<stats::DaySummary> days = stats::dailySummary(m_statistics);
 
@@ -313,11 +314,11 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             : 1 + (qsizetype(days.size()) > firstDayRows
                            ? (qsizetype(days.size()) - firstDayRows + dayRows - 1) / dayRows
                            : 0);
-    const QStringList appendixHeaders = {log::timeColumnTitle(), tr("°C"), tr("Limit")};
+    const QStringList appendixHeaders = {log::timeColumnTitle(), log::unitSymbol(unit), tr("Limit")};
     const QStringList marks = {tr("above"), tr("below")};
     const bool withAppendix = m_settings.withSamples && !log.isEmpty();
     const std::optional<AppendixLayout> measured =
-            withAppendix ? appendixLayout(page, log, limits, locale, appendixHeaders, marks, control)
+            withAppendix ? appendixLayout(page, log, limits, locale, unit, appendixHeaders, marks, control)
                          : AppendixLayout();
     if (!measured)
         return stopForCancel();
@@ -329,7 +330,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
     const qsizetype samplesPerPage = appendix.columns * appendixRows;
     const qsizetype appendixPages = withAppendix ? (log.size() + samplesPerPage - 1) / samplesPerPage : 0;
     // The excursions on a page of their own after the verdict's, which is full.
-    const ExcursionTable excursions(m_statistics, locale);
+    const ExcursionTable excursions(m_statistics, locale, unit);
     const qsizetype excursionPages = excursions.isEmpty() ? 0 : 1;
     const qsizetype pages = 1 + excursionPages + dailyPages + appendixPages;
     if (control)
@@ -413,7 +414,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
         page.textLine(tr("The whole log"), page.heading());
         drawReportChart(painter, QRectF(page.area().left(), page.y(), page.area().width(),
                                         chartHeight - 2 * page.line()),
-                        chart::MinMaxPyramid(log), limits, locale);
+                        chart::MinMaxPyramid(log), limits, locale, unit);
         page.moveTo(page.area().top() + chartHeight);
         page.textLine(tr("Daily summary"), page.heading());
         const QStringList headers = {tr("Date"), tr("Samples"), tr("Minimum"), tr("Maximum"),
@@ -480,7 +481,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             const bool below = !above && limits.isBelow(celsius);
             if (above || below)
                 painter.setPen(above ? kAboveColour : kBelowColour);
-            page.text(log::temperatureText(celsius, locale), page.small(), x + celsiusLeft, appendix.celsius,
+            page.text(log::temperatureText(celsius, locale, unit), page.small(), x + celsiusLeft, appendix.celsius,
                       Qt::AlignRight);
             if (above || below) {
                 page.text(above ? marks[0] : marks[1], page.small(), x + markLeft, appendix.mark);

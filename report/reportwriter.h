@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/writecontrol.h"
+#include "log/temperatureunit.h"
 #include "stats/logstatistics.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,8 @@ struct ReportSettings final
     // none, as they are unless given.
     QString loggerName = {};
     QString loggerLocation = {};
+    // Of every temperature in the report.
+    log::TemperatureUnit unit = log::TemperatureUnit::Celsius;
 };
 
 // The PDF/A report of a log against its limits: what made it and when, the

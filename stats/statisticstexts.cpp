@@ -32,14 +32,19 @@ QString StatisticsTexts::time(qsizetype index) const
 
 QString StatisticsTexts::celsius(double value) const
 {
-    return tr("%1 °C").arg(log::roundedTemperatureText(value, 2, m_locale));
+    return tr("%1 %2").arg(log::roundedTemperatureText(value, 2, m_locale, m_unit), log::unitSymbol(m_unit));
+}
+
+QString StatisticsTexts::temperature(double celsius) const
+{
+    return tr("%1 %2").arg(log::temperatureText(celsius, m_locale, m_unit), log::unitSymbol(m_unit));
 }
 
 QString StatisticsTexts::limit(const std::optional<double> &celsius) const
 {
     if (!celsius)
         return tr("None");
-    return tr("%1 °C").arg(log::temperatureText(*celsius, m_locale));
+    return temperature(*celsius);
 }
 
 QString StatisticsTexts::delay(const Limits &limits) const
@@ -106,7 +111,7 @@ std::vector<StatisticsTexts::Row> StatisticsTexts::statisticsRows(const SpanStat
     if (span.count == 0)
         return {{tr("Samples"), tr("No samples")}};
     const auto at = [&](double value, qsizetype index) {
-        return tr("%1 °C at %2").arg(log::temperatureText(value, m_locale), time(index));
+        return tr("%1 at %2").arg(temperature(value), time(index));
     };
     std::vector<Row> rows = {
             {tr("Samples"), m_locale.toString(span.count)},
@@ -115,7 +120,11 @@ std::vector<StatisticsTexts::Row> StatisticsTexts::statisticsRows(const SpanStat
             {tr("Minimum"), at(span.min, span.minIndex)},
             {tr("Maximum"), at(span.max, span.maxIndex)},
             {tr("Mean"), celsius(span.mean)},
-            {tr("Standard deviation"), tr("%1 K").arg(log::roundedTemperatureText(span.stddev, 2, m_locale))},
+            {tr("Standard deviation"),
+             m_unit == log::TemperatureUnit::Celsius
+                     ? tr("%1 K").arg(log::roundedDifferenceText(span.stddev, 2, m_locale))
+                     : tr("%1 %2").arg(log::roundedDifferenceText(span.stddev, 2, m_locale, m_unit),
+                                       log::unitSymbol(m_unit))},
             {tr("Mean kinetic temperature"), celsius(span.mkt)},
     };
     if (!span.hasLimits || !span.judged())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/temperaturelog.h"
+#include "log/temperatureunit.h"
 #include "stats/limits.h"
 #include "stats/mktwindows.h"
 #include "stats/spanstatistics.h"
@@ -15,7 +16,7 @@
 namespace orvandel::stats {
 
 // The texts the statistics are shown with, the same in the window, its
-// chart and the report.
+// chart and the report, their temperatures in `unit`.
 class StatisticsTexts final
 {
     Q_DECLARE_TR_FUNCTIONS(StatisticsTexts)
@@ -23,8 +24,9 @@ class StatisticsTexts final
 public:
     using Row = std::pair<QString, QString>;
 
-    explicit StatisticsTexts(const log::TemperatureLog &log, const QLocale &locale = QLocale())
-        : m_log(log), m_locale(locale)
+    explicit StatisticsTexts(const log::TemperatureLog &log, const QLocale &locale = QLocale(),
+                             log::TemperatureUnit unit = log::TemperatureUnit::Celsius)
+        : m_log(log), m_locale(locale), m_unit(unit)
     {
     }
 
@@ -34,6 +36,8 @@ public:
     QString time(qsizetype index) const;
     // A figure worked out from many samples, to hundredths of a degree.
     QString celsius(double value) const;
+    // A sample's or a limit's temperature, to 15 significant digits.
+    QString temperature(double celsius) const;
     QString limit(const std::optional<double> &celsius) const;
     QString delay(const Limits &limits) const;
 
@@ -90,6 +94,7 @@ private:
 
     const log::TemperatureLog &m_log;
     QLocale m_locale;
+    log::TemperatureUnit m_unit;
 };
 
 } // namespace orvandel::stats

@@ -34,9 +34,9 @@ QJsonValue numberOrNull(bool present, double value)
     return present ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject extremeObject(const log::TemperatureLog &log, qsizetype index)
+QJsonObject extremeObject(const log::TemperatureLog &log, qsizetype index, log::TemperatureUnit unit)
 {
-    return {{QStringLiteral("celsius"), log.celsiusAt(index)},
+    return {{QStringLiteral("celsius"), log::inUnitToSignificant(log.celsiusAt(index), unit, 15)},
             {QStringLiteral("time"), timeValue(log, index)}};
 }
 
@@ -56,14 +56,14 @@ QJsonObject sideObject(const log::TemperatureLog &log, const SpanStatistics &spa
             {QStringLiteral("alarm"), timeValue(log, side.alarmIndex)}};
 }
 
-QJsonValue windowValue(const log::TemperatureLog &log, const MktWindow &window)
+QJsonValue windowValue(const log::TemperatureLog &log, const MktWindow &window, log::TemperatureUnit unit)
 {
-    return QJsonObject{{QStringLiteral("celsius"), window.celsius},
+    return QJsonObject{{QStringLiteral("celsius"), log::inUnitToSignificant(window.celsius, unit, 15)},
                        {QStringLiteral("from"), timeValue(log, window.first)},
                        {QStringLiteral("to"), timeValue(log, window.first + window.count)}};
 }
 
-QJsonArray excursionsArray(const LogStatistics &statistics)
+QJsonArray excursionsArray(const LogStatistics &statistics, log::TemperatureUnit unit)
 {
     const log::TemperatureLog &log = statistics.log();
     QJsonArray array;
@@ -74,7 +74,7 @@ QJsonArray excursionsArray(const LogStatistics &statistics)
                 {QStringLiteral("start"), timeValue(log, excursion.first)},
                 {QStringLiteral("end"), timeValue(log, excursion.end())},
                 {QStringLiteral("seconds"), double(excursion.samples * log.intervalSecs())},
-                {QStringLiteral("peak"), QJsonObject{{QStringLiteral("celsius"), excursion.peakCelsius},
+                {QStringLiteral("peak"), QJsonObject{{QStringLiteral("celsius"), log::inUnitToSignificant(excursion.peakCelsius, unit, 15)},
                                                      {QStringLiteral("time"),
                                                       timeValue(log, excursion.peakIndex)}}},
                 {QStringLiteral("alarm"), excursion.alarm()}});
@@ -103,35 +103,37 @@ QString stateText(Verdict verdict, const QString &raised)
 
 } // namespace
 
-QByteArray summaryJson(const LogStatistics &statistics)
+QByteArray summaryJson(const LogStatistics &statistics, log::TemperatureUnit unit)
 {
+    const auto inUnit = [unit](double celsius) { return log::inUnitToSignificant(celsius, unit, 15); };
     const log::TemperatureLog &log = statistics.log();
     const SpanStatistics whole = statistics.whole();
     const bool any = whole.count > 0;
     const Limits &limits = statistics.limits();
 
     QJsonObject object;
+    object.insert(QStringLiteral("unit"), log::unitCode(unit));
     object.insert(QStringLiteral("samples"), double(whole.count));
     object.insert(QStringLiteral("first"), timeValue(log, any ? 0 : -1));
     object.insert(QStringLiteral("last"), timeValue(log, any ? whole.last() : -1));
     object.insert(QStringLiteral("interval_minutes"), double(log.intervalSecs()) / 60.0);
-    object.insert(QStringLiteral("min"), any ? QJsonValue(extremeObject(log, whole.minIndex))
+    object.insert(QStringLiteral("min"), any ? QJsonValue(extremeObject(log, whole.minIndex, unit))
                                              : QJsonValue(QJsonValue::Null));
-    object.insert(QStringLiteral("max"), any ? QJsonValue(extremeObject(log, whole.maxIndex))
+    object.insert(QStringLiteral("max"), any ? QJsonValue(extremeObject(log, whole.maxIndex, unit))
                                              : QJsonValue(QJsonValue::Null));
-    object.insert(QStringLiteral("mean"), numberOrNull(any, whole.mean));
-    object.insert(QStringLiteral("stddev"), numberOrNull(any, whole.stddev));
-    object.insert(QStringLiteral("mkt"), numberOrNull(any, whole.mkt));
+    object.insert(QStringLiteral("mean"), numberOrNull(any, inUnit(whole.mean)));
+    object.insert(QStringLiteral("stddev"), numberOrNull(any, log::differenceInUnit(whole.stddev, unit)));
+    object.insert(QStringLiteral("mkt"), numberOrNull(any, inUnit(whole.mkt)));
     const HighestMkt &highest = statistics.highestMkt();
     if (highest.day)
-        object.insert(QStringLiteral("mkt_24h"), windowValue(log, *highest.day));
+        object.insert(QStringLiteral("mkt_24h"), windowValue(log, *highest.day, unit));
     if (highest.month)
-        object.insert(QStringLiteral("mkt_30d"), windowValue(log, *highest.month));
+        object.insert(QStringLiteral("mkt_30d"), windowValue(log, *highest.month, unit));
     object.insert(QStringLiteral("limits"),
                   QJsonObject{{QStringLiteral("lower"), numberOrNull(limits.lower.has_value(),
-                                                                     limits.lower.value_or(0))},
+                                                                     inUnit(limits.lower.value_or(0)))},
                               {QStringLiteral("upper"), numberOrNull(limits.upper.has_value(),
-                                                                     limits.upper.value_or(0))},
+                                                                     inUnit(limits.upper.value_or(0)))},
                               {QStringLiteral("delay_minutes"), double(limits.delayMinutes)},
                               {QStringLiteral("delay_mode"),
                                limits.delayMode == DelayMode::Total ? QStringLiteral("total")
@@ -142,7 +144,7 @@ QByteArray summaryJson(const LogStatistics &statistics)
                                                   : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("below"), judged ? QJsonValue(sideObject(log, whole, whole.below))
                                                   : QJsonValue(QJsonValue::Null));
-    object.insert(QStringLiteral("excursions"), judged ? QJsonValue(excursionsArray(statistics))
+    object.insert(QStringLiteral("excursions"), judged ? QJsonValue(excursionsArray(statistics, unit))
                                                        : QJsonValue(QJsonValue::Null));
     // The warning's object reads as the alarm's, judged against the warning limits.
     const auto raisedObject = [&](const SpanStatistics &span, const QString &raised) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/temperatureunit.h"
 #include "stats/logstatistics.h"
 
 #include <QByteArray>
@@ -7,8 +8,10 @@
 namespace orvandel::stats {
 
 // The whole log's statistics as one JSON object for scripts: times in ISO
-// 8601 local time with their UTC offset, temperatures in °C and durations in
-// seconds as JSON numbers at full precision; null where there is nothing (no
+// 8601 local time with their UTC offset, temperatures in `unit` (named by
+// "unit": "C" or "F", whatever their keys say; in °F to the 15 digits the
+// table shows, in °C at full precision) and durations in seconds as JSON
+// numbers at full precision; null where there is nothing (no
 // samples, an absent limit, no alarm). "alarm"'s "state" is "alarm", "ok",
 // "no samples", "no limits" or "not judged" with a "reason"; each side carries
 // the facts of the verdict; "excursions" lists every run beyond a limit in
@@ -18,6 +21,7 @@ namespace orvandel::stats {
 // for the warning limits, its "state" "warning" where the alarm's would be
 // "alarm" and "no limits" while there are no warning limits. Ends with a
 // newline.
-QByteArray summaryJson(const LogStatistics &statistics);
+QByteArray summaryJson(const LogStatistics &statistics,
+                       log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 
 } // namespace orvandel::stats

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,53 @@ TEST(LimitsDialog, ShowsTheLimitsItIsGivenInTheUsersLocale)
     EXPECT_EQ(QStringLiteral("8"), dialog.upperEdit()->text());
     EXPECT_EQ(45, dialog.delayBox()->value());
     EXPECT_EQ((Limits{-2.5, 8.0, 45, DelayMode::Total}), dialog.limits());
+}
+
+// Limits entered in °F are their exact Celsius equivalents, and those kept
+// in °C show in °F; a field left as shown gives back the very limit.
+TEST(LimitsDialog, InFahrenheitTakesAndShowsTheLimitsInIt)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    constexpr auto F = log::TemperatureUnit::Fahrenheit;
+    const struct
+    {
+        const char *lower;
+        const char *upper;
+        std::optional<Limits> expected;
+        const char *problem;
+    } cases[] = {
+            {"35.6", "46.4", Limits{2.0, 8.0, 0, DelayMode::Consecutive}, ""},
+            {"-40", "212", Limits{-40.0, 100.0, 0, DelayMode::Consecutive}, ""},
+            {"-459.67", "", Limits{-273.15, std::nullopt, 0, DelayMode::Consecutive}, ""},
+            {"-460", "", std::nullopt, "The lower limit is no temperature: -460"},
+            {"46.4", "35.6", std::nullopt, "The lower limit must be below the upper limit."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lower) + " " + c.upper);
+        LimitsDialog dialog(Limits{}, nullptr, english, F);
+        dialog.lowerEdit()->setText(QString::fromUtf8(c.lower));
+        dialog.upperEdit()->setText(QString::fromUtf8(c.upper));
+        EXPECT_EQ(c.expected, dialog.limits());
+        EXPECT_EQ(QString::fromUtf8(c.problem), dialog.problem());
+    }
+
+    const Limits kept{2.0, 8.123456789012345, 15, DelayMode::Total};
+    const LimitsDialog shown(kept, nullptr, english, F);
+    EXPECT_EQ(QStringLiteral("35.6"), shown.lowerEdit()->text());
+    EXPECT_EQ(QStringLiteral("46.6222222202222"), shown.upperEdit()->text());
+    EXPECT_EQ(kept, shown.limits());
+    const auto *label = qobject_cast<QLabel *>(
+            shown.findChild<QFormLayout *>()->labelForField(shown.lowerEdit()));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(QStringLiteral("&Lower limit (°F):"), label->text());
+
+    // The warning limits alike.
+    LimitsDialog warning(Limits{}, nullptr, english, F);
+    warning.findChild<QLineEdit *>(QStringLiteral("warningLowerLimit"))->setText(QStringLiteral("37.4"));
+    warning.findChild<QLineEdit *>(QStringLiteral("warningUpperLimit"))->setText(QStringLiteral("44.6"));
+    ASSERT_TRUE(warning.limits().has_value()) << warning.problem().toStdString();
+    EXPECT_EQ(std::optional<double>(3.0), warning.limits()->warningLower);
+    EXPECT_EQ(std::optional<double>(7.0), warning.limits()->warningUpper);
 }
 
 // The warning limits beside the alarm limits: checked as they are, and

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/chartplot.h"
+#include "app/chartwindow.h"
 #include "app/elidinglabel.h"
 #include "app/temperaturetablemodel.h"
 #include "app/twips.h"
@@ -629,6 +631,62 @@ TEST_F(MainWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText)
     const QString third = QStringLiteral("Time\tDeg. Celsius\n") + copiedTimeText(12, 21) + QStringLiteral("\t-3.25\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == third; }, 5000))
             << QGuiApplication::clipboard()->text().toStdString();
+}
+
+// View > Units: two exclusive choices with their own letters; °F shows at
+// once in the table, its copy and the chart, and is kept for the next start.
+// A stored unit that is none reads as °C.
+TEST_F(MainWindowTest, ViewUnitsSwitchesTheTableTheCopyAndTheChartAndIsKept)
+{
+    m_store.setValue(QStringLiteral("Settings/TemperatureUnit"), QStringLiteral("Kelvin"));
+    threeSamplesOnTheBus();
+    auto window = open();
+    clickAndWait(*window);
+
+    const QMenu *units = child<QMenu>(*window, "mnuViewUnits");
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->title(), QStringLiteral("&Units"));
+    EXPECT_TRUE(child<QMenu>(*window, "mnuView")->actions().contains(units->menuAction()));
+    QAction *celsius = window->findChild<QAction *>(QStringLiteral("mnuViewUnitsCelsius"));
+    QAction *fahrenheit = window->findChild<QAction *>(QStringLiteral("mnuViewUnitsFahrenheit"));
+    ASSERT_NE(celsius, nullptr);
+    ASSERT_NE(fahrenheit, nullptr);
+    EXPECT_EQ(units->actions(), (QList<QAction *>{celsius, fahrenheit}));
+    EXPECT_EQ(celsius->text(), QStringLiteral("&Celsius"));
+    EXPECT_EQ(fahrenheit->text(), QStringLiteral("&Fahrenheit"));
+    EXPECT_TRUE(celsius->isCheckable() && fahrenheit->isCheckable());
+    EXPECT_TRUE(celsius->isChecked());
+    EXPECT_FALSE(fahrenheit->isChecked());
+
+    fahrenheit->trigger();
+    EXPECT_FALSE(celsius->isChecked());
+    EXPECT_EQ(m_store.value(QStringLiteral("Settings/TemperatureUnit")).toString(), QStringLiteral("F"));
+    QTableView *table = grid(*window);
+    const QAbstractItemModel *model = table->model();
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Fahrenheit"));
+    const char *shown[] = {"68.9", "69.8", "26.15"};
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(model->index(row, 1).data().toString(), QLatin1String(shown[row])) << row;
+    EXPECT_TRUE(table->accessibleDescription().contains(QStringLiteral("degrees Fahrenheit")));
+    EXPECT_EQ(window->chart()->plot()->yAxis->label(), QStringLiteral("°F"));
+
+    table->selectionModel()->select(QItemSelection(model->index(0, 1), model->index(0, 1)),
+                                    QItemSelectionModel::ClearAndSelect);
+    QGuiApplication::clipboard()->clear();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QStringLiteral("Time\tDeg. Fahrenheit\n") + copiedTimeText(12, 1) + QStringLiteral("\t68.9\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == copied; }, 5000))
+            << QGuiApplication::clipboard()->text().toStdString();
+
+    window->close();
+    window.reset();
+    window = open();
+    EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("mnuViewUnitsFahrenheit"))->isChecked());
+    EXPECT_EQ(grid(*window)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Fahrenheit"));
+    window->findChild<QAction *>(QStringLiteral("mnuViewUnitsCelsius"))->trigger();
+    EXPECT_EQ(grid(*window)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Celsius"));
+    EXPECT_EQ(m_store.value(QStringLiteral("Settings/TemperatureUnit")).toString(), QStringLiteral("C"));
 }
 
 // Every row of a long log: the text is made beside the window, which goes on

@@ -55,6 +55,29 @@ TEST(TemperatureTableModel, OneRowPerSampleWithItsLocalTimeAndTemperature)
     }
 }
 
+TEST(TemperatureTableModel, InFahrenheitTheTitleAndEveryTemperatureChangeAtOnce)
+{
+    const testsupport::ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    TemperatureTableModel model;
+    model.setLog(threeSamples());
+    QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy titles(&model, &QAbstractItemModel::headerDataChanged);
+
+    model.setUnit(log::TemperatureUnit::Fahrenheit);
+    EXPECT_EQ(cells.count(), 1);
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Fahrenheit"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Deg. Fahrenheit"));
+    const char *fahrenheit[] = {"68.9", "26.15", "69.8"};
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(model.index(row, 1).data().toString(), QLatin1String(fahrenheit[row])) << row;
+
+    model.setUnit(log::TemperatureUnit::Celsius);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Celsius"));
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("-3.25"));
+}
+
 TEST(TemperatureTableModel, FollowsQtsModelRules)
 {
     TemperatureTableModel model;

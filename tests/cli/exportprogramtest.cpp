@@ -136,6 +136,38 @@ TEST_F(ExportProgramTest, ExitCodesAndWhatGoesWhere)
          "11/15/2023 1:25:00 PM           0.5\n"
          "3 samples\n",
          ""},
+        {"machine CSV stays in degrees Celsius", {QStringLiteral("--unit=F")}, "three-samples.json",
+         "en_US.UTF-8", ExitCode::Written,
+         "time,utc,celsius\r\n"
+         "2023-11-15T13:05:00+01:00,2023-11-15T12:05:00Z,21.5\r\n"
+         "2023-11-15T13:15:00+01:00,2023-11-15T12:15:00Z,-3\r\n"
+         "2023-11-15T13:25:00+01:00,2023-11-15T12:25:00Z,0.5\r\n",
+         ""},
+        {"tsv in degrees Fahrenheit", {QStringLiteral("-f"), QStringLiteral("tsv"), QStringLiteral("--unit"),
+         QStringLiteral("F")}, "three-samples.json", "en_US.UTF-8", ExitCode::Written,
+         "Time\tDeg. Fahrenheit\n11/15/2023 1:05:00 PM\t70.7\n11/15/2023 1:15:00 PM\t26.6\n"
+         "11/15/2023 1:25:00 PM\t32.9\n",
+         ""},
+        {"table in degrees Fahrenheit", {QStringLiteral("--format=table"), QStringLiteral("--unit=F")},
+         "three-samples.json", "de_DE.UTF-8", ExitCode::Written,
+         "Time                 Deg. Fahrenheit\n"
+         "-------------------  ---------------\n"
+         "15.11.2023 13:05:00             70,7\n"
+         "15.11.2023 13:15:00             26,6\n"
+         "15.11.2023 13:25:00             32,9\n"
+         "3 samples\n",
+         ""},
+        {"an unknown unit", {QStringLiteral("--unit=K")}, "three-samples.json", "en_US.UTF-8",
+         ExitCode::Usage, "",
+         "Unknown unit: K (C or F)\nTry 'orvandel-export --help' for more information.\n"},
+        {"a unit by its name", {QStringLiteral("--unit=fahrenheit")}, "three-samples.json", "en_US.UTF-8",
+         ExitCode::Usage, "", "Unknown unit: fahrenheit (C or F)\n..."},
+        {"a limit that is no temperature", {QStringLiteral("--unit=F"), QStringLiteral("--lower=cold")},
+         "three-samples.json", "en_US.UTF-8", ExitCode::Usage, "",
+         "Not a temperature in \u00B0F for --lower: cold\n..."},
+        {"a warning limit that is no temperature", {QStringLiteral("--unit=F"), QStringLiteral("--warn-upper=hot")},
+         "three-samples.json", "en_US.UTF-8", ExitCode::Usage, "",
+         "Not a temperature in \u00B0F for --warn-upper: hot\n..."},
         {"an empty log: the header alone", {}, "empty-log.json", "en_US.UTF-8", ExitCode::Written,
          "time,utc,celsius\r\n", ""},
         {"no device", {}, "empty-bus.json", "en_US.UTF-8", ExitCode::NoDevice, "",
@@ -787,6 +819,79 @@ INSTANTIATE_TEST_SUITE_P(EitherKind, SecondInterruptTest,
 
 // The summary and the report judge the log by the limits the window keeps,
 // with those given on the command line over them.
+// The stored limits are in degrees Celsius; in °F they are shown converted,
+// and limits given in °F judge exactly as their Celsius equivalents.
+TEST_F(ExportProgramTest, InFahrenheitTheSummaryAndReportAndTheLimitsGivenAreInIt)
+{
+    const QString config = m_home.filePath(QStringLiteral(".config/Orvandel"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile settings(config + QStringLiteral("/Orvandel.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Settings]\nLimitLower=0\nLimitUpper=20\nTemperatureUnit=F\n");
+    }
+    const auto summaryOf = [&](QStringList arguments) {
+        arguments.prepend(QStringLiteral("--format=summary"));
+        const Finished finished = run(arguments, example("three-samples.json"));
+        EXPECT_EQ(finished.exitCode, ExitCode::Written) << finished.errors.toStdString();
+        return QJsonDocument::fromJson(finished.output).object();
+    };
+    // The window's setting is not the command line's: scripts get °C unless they ask.
+    const QJsonObject inCelsius = summaryOf({});
+    EXPECT_EQ(inCelsius[u"unit"].toString(), u"C");
+    EXPECT_EQ(inCelsius[u"limits"][u"upper"].toDouble(), 20.0);
+
+    const QJsonObject stored = summaryOf({QStringLiteral("--unit=F")});
+    EXPECT_EQ(stored[u"unit"].toString(), u"F");
+    EXPECT_EQ(stored[u"limits"][u"lower"].toDouble(), 32.0);
+    EXPECT_EQ(stored[u"limits"][u"upper"].toDouble(), 68.0);
+    EXPECT_EQ(stored[u"max"][u"celsius"].toDouble(), 70.7);
+    EXPECT_EQ(stored[u"min"][u"celsius"].toDouble(), 26.6);
+    EXPECT_EQ(stored[u"excursions"][1][u"peak"][u"celsius"].toDouble(), 26.6);
+
+    // 70.7 °F is 21.5 °C: an upper limit there is not exceeded by the sample at it.
+    const struct
+    {
+        const char *fahrenheit;
+        const char *celsius;
+    } limits[] = {{"70.7", "21.5"}, {"70.69", "21.49444444444444"}, {"26.6", "-3"}, {"46.4", "8"}};
+    for (const auto &limit : limits) {
+        SCOPED_TRACE(limit.fahrenheit);
+        const QJsonObject f = summaryOf({QStringLiteral("--unit=F"),
+                                         QStringLiteral("--upper=") + QLatin1String(limit.fahrenheit),
+                                         QStringLiteral("--lower=-40")});
+        const QJsonObject c = summaryOf({QStringLiteral("--upper=") + QLatin1String(limit.celsius),
+                                         QStringLiteral("--lower=-40")});
+        EXPECT_EQ(f[u"limits"][u"upper"].toDouble(), QByteArray(limit.fahrenheit).toDouble());
+        for (const char16_t *key : {u"above", u"below", u"alarm"})
+            EXPECT_EQ(f[key], c[key]) << QString::fromUtf16(key).toStdString();
+    }
+
+    Finished finished = run({QStringLiteral("--format=summary"), QStringLiteral("--unit=F"),
+                             QStringLiteral("--lower=77")},
+                            example("three-samples.json"));
+    EXPECT_EQ(finished.exitCode, ExitCode::Usage);
+    EXPECT_TRUE(finished.errors.startsWith(
+            "The lower limit, 77 \u00B0F, is not below the upper limit, 68 \u00B0F.\n"))
+            << finished.errors.toStdString();
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    finished = run({QStringLiteral("--format"), QStringLiteral("report"), QStringLiteral("-o"), pdf,
+                    QStringLiteral("--unit=F"), QStringLiteral("--with-samples")},
+                   example("three-samples.json"));
+    ASSERT_EQ(finished.exitCode, ExitCode::Written) << finished.errors.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "pdftotext is needed to read the report back";
+    const QByteArray read = text.readAllStandardOutput().simplified();
+    for (const char *shown : {"68 \u00B0F", "32 \u00B0F", "70.7 \u00B0F", "26.6 \u00B0F"}) {
+        EXPECT_TRUE(read.contains(shown)) << shown << "\n" << read.toStdString();
+    }
+    EXPECT_FALSE(read.contains("\u00B0C")) << read.toStdString();
+}
+
 TEST_F(ExportProgramTest, SummaryAndReportUseTheStoredLimitsAndTheGivenOnes)
 {
     const QString config = m_home.filePath(QStringLiteral(".config/Orvandel"));

@@ -103,6 +103,63 @@ TEST(LogWriterTest, EachFormatWritesTheExpectedLines)
     }
 }
 
+// In °F the formats for people convert each temperature as the table shows
+// it and title the column so; the CSV for programs stays in °C, byte for byte.
+TEST(LogWriterTest, InFahrenheitTheTablesConvertAndTheMachineCsvStaysTheSame)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    const TemperatureLog autumn(utcSecs(2026, 10, 25, 0, 30), 3600, {21.5, -3, 0.1 + 0.2});
+    const TemperatureLog spring(utcSecs(2026, 3, 29, 0, 30), 3600, {-40.0625, 1e300});
+    constexpr auto F = log::TemperatureUnit::Fahrenheit;
+    const struct
+    {
+        const char *what;
+        const TemperatureLog &log;
+        Format format;
+        QLocale locale;
+        const char *text;
+    } cases[] = {
+        {"spreadsheet, en_US", autumn, Format::SpreadsheetCsv, enUS,
+         "\xEF\xBB\xBFTime,Deg. Fahrenheit\r\n"
+         "10/25/2026 2:30:00 AM,70.7\r\n"
+         "10/25/2026 2:30:00 AM,26.6\r\n"
+         "10/25/2026 3:30:00 AM,32.54\r\n"},
+        {"spreadsheet, de_DE", spring, Format::SpreadsheetCsv, deDE,
+         "\xEF\xBB\xBFTime;Deg. Fahrenheit\r\n"
+         "29.03.2026 01:30:00;-40,1125\r\n"
+         "29.03.2026 03:30:00;1,8E+300\r\n"},
+        {"TSV, en_US", autumn, Format::Tsv, enUS,
+         "Time\tDeg. Fahrenheit\n"
+         "10/25/2026 2:30:00 AM\t70.7\n"
+         "10/25/2026 2:30:00 AM\t26.6\n"
+         "10/25/2026 3:30:00 AM\t32.54\n"},
+        {"table, en_US", autumn, Format::TableView, enUS,
+         "Time                   Deg. Fahrenheit\n"
+         "---------------------  ---------------\n"
+         "10/25/2026 2:30:00 AM             70.7\n"
+         "10/25/2026 2:30:00 AM             26.6\n"
+         "10/25/2026 3:30:00 AM            32.54\n"
+         "3 samples\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(written(LogWriter(c.format, c.locale, F), c.log), QByteArray(c.text));
+    }
+
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> any(-60, 60);
+    std::vector<double> celsius(500);
+    for (double &value : celsius)
+        value = any(random);
+    for (const TemperatureLog &log : {autumn, spring, TemperatureLog(0, 600, celsius), TemperatureLog()}) {
+        for (const QLocale &locale : {enUS, deDE}) {
+            const QByteArray inCelsius = written(LogWriter(Format::MachineCsv, locale), log);
+            EXPECT_EQ(written(LogWriter(Format::MachineCsv, locale, F), log), inCelsius);
+            EXPECT_TRUE(inCelsius.startsWith("time,utc,celsius\r\n"));
+        }
+    }
+}
+
 // A log from 2031 on: a spreadsheet would read a two-digit year as 1931.
 TEST(LogWriterTest, EveryFormatWritesFourDigitYearsInTheUsersDateOrder)
 {

@@ -561,6 +561,34 @@ TEST_F(ReportWriterTest, TheAppendixHeadsItsColumnsAndMarksSamplesBeyondTheLimit
     EXPECT_TRUE(appendix.contains(QStringLiteral("30.03.2024 22:09:00")));
 }
 
+// In °F every temperature of the report is converted, rounded once to what it
+// shows, and the samples are judged as in °C.
+TEST_F(ReportWriterTest, InFahrenheitEveryTemperatureIsInIt)
+{
+    const TemperatureLog log(1'711'832'520, 60, {1.0, 5.0, 8.0, 9.0, 9.5, 5.0, 1.5, 2.0},
+                             QStringLiteral("7E0000001A2B3C28"));
+    const LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive});
+    const QString path = m_folder.filePath(QStringLiteral("report.pdf"));
+    ReportSettings settings{QStringLiteral("Orvandel"), QStringLiteral("1.0"), QDateTime(QDate(2026, 4, 1), QTime(9, 30)),
+                            QLocale(QLocale::English, QLocale::UnitedStates), true};
+    settings.unit = log::TemperatureUnit::Fahrenheit;
+    ASSERT_EQ(ReportWriter(statistics, settings).write(path), QString());
+    const QString text = textOf(path);
+
+    // The limits, the lowest and highest, and the mean of 5.125 °C: 41.225 °F, half up.
+    for (const char *shown : {"35.6 °F", "46.4 °F", "33.8 °F at", "49.1 °F at", "41.23 °F"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("°C"))) << text.toStdString();
+
+    const QString appendix = text.mid(text.indexOf(QStringLiteral("Every sample")));
+    const QStringList lines = appendix.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("°F"))) << appendix.toStdString();
+    for (const char *sample : {"33.8", "41", "46.4", "48.2", "49.1", "34.7", "35.6"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(sample))) << sample << "\n" << appendix.toStdString();
+    EXPECT_EQ(2, appendix.count(QRegularExpression(QStringLiteral("\\babove\\b"))));
+    EXPECT_EQ(2, appendix.count(QRegularExpression(QStringLiteral("\\bbelow\\b"))));
+}
+
 // The chart's temperature scale for values no fridge has: a report is still
 // written, with its ticks, at once.
 TEST_F(ReportWriterTest, TheChartOfAnyFiniteValuesIsDrawn)

@@ -124,5 +124,40 @@ TEST(SummaryJson, AbsentFiguresAreNull)
     EXPECT_EQ(0.0, single[u"stddev"].toDouble());
 }
 
+// In °F every temperature is converted as the table shows it; the keys stay,
+// "unit" says which, and the log is judged as it is in °C.
+TEST(SummaryJson, InFahrenheitSaysSoAndConvertsEveryTemperature)
+{
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
+    const TemperatureLog log(1'774'744'200, 1800, {5.1, 9.25, 9.5, 1.0 / 3.0, 4.0, 9.5});
+    const LogStatistics statistics(log, {2.0, 8.0, 60, DelayMode::Consecutive});
+    const QJsonObject c = parse(summaryJson(statistics));
+    const QJsonObject f = parse(summaryJson(statistics, log::TemperatureUnit::Fahrenheit));
+
+    EXPECT_EQ(u"C", c[u"unit"].toString());
+    EXPECT_EQ(u"F", f[u"unit"].toString());
+    EXPECT_EQ(32.6, f[u"min"][u"celsius"].toDouble());
+    EXPECT_EQ(49.1, f[u"max"][u"celsius"].toDouble());
+    // (5.1 + 9.25 + 9.5 + 1/3 + 4 + 9.5) / 6 °C is 43.305 °F.
+    EXPECT_EQ(43.305, f[u"mean"].toDouble());
+    // A spread moves by 9/5 and no offset.
+    EXPECT_NEAR(1.8 * c[u"stddev"].toDouble(), f[u"stddev"].toDouble(), 1e-12);
+    EXPECT_NEAR(c[u"mkt"].toDouble() * 1.8 + 32, f[u"mkt"].toDouble(), 1e-12);
+    EXPECT_EQ(35.6, f[u"limits"][u"lower"].toDouble());
+    EXPECT_EQ(46.4, f[u"limits"][u"upper"].toDouble());
+    const QJsonArray excursions = f[u"excursions"].toArray();
+    ASSERT_EQ(3, excursions.size());
+    EXPECT_EQ(49.1, excursions[0][u"peak"][u"celsius"].toDouble());
+    EXPECT_EQ(32.6, excursions[1][u"peak"][u"celsius"].toDouble());
+
+    // Judged alike: everything but the temperatures and the unit is the same.
+    const auto judgement = [](QJsonObject o) {
+        for (const char16_t *key : {u"unit", u"min", u"max", u"mean", u"stddev", u"mkt", u"limits", u"excursions"})
+            o.remove(QString::fromUtf16(key));
+        return o;
+    };
+    EXPECT_EQ(judgement(c), judgement(f));
+}
+
 } // namespace
 } // namespace orvandel::stats
