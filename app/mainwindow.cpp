@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvandel::app {
@@ -233,7 +234,16 @@ void MainWindow::load(const ProviderFactory &createProvider)
     m_reopenChart = ChartWindow::wasShown(m_settings);
     m_download->setProvider(std::shared_ptr<platform::DeviceAccessProvider>(createProvider()));
     m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, m_twips.toPixelsAcross(2100));
-    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, m_twips.toPixelsAcross(1100));
+    sizeTemperatureColumn();
+}
+
+void MainWindow::sizeTemperatureColumn()
+{
+    int width = m_twips.toPixelsAcross(1100);
+    // The Fahrenheit heading is longer than what that width was made for.
+    if (m_units->unit() == log::TemperatureUnit::Fahrenheit)
+        width = std::max(width, m_grid->horizontalHeader()->sectionSizeHint(TemperatureTableModel::CelsiusColumn));
+    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, width);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -342,6 +352,7 @@ void MainWindow::showUnit(log::TemperatureUnit unit)
     m_model->setUnit(unit);
     m_chart->setUnit(unit);
     m_judgement->setUnit(unit);
+    sizeTemperatureColumn();
     m_grid->setAccessibleDescription(
             unit == log::TemperatureUnit::Fahrenheit
                     ? tr("One row per sample: its local date and time and its temperature in degrees Fahrenheit")

@@ -106,6 +106,7 @@ private:
     void showLog(log::TemperatureLog log);
     void shadeSelection();
     void showUnit(log::TemperatureUnit unit);
+    void sizeTemperatureColumn();
 
     QSettings &m_settings;
     // Every measure of the window, from the font it was made with.

@@ -664,6 +664,9 @@ TEST_F(MainWindowTest, ViewUnitsSwitchesTheTableTheCopyAndTheChartAndIsKept)
     QTableView *table = grid(*window);
     const QAbstractItemModel *model = table->model();
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Fahrenheit"));
+    // Its longer heading is never cut.
+    EXPECT_GE(table->columnWidth(1), table->horizontalHeader()->sectionSizeHint(1));
+    EXPECT_GE(table->columnWidth(1), m_twips.toPixelsAcross(1100));
     const char *shown[] = {"68.9", "69.8", "26.15"};
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(model->index(row, 1).data().toString(), QLatin1String(shown[row])) << row;
@@ -684,8 +687,10 @@ TEST_F(MainWindowTest, ViewUnitsSwitchesTheTableTheCopyAndTheChartAndIsKept)
     window = open();
     EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("mnuViewUnitsFahrenheit"))->isChecked());
     EXPECT_EQ(grid(*window)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Fahrenheit"));
+    EXPECT_GE(grid(*window)->columnWidth(1), grid(*window)->horizontalHeader()->sectionSizeHint(1));
     window->findChild<QAction *>(QStringLiteral("mnuViewUnitsCelsius"))->trigger();
     EXPECT_EQ(grid(*window)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Deg. Celsius"));
+    EXPECT_EQ(grid(*window)->columnWidth(1), m_twips.toPixelsAcross(1100));
     EXPECT_EQ(m_store.value(QStringLiteral("Settings/TemperatureUnit")).toString(), QStringLiteral("C"));
 }
 
