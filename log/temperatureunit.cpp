@@ -162,8 +162,11 @@ Decimal withoutLastDigits(Decimal value, int count)
         return value;
     if (size_t(count) > value.digits.size())
         value.digits.insert(0, size_t(count) - value.digits.size(), '0');
-    const bool up = value.digits[value.digits.size() - size_t(count)] >= '5';
-    value.digits.resize(value.digits.size() - size_t(count));
+    const size_t kept = value.digits.size() - size_t(count);
+    const bool up = value.digits[kept] >= '5';
+    // A copy rather than resize(): GCC 12 at -O3 takes a shrinking resize for
+    // an overlapping copy and stops the build (-Werror=restrict).
+    value.digits = value.digits.substr(0, kept);
     value.scale -= count;
     if (up)
         value = plus(value, Decimal{value.negative, "1", value.scale});
