@@ -6,10 +6,10 @@ namespace orvandel::app {
 
 BackgroundSign::BackgroundSign(const QString &location, const archive::SignatureRequest &request,
                                QString password, QObject *parent)
-    : QObject(parent), m_request(request), m_job(*this)
+    : QObject(parent), m_request(request), m_signer(location), m_job(*this)
 {
-    m_job.start([this, location, password = std::move(password)]() mutable {
-        archive::Signer::Outcome outcome = archive::Signer(location).sign(m_request, password);
+    m_job.start([this, password = std::move(password)]() mutable {
+        archive::Signer::Outcome outcome = m_signer.sign(m_request, password);
         password.fill(QChar());
         password.clear();
         m_job.handOver([&] {
@@ -17,6 +17,11 @@ BackgroundSign::BackgroundSign(const QString &location, const archive::Signature
             return true;
         });
     });
+}
+
+BackgroundSign::~BackgroundSign()
+{
+    m_signer.cancel();
 }
 
 archive::Signer::Outcome BackgroundSign::takeResult()

@@ -21,6 +21,10 @@ public:
     // which the worker forgets as soon as it has signed.
     BackgroundSign(const QString &location, const archive::SignatureRequest &request,
                    QString password, QObject *parent = nullptr);
+    // Stops a signature still waiting for the server, which then keeps it
+    // whole or not at all, and lets the worker go: whoever lets this go,
+    // the window closing, never waits for a lock held on the server.
+    ~BackgroundSign() override;
 
     const archive::SignatureRequest &request() const { return m_request; }
     // Once finished() has come: the outcome, moved out.
@@ -34,6 +38,8 @@ protected:
 
 private:
     const archive::SignatureRequest m_request;
+    // Used by the worker; cancelled from this thread.
+    archive::Signer m_signer;
     // Under m_job's lock.
     archive::Signer::Outcome m_result;
     // Last, so that it goes first: the worker has ended before the rest goes.

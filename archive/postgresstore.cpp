@@ -25,8 +25,6 @@ constexpr Oid kBigintOid = 20;
 constexpr Oid kTextOid = 25;
 constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
-// The server's code for a lock not had within lock_timeout.
-constexpr char kLockNotAvailable[] = "55P03";
 
 // The connection Qt's driver holds; null when it is not libpq's. Qt names
 // the handle's type by libpq's typedef or by the struct behind it,
@@ -275,6 +273,14 @@ QString PostgresStore::eventTimeExpression() const
     return QStringLiteral("(EXTRACT(EPOCH FROM happened_at) * 1000000)::bigint");
 }
 
+QString PostgresStore::lockTimeoutStatement()
+{
+    return QStringLiteral("SELECT set_config('lock_timeout', '%1', true) FROM pg_settings "
+                          "WHERE name = 'lock_timeout' AND (setting::bigint = 0 OR "
+                          "setting::bigint > %1)")
+            .arg(kLockTimeoutMs);
+}
+
 bool PostgresStore::beginWrite(QString &error)
 {
     if (!exec(QStringLiteral("BEGIN"), error))
@@ -285,11 +291,7 @@ bool PostgresStore::beginWrite(QString &error)
     // and its download is kept as when the server is away. The timeout holds
     // for every lock of the transaction, so to its end. The numbers are the
     // program's own.
-    if (!exec(QStringLiteral("SELECT set_config('lock_timeout', '%1', true) FROM pg_settings "
-                             "WHERE name = 'lock_timeout' AND (setting::bigint = 0 OR "
-                             "setting::bigint > %1)")
-                      .arg(kLockTimeoutMs),
-              error)) {
+    if (!exec(lockTimeoutStatement(), error)) {
         rollback();
         return false;
     }

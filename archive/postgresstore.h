@@ -24,7 +24,15 @@ public:
     // The key of the advisory lock every writer of the archive holds: "Orvandel".
     static constexpr qint64 kWriteLockKey = 0x4f7276616e64656c;
 
+    // The server's code for a lock not had within lock_timeout.
+    static constexpr char kLockNotAvailable[] = "55P03";
+
     explicit PostgresStore(const QString &uri);
+
+    // Inside a transaction: its locks are waited for kLockTimeoutMs at most,
+    // or for the server's own lock_timeout for this role or database when
+    // that is shorter. Until the transaction's end.
+    static QString lockTimeoutStatement();
 
     // Creates nothing: the database must be there, and the archive makes
     // its tables itself.

@@ -9,8 +9,6 @@
 #include "archivesetup.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -217,10 +215,10 @@ QString signingLocation(const char *role)
 }
 
 // One signature, as `orvandel-export --sign` makes it: a connection of its
-// own as the signer with the password given, the server's function, and the
-// event in the audit trail through the archive's own connection (its
-// password from libpq's environment, as the program's is). A review of the
-// same entry each time, which the server takes again and again.
+// own as the signer with the password given, and in one transaction on it
+// the writers' lock, the server's function and the event in the audit
+// trail. A review of the same entry each time, which the server takes again
+// and again.
 void BM_SignServer(benchmark::State &state)
 {
     if (server().isEmpty()) {
@@ -253,10 +251,9 @@ void BM_SignServer(benchmark::State &state)
                               .id;
     if (request.entryId == 0)
         state.SkipWithError("the entry to sign could not be saved");
-    // The audit trail's part, timed apart after each signature: the archive
-    // opened as the signer and an event like the signature's recorded.
-    double recording = 0;
-    const QJsonObject details{{QStringLiteral("meaning"), QStringLiteral("reviewed")}};
+    // Nothing but the signer's own password: an event owed through the
+    // archive's connection would fail and say so.
+    qunsetenv("PGPASSWORD");
     for (auto _ : state) {
         if (request.entryId == 0)
             break;
@@ -266,19 +263,7 @@ void BM_SignServer(benchmark::State &state)
             state.SkipWithError(qPrintable(outcome.error + outcome.notRecorded));
             break;
         }
-        state.PauseTiming();
-        QElapsedTimer timer;
-        timer.start();
-        const QString error = archive::Archive(signingLocation(kSigner))
-                                      .record(archive::eventkind::kSigned, request.entryId, details);
-        recording += double(timer.nsecsElapsed()) / 1e6;
-        state.ResumeTiming();
-        if (!error.isEmpty()) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
     }
-    state.counters["record_ms"] = recording / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     qputenv("PGPASSWORD", administratorPassword);
     runAsAdministrator({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kSigningDatabase)});
 }

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace orvandel::app {
@@ -289,6 +291,7 @@ protected:
             const archive::Archive owners(location(kOwner));
             ASSERT_TRUE(owners.isOpen()) << owners.error().toStdString();
         }
+        m_administratorPassword = qgetenv("PGPASSWORD");
         // The window works as Alice, with her password where the archive's
         // own connection finds it; signing asks for it again.
         m_password.emplace("PGPASSWORD", kAlice.password);
@@ -303,6 +306,16 @@ protected:
         return url.toString();
     }
 
+    // A connection to the archive's database as the server's superuser, the
+    // administrator, with the administrator's password.
+    std::unique_ptr<testsupport::RawDatabase> administrator() const
+    {
+        const ScopedEnvironment password("PGPASSWORD", m_administratorPassword);
+        QUrl url = m_server;
+        url.setPath(QLatin1Char('/') + kDatabase);
+        return std::make_unique<testsupport::RawDatabase>(url.toString());
+    }
+
     // How many signatures the archive holds, as Alice reads them.
     int signatureCount() const
     {
@@ -312,6 +325,7 @@ protected:
     }
 
     QUrl m_server;
+    QByteArray m_administratorPassword;
     testsupport::ScopedEnvironment m_home{"HOME", QFile::encodeName(m_dir.path())};
     std::optional<ScopedEnvironment> m_password;
     std::optional<ScopedEnvironment> m_location;
@@ -357,6 +371,53 @@ TEST_F(ServerSigningWindowTest, AMemberSignsTheShownDownloadAndSeesItListed)
     ASSERT_EQ(listed.size(), 1) << listed.join(u'\n').toStdString();
     EXPECT_TRUE(listed.front().startsWith(byAlice)) << listed.front().toStdString();
     EXPECT_EQ(dialogSignatures(*window, byAlice), listed);
+}
+
+// The window closed while its signature waits for the entry's row, which
+// another session holds as a deletion would: it closes at once, without
+// waiting for the lock, and the server keeps nothing of the signature. The
+// holder's session ends on its own after 20 s, so that a window that waits
+// fails here rather than hangs.
+TEST_F(ServerSigningWindowTest, ClosingTheWindowDoesNotWaitForASignaturesLock)
+{
+    m_bus->raw = {328, 336};
+    auto window = open();
+    download(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signAction(*window)->isEnabled(); }, 10000));
+    const qint64 id = archive::Archive(location(kAlice)).list().entries.front().id;
+
+    const std::unique_ptr<testsupport::RawDatabase> watcher = administrator();
+    const auto aliceSessions = [&](const char *which) {
+        return watcher
+                ->value(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ? %1")
+                               .arg(QLatin1String(which)),
+                       {QLatin1String(kAlice.role)})
+                .toInt();
+    };
+    const std::unique_ptr<testsupport::RawDatabase> holder = administrator();
+    ASSERT_TRUE(holder->exec(QStringLiteral("SET idle_in_transaction_session_timeout = 20000")));
+    ASSERT_TRUE(holder->exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(holder->value(QStringLiteral("SELECT id FROM entries WHERE id = ? FOR UPDATE"), {id}).isValid());
+
+    WhenModal<SignDialog> fill([&](SignDialog &dialog) {
+        enter(dialog, {Meaning::Reviewed, nullptr, nullptr, {}, nullptr, kAlice.password});
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdSign"))->click();
+    });
+    signAction(*window)->trigger();
+    ASSERT_TRUE(fill.seen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aliceSessions("AND wait_event_type = 'Lock'") == 1; }, 30000));
+    ASSERT_TRUE(signing(*window).isSigning());
+
+    QElapsedTimer closing;
+    closing.start();
+    window->close();
+    window.reset();
+    EXPECT_LT(closing.elapsed(), 5000);
+
+    ASSERT_TRUE(holder->exec(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aliceSessions("") == 0; }, 30000));
+    EXPECT_EQ(signatureCount(), 0);
+    EXPECT_EQ(watcher->value(QStringLiteral("SELECT COUNT(*) FROM events WHERE kind LIKE 'sign%'")).toInt(), 0);
 }
 
 } // namespace

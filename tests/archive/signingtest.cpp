@@ -1,16 +1,22 @@
 #include "archive/archive.h"
+#include "archive/postgresstore.h"
 #include "archive/signer.h"
 #include "rawdatabase.h"
+#include "tests/support/qtprinters.h"
 #include "tests/support/scopedenvironment.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace orvandel::archive {
 namespace {
@@ -45,6 +51,19 @@ SignatureRequest request(qint64 id, Meaning meaning)
     wanted.entryId = id;
     wanted.meaning = meaning;
     return wanted;
+}
+
+// Whether `condition` came to hold within `millis`, asked again and again.
+bool cameAbout(const std::function<bool()> &condition, int millis = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(millis))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 class SigningServerTest : public ::testing::Test
@@ -320,6 +339,90 @@ TEST_F(SigningServerTest, AttemptsAreInTheAuditTrailAndVerifyChecksEachSignature
     ASSERT_TRUE(admin.exec(QStringLiteral("UPDATE signatures SET entry_digest = sha256(entry_digest)")));
     EXPECT_EQ(open(kBob)->verify().failure,
               QStringLiteral("The archived download %1 changed after %2 signed it").arg(m_id).arg(QLatin1String(kAlice.role)));
+}
+
+// A signature waiting for a lock that another session holds, the writers'
+// lock as a save holds it or the entry's row as a deletion does, stops at
+// once when cancelled, and the server keeps nothing of it: neither the
+// signature nor its event, once that lock is let go. The holder's session
+// ends on its own after 20 s, so that a signer that does not stop fails
+// here rather than hangs.
+TEST_F(SigningServerTest, CancelledWhileWaitingForALockKeepsNothing)
+{
+    const QString holds[] = {
+        QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(PostgresStore::kWriteLockKey),
+        QStringLiteral("SELECT id FROM entries WHERE id = %1 FOR UPDATE").arg(m_id),
+    };
+    RawDatabase watcher(location(nullptr));
+    const auto aliceSessions = [&](const char *which) {
+        return watcher
+                .value(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ? %1")
+                               .arg(QLatin1String(which)),
+                       {QLatin1String(kAlice.role)})
+                .toInt();
+    };
+    for (const QString &hold : holds) {
+        SCOPED_TRACE(hold.toStdString());
+        RawDatabase holder(location(nullptr));
+        ASSERT_TRUE(holder.exec(QStringLiteral("SET idle_in_transaction_session_timeout = 20000")));
+        ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(holder.value(hold).isValid());
+
+        Signer signer(location(&kAlice));
+        Signer::Outcome outcome;
+        std::thread worker([&] { outcome = signer.sign(request(m_id, Meaning::Reviewed), QLatin1String(kAlice.password)); });
+        const bool waited = cameAbout([&] { return aliceSessions("AND wait_event_type = 'Lock'") == 1; });
+        QElapsedTimer stopping;
+        stopping.start();
+        signer.cancel();
+        worker.join();
+        EXPECT_LT(stopping.elapsed(), 5000);
+        ASSERT_TRUE(waited);
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_FALSE(outcome.isSigned);
+        EXPECT_EQ(outcome.error, Signer::cancelledText());
+        // Stopped, not refused: no one waits for the trail's word on it.
+        EXPECT_EQ(outcome.notRecorded, QString());
+
+        ASSERT_TRUE(holder.exec(QStringLiteral("ROLLBACK")));
+        EXPECT_TRUE(cameAbout([&] { return aliceSessions("") == 0; }));
+        EXPECT_EQ(signatureCount(), 0);
+        EXPECT_EQ(watcher.value(QStringLiteral("SELECT COUNT(*) FROM events WHERE kind LIKE 'sign%'")).toInt(), 0);
+    }
+    // Cancelled before it began, a signature does not begin.
+    Signer cancelled(location(&kAlice));
+    cancelled.cancel();
+    EXPECT_TRUE(cancelled.sign(request(m_id, Meaning::Reviewed), QLatin1String(kAlice.password)).cancelled);
+    EXPECT_EQ(signatureCount(), 0);
+}
+
+// A signature and its event are one transaction on the signer's own
+// connection: made with no password for the archive's own, the event is
+// there all the same, by the signer's role, with this computer's account.
+TEST_F(SigningServerTest, TheSignaturesEventGoesWithItOnTheSignersConnection)
+{
+    SignatureRequest assessment = request(m_id, Meaning::Assessed);
+    assessment.assessment = Assessment{QStringLiteral("Door left open"), QStringLiteral("Moved to cold room"),
+                                       Disposition::Quarantined};
+    assessment.comment = QStringLiteral("second look");
+    const Signer::Outcome done = sign(kBob, assessment, QLatin1String(kBob.password));
+    ASSERT_TRUE(done.isSigned) << done.error.toStdString();
+    EXPECT_EQ(done.notRecorded, QString());
+
+    const Archive::Events trail = open(kCarol)->events();
+    ASSERT_FALSE(trail.events.empty()) << trail.error.toStdString();
+    const AuditEvent &event = trail.events.back();
+    EXPECT_EQ(event.kind, QStringLiteral("signed"));
+    EXPECT_EQ(event.role, QLatin1String(kBob.role));
+    EXPECT_EQ(event.entryId, m_id);
+    EXPECT_EQ(event.account, Downloader::current().user);
+    EXPECT_EQ(event.workstation, Downloader::current().workstation);
+    EXPECT_EQ(event.details, QStringLiteral("{\"action\":\"Moved to cold room\",\"cause\":\"Door left open\","
+                                            "\"comment\":\"second look\",\"disposition\":\"quarantined\","
+                                            "\"meaning\":\"assessed\"}"));
+    const Archive::Verification intact = open(kCarol)->verify();
+    EXPECT_EQ(intact.failure, QString());
+    EXPECT_EQ(intact.signatures, 1);
 }
 
 // A signed entry stays, for its owner too; an unsigned one is deleted.
