@@ -370,7 +370,8 @@ TEST_F(SigningServerTest, CancelledWhileWaitingForALockKeepsNothing)
 
         Signer signer(location(&kAlice));
         Signer::Outcome outcome;
-        std::thread worker([&] { outcome = signer.sign(request(m_id, Meaning::Reviewed), QLatin1String(kAlice.password)); });
+        std::thread worker(
+                [&] { outcome = signer.sign(request(m_id, Meaning::Reviewed), QLatin1String(kAlice.password)); });
         const bool waited = cameAbout([&] { return aliceSessions("AND wait_event_type = 'Lock'") == 1; });
         QElapsedTimer stopping;
         stopping.start();
@@ -393,6 +394,25 @@ TEST_F(SigningServerTest, CancelledWhileWaitingForALockKeepsNothing)
     Signer cancelled(location(&kAlice));
     cancelled.cancel();
     EXPECT_TRUE(cancelled.sign(request(m_id, Meaning::Reviewed), QLatin1String(kAlice.password)).cancelled);
+    EXPECT_EQ(signatureCount(), 0);
+}
+
+// A signature waits for a lock no longer than a save does, here the
+// server's shorter lock_timeout, and then says so and keeps nothing.
+TEST_F(SigningServerTest, SignatureGivesUpOnALockHeldLongerThanASaveWaits)
+{
+    RawDatabase holder(location(nullptr));
+    ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(holder.value(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(PostgresStore::kWriteLockKey))
+                        .isValid());
+    const ScopedEnvironment options("PGOPTIONS", "-c lock_timeout=300");
+    const Signer::Outcome outcome = sign(kAlice, Meaning::Reviewed);
+    EXPECT_FALSE(outcome.isSigned);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_TRUE(outcome.error.startsWith(
+            QStringLiteral("Another program held the archive's lock for longer than a signature waits (")))
+            << outcome.error.toStdString();
+    ASSERT_TRUE(holder.exec(QStringLiteral("ROLLBACK")));
     EXPECT_EQ(signatureCount(), 0);
 }
 
