@@ -1,5 +1,6 @@
 #include "backgroundstatistics.h"
 
+#include <future>
 #include <utility>
 
 namespace orvandel::app {
@@ -16,8 +17,15 @@ BackgroundStatistics::~BackgroundStatistics() = default;
 void BackgroundStatistics::run()
 {
     auto made = std::make_unique<stats::LogStatistics>(*m_log, m_limits);
+    auto lists = std::make_unique<StatisticsLists>();
+    lists->limits = m_limits;
+    // The two read the statistics alone: side by side.
+    auto excursions = std::async(std::launch::async, [&made] { return stats::excursionList(*made); });
+    lists->days = stats::dailySummary(*made);
+    lists->excursions = excursions.get();
     m_job.handOver([&] {
         m_statistics = std::move(made);
+        m_lists = std::move(lists);
         return true;
     });
 }
@@ -26,6 +34,12 @@ std::unique_ptr<stats::LogStatistics> BackgroundStatistics::takeStatistics()
 {
     const auto lock = m_job.lock();
     return std::move(m_statistics);
+}
+
+std::unique_ptr<StatisticsLists> BackgroundStatistics::takeLists()
+{
+    const auto lock = m_job.lock();
+    return std::move(m_lists);
 }
 
 bool BackgroundStatistics::event(QEvent *event)

@@ -3,14 +3,27 @@
 #include "backgroundjob.h"
 
 #include "log/temperaturelog.h"
+#include "stats/dailysummary.h"
+#include "stats/excursionlist.h"
 #include "stats/limits.h"
 #include "stats/logstatistics.h"
 
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace orvandel::app {
+
+// What the Statistics view lists of a log's statistics against `limits`:
+// its excursions and its local days, made with them so that the view opens
+// without making them on the window's thread.
+struct StatisticsLists final
+{
+    stats::Limits limits;
+    std::vector<stats::Excursion> excursions;
+    std::vector<stats::DaySummary> days;
+};
 
 // A log's statistics made on a worker thread of its own: for a long log the
 // sums and the windowed mean kinetic temperature take many frames, which the
@@ -22,7 +35,8 @@ class BackgroundStatistics final : public QObject
     Q_OBJECT
 
 public:
-    // Starts at once: the statistics of `log`, its excursions found against `limits`.
+    // Starts at once: the statistics of `log`, its excursions found against
+    // `limits`, and the view's lists of them.
     BackgroundStatistics(std::shared_ptr<const log::TemperatureLog> log, const stats::Limits &limits,
                          QObject *parent = nullptr);
     // Joins the worker, which cannot be stopped: at most the time the
@@ -35,6 +49,8 @@ public:
     // Once finished() has come: the statistics, moved out. They read log(),
     // which whoever takes them keeps as long.
     std::unique_ptr<stats::LogStatistics> takeStatistics();
+    // With them: the lists against the limits they were made with.
+    std::unique_ptr<StatisticsLists> takeLists();
 
 protected:
     bool event(QEvent *event) override;
@@ -49,6 +65,7 @@ private:
     const stats::Limits m_limits;
     // Under m_job's lock.
     std::unique_ptr<stats::LogStatistics> m_statistics;
+    std::unique_ptr<StatisticsLists> m_lists;
     // Last, so that it goes first: the worker has ended before the rest goes.
     BackgroundJob m_job;
 };

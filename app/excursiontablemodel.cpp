@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace orvandel::app {
 
 ExcursionTableModel::ExcursionTableModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -84,10 +86,16 @@ QVariant ExcursionTableModel::headerData(int section, Qt::Orientation orientatio
 
 void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics)
 {
+    setExcursions(statistics, stats::excursionList(statistics));
+}
+
+void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics,
+                                        std::vector<stats::Excursion> excursions)
+{
     beginResetModel();
     const log::TemperatureLog &log = statistics.log();
     m_times = log::TemperatureLog(log.firstSampleSecsSinceEpoch(), log.intervalSecs(), {});
-    m_excursions = stats::excursionList(statistics);
+    m_excursions = std::move(excursions);
     endResetModel();
 }
 

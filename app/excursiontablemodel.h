@@ -31,6 +31,8 @@ public:
 
     // The excursions of `statistics`' log against its limits now.
     void setExcursions(const stats::LogStatistics &statistics);
+    // `excursions`, made of `statistics` against its limits now.
+    void setExcursions(const stats::LogStatistics &statistics, std::vector<stats::Excursion> excursions);
     // The peaks in `unit`; takes effect with the next setExcursions().
     void setUnit(log::TemperatureUnit unit) { m_unit = unit; }
     // Samples [first, end) of the excursion in `row`.

@@ -70,6 +70,7 @@ void LogJudgement::takeLog()
 {
     m_chart.setStatistics(nullptr);
     m_statistics.reset();
+    m_lists.reset();
     m_statisticsLog.reset();
     m_saveReportAction->setEnabled(!m_model.log().isEmpty() && !m_reportRunning);
     m_statisticsAction->setEnabled(!m_model.log().isEmpty());
@@ -96,6 +97,7 @@ void LogJudgement::takeStatistics()
 {
     std::shared_ptr<const log::TemperatureLog> log = m_making->log();
     std::unique_ptr<stats::LogStatistics> made = m_making->takeStatistics();
+    std::unique_ptr<StatisticsLists> lists = m_making->takeLists();
     // This runs inside the job's own signal: it goes once that has returned.
     m_making.release()->deleteLater();
     if (log != m_model.sharedLog()) {
@@ -108,6 +110,7 @@ void LogJudgement::takeStatistics()
     made->setLimits(m_limits);
     m_statisticsLog = std::move(log);
     m_statistics = std::move(made);
+    m_lists = std::move(lists);
     // The chart has taken the table's log by now, or takes it when shown.
     m_chart.setStatistics(m_statistics.get());
     if (m_statisticsWindow && m_statisticsWindow->isVisible())
@@ -177,9 +180,14 @@ void LogJudgement::fillStatistics()
 {
     if (!m_statistics)
         return;
+    if (!m_lists || m_lists->limits != m_limits) {
+        m_lists = std::make_unique<StatisticsLists>(
+                StatisticsLists{m_limits, stats::excursionList(*m_statistics),
+                                stats::dailySummary(*m_statistics)});
+    }
     const auto [first, last] = m_chart.samplesInView(m_model.log());
     m_statisticsWindow->setLogger(m_logger.name, m_logger.location);
-    m_statisticsWindow->setFigures(*m_statistics, first, last);
+    m_statisticsWindow->setFigures(*m_statistics, first, last, m_lists->excursions, m_lists->days);
 }
 
 ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSamples) const

@@ -19,6 +19,7 @@ class QWidget;
 namespace orvandel::app {
 
 class BackgroundStatistics;
+struct StatisticsLists;
 class ChartWindow;
 class StatisticsWindow;
 class TemperatureTableModel;
@@ -91,6 +92,9 @@ private:
     // The log m_statistics read, kept as long as they are.
     std::shared_ptr<const log::TemperatureLog> m_statisticsLog;
     std::unique_ptr<stats::LogStatistics> m_statistics;
+    // Its excursions and days, against the limits they say; made again
+    // when those are not the limits now.
+    std::unique_ptr<StatisticsLists> m_lists;
     // At most one at a time: statistics of a log replaced meanwhile are
     // dropped when they come, and the table's log is taken up then.
     std::unique_ptr<BackgroundStatistics> m_making;

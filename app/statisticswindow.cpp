@@ -15,9 +15,11 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace orvandel::app {
@@ -48,6 +50,64 @@ void setRow(QTableWidget *table, int row, const QStringList &cells, bool numbers
         table->setItem(row, column, item);
     }
 }
+
+// What the days' cells are written from: the days as numbers, the log's
+// times without its samples, the locale and unit of the fill.
+struct DayTexts final
+{
+    std::vector<stats::DaySummary> days;
+    log::TemperatureLog times;
+    QLocale locale;
+    log::TemperatureUnit unit;
+
+    QString text(int row, int column) const
+    {
+        const stats::DaySummary &day = days[size_t(row)];
+        const stats::SpanStatistics &s = day.statistics;
+        const stats::StatisticsTexts texts(times, locale, unit);
+        switch (column) {
+        case 0:
+            return log::fullYearDateText(day.date, locale);
+        case 1:
+            return locale.toString(s.count);
+        case 2:
+            return texts.celsius(s.min);
+        case 3:
+            return texts.celsius(s.max);
+        case 4:
+            return texts.celsius(s.mean);
+        default:
+            return texts.timeOutOfRange(s);
+        }
+    }
+};
+
+// A cell of the daily summary, which writes its text when it is asked for
+// it: a long log has thousands of days, and only those in sight are read.
+class DayItem final : public QTableWidgetItem
+{
+public:
+    DayItem(std::shared_ptr<const DayTexts> texts, int row, int column)
+        : m_texts(std::move(texts)), m_row(row), m_column(column)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_texts->text(m_row, m_column);
+        // Figures right-aligned, as numbers are; the date left-aligned.
+        if (role == Qt::TextAlignmentRole && m_column > 0)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QTableWidgetItem::data(role);
+    }
+    QTableWidgetItem *clone() const override { return new DayItem(*this); }
+
+private:
+    std::shared_ptr<const DayTexts> m_texts;
+    int m_row;
+    int m_column;
+};
 
 } // namespace
 
@@ -183,6 +243,14 @@ void StatisticsWindow::fitOnScreen()
 void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                                   qsizetype viewLast)
 {
+    setFigures(statistics, viewFirst, viewLast, stats::excursionList(statistics),
+               stats::dailySummary(statistics));
+}
+
+void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
+                                  qsizetype viewLast, std::vector<stats::Excursion> excursions,
+                                  const std::vector<stats::DaySummary> &days)
+{
     const stats::StatisticsTexts texts(statistics.log(), QLocale(), m_unit);
     const stats::SpanStatistics whole = statistics.whole();
     std::vector<stats::StatisticsTexts::Row> rows = texts.recordingRows(m_loggerName, m_loggerLocation);
@@ -208,24 +276,30 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
     m_figures->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     setViewFigures(statistics, viewFirst, viewLast);
 
-    m_excursionModel->setExcursions(statistics);
+    m_excursionModel->setExcursions(statistics, std::move(excursions));
     m_excursions->resizeColumnsToContents();
 
-    const std::vector<stats::DaySummary> days = stats::dailySummary(statistics);
-    const QLocale locale;
+    const log::TemperatureLog &log = statistics.log();
+    const auto dayTexts = std::make_shared<const DayTexts>(DayTexts{
+            days, log::TemperatureLog(log.firstSampleSecsSinceEpoch(), log.intervalSecs(), {}),
+            QLocale(), m_unit});
     m_days->clear();
     m_days->setColumnCount(6);
     m_days->setHorizontalHeaderLabels({tr("Date"), tr("Samples"), tr("Minimum"), tr("Maximum"),
                                        tr("Mean"), tr("Out of range")});
     m_days->setRowCount(int(days.size()));
-    for (int row = 0; row < int(days.size()); ++row) {
-        const stats::DaySummary &day = days[size_t(row)];
-        const stats::SpanStatistics &s = day.statistics;
-        setRow(m_days, row,
-               {log::fullYearDateText(day.date, locale), locale.toString(s.count),
-                texts.celsius(s.min), texts.celsius(s.max), texts.celsius(s.mean),
-                texts.timeOutOfRange(s)},
-               true);
+    {
+        // Tens of thousands of cells: the views hear of them once, below,
+        // and not cell by cell.
+        const QSignalBlocker quiet(m_days->model());
+        for (int row = 0; row < int(days.size()); ++row) {
+            for (int column = 0; column < 6; ++column)
+                m_days->setItem(row, column, new DayItem(dayTexts, row, column));
+        }
+    }
+    if (!days.empty()) {
+        QAbstractItemModel *model = m_days->model();
+        emit model->dataChanged(model->index(0, 0), model->index(int(days.size()) - 1, 5));
     }
     m_days->resizeColumnsToContents();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "log/temperatureunit.h"
+#include "stats/dailysummary.h"
+#include "stats/excursionlist.h"
 
 #include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class QListWidget;
 class QTableView;
@@ -31,6 +35,11 @@ public:
     // of the whole log, and of samples [viewFirst, viewLast), the chart's view.
     void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                     qsizetype viewLast);
+    // The same with its excursions and days as made already (excursionList(),
+    // dailySummary()) against its limits now.
+    void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst, qsizetype viewLast,
+                    std::vector<stats::Excursion> excursions,
+                    const std::vector<stats::DaySummary> &days);
     // The name and location of the log's logger, shown with its address
     // by the next setFigures(); empty for none.
     void setLogger(const QString &name, const QString &location);

@@ -33,6 +33,7 @@ public:
     ShownWindow &operator=(const ShownWindow &) = delete;
 
     BenchProvider &provider() { return *m_provider; }
+    app::MainWindow &window() { return *m_window; }
     QTableView &grid() { return *m_grid; }
     app::TemperatureTableModel &model() { return *m_model; }
 

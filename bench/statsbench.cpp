@@ -5,6 +5,7 @@
 // of 1,048,576 samples with and without its appendix. See README.md,
 // "Statistics and report".
 
+#include "bench/excursionlog.h"
 #include "bench/processstatus.h"
 #include "log/temperaturelog.h"
 #include "report/reportwriter.h"
@@ -90,41 +91,12 @@ void ChangeOfLimits(benchmark::State &state)
 }
 BENCHMARK(ChangeOfLimits)->Arg(16'777'216)->Unit(benchmark::kMillisecond);
 
-// A fridge at 4 to 6.5 °C with 100,000 excursions of 1 to 100 samples spread
-// over the log, each side as often, all beyond either of the upper limits
-// the benchmark switches between.
-const log::TemperatureLog &excursionLog(qint64 samples)
-{
-    static std::map<qint64, std::unique_ptr<log::TemperatureLog>> logs;
-    std::unique_ptr<log::TemperatureLog> &log = logs[samples];
-    if (!log) {
-        std::vector<double> celsius(static_cast<size_t>(samples));
-        quint32 noise = 54321;
-        const auto next = [&] {
-            noise = noise * 1664525u + 1013904223u;
-            return noise >> 8;
-        };
-        for (double &value : celsius)
-            value = 4.0 + double(next() % 41) / 16.0;
-        const qint64 stride = samples / 100'000;
-        for (qint64 k = 0; k < 100'000; ++k) {
-            const qint64 length = 1 + qint64(next() % std::min<qint64>(100, stride - 1));
-            const bool above = k % 2 == 0;
-            for (qint64 i = k * stride; i < k * stride + length; ++i)
-                celsius[size_t(i)] = above ? 9.0 + double(next() % 64) / 16.0
-                                           : 1.5 - double(next() % 64) / 16.0;
-        }
-        log = std::make_unique<log::TemperatureLog>(1'767'225'600, 60, std::move(celsius));
-    }
-    return *log;
-}
-
 // The list of excursions after a change of the limits' range (the second
 // argument 1): the runs found again by the judgement, then listed with their
 // peaks and alarms; with 0, the listing alone. Goal: ≤ 50 ms after a change.
 void ExcursionList(benchmark::State &state)
 {
-    const log::TemperatureLog &log = excursionLog(state.range(0));
+    const log::TemperatureLog &log = bench::excursionLog(state.range(0));
     const bool change = state.range(1) != 0;
     stats::LogStatistics statistics(log, {2.0, 8.0, 30, stats::DelayMode::Consecutive});
     bool other = false;

@@ -3,10 +3,16 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <future>
 
 namespace orvandel::stats {
 
 namespace {
+
+// From this many days on (about eight years), the days' figures are made in
+// kParts parts at once.
+constexpr size_t kConcurrentFromDays = 3000;
+constexpr size_t kParts = 4;
 
 // The first sample at or after `secs`, clamped to the log.
 qsizetype firstSampleFrom(const log::TemperatureLog &log, qint64 secs)
@@ -26,6 +32,9 @@ std::vector<DaySummary> dailySummary(const LogStatistics &statistics)
     std::vector<DaySummary> days;
     if (log.isEmpty())
         return days;
+    // The days and where each begins first, in one pass: local time is
+    // worked out under the C library's lock, which threads would wait on.
+    std::vector<qsizetype> ends;
     const QDate lastDate = log.localTimeAt(log.size() - 1).date();
     QDate date = log.localTimeAt(0).date();
     qsizetype first = 0;
@@ -35,11 +44,26 @@ std::vector<DaySummary> dailySummary(const LogStatistics &statistics)
         // the day begins at the first instant that exists.
         const qsizetype end = firstSampleFrom(
                 log, next.startOfDay(Qt::LocalTime).toSecsSinceEpoch());
-        if (end > first)
-            days.push_back({date, statistics.span(first, end)});
+        if (end > first) {
+            days.push_back({date, {}});
+            ends.push_back(end);
+        }
         first = end;
         date = next;
     }
+    // Their figures then, in parts side by side for thousands of days.
+    const auto figure = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            days[k].statistics = statistics.span(k == 0 ? 0 : ends[k - 1], ends[k]);
+    };
+    const size_t parts = days.size() >= kConcurrentFromDays ? kParts : 1;
+    std::vector<std::future<void>> others;
+    for (size_t part = 0; part + 1 < parts; ++part)
+        others.push_back(std::async(std::launch::async, figure, days.size() * part / parts,
+                                    days.size() * (part + 1) / parts));
+    figure(days.size() * (parts - 1) / parts, days.size());
+    for (std::future<void> &other : others)
+        other.get();
     return days;
 }
 

@@ -1,6 +1,7 @@
 #include "excursionlist.h"
 
 #include <algorithm>
+#include <future>
 
 namespace orvandel::stats {
 
@@ -10,6 +11,9 @@ namespace {
 // one asks the min/max pyramid, so a log beyond a limit throughout costs
 // about log n and not a second pass over its samples.
 constexpr qsizetype kReadRuns = 512;
+// From this many excursions on, their peaks are found in kParts parts at once.
+constexpr size_t kConcurrentFrom = 10'000;
+constexpr size_t kParts = 4;
 
 void findPeak(Excursion &excursion, const LogStatistics &statistics)
 {
@@ -69,9 +73,22 @@ std::vector<Excursion> excursionList(const LogStatistics &statistics)
         excursion.first = runs.begin(run);
         excursion.samples = runs.length(run);
         excursion.alarmIndex = alarmIndexOf(runs, run, delay, limits.delayMode);
-        findPeak(excursion, statistics);
         list.push_back(excursion);
     }
+    // The peaks, which read the samples beyond the limits, where they lie
+    // all over a long log: many runs' in parts side by side.
+    const auto peaks = [&list, &statistics](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            findPeak(list[k], statistics);
+    };
+    const size_t parts = list.size() >= kConcurrentFrom ? kParts : 1;
+    std::vector<std::future<void>> others;
+    for (size_t part = 0; part + 1 < parts; ++part)
+        others.push_back(std::async(std::launch::async, peaks, list.size() * part / parts,
+                                    list.size() * (part + 1) / parts));
+    peaks(list.size() * (parts - 1) / parts, list.size());
+    for (std::future<void> &other : others)
+        other.get();
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <tuple>
 
 namespace orvandel::stats {
@@ -26,10 +27,30 @@ Verdict SpanStatistics::verdict() const
     return above.samples + below.samples == 0 ? Verdict::WithinLimits : Verdict::NoAlarm;
 }
 
-LogStatistics::LogStatistics(const log::TemperatureLog &log, const Limits &limits)
-    : m_log(&log), m_extremes(log), m_sums(log), m_highestMkt(stats::highestMkt(log))
+namespace {
+
+// From this many samples on, the passes over the log run side by side, each
+// on a thread of its own; a shorter log's take less than starting threads.
+constexpr qsizetype kConcurrentFrom = qsizetype(1) << 20;
+
+} // namespace
+
+LogStatistics::LogStatistics(const log::TemperatureLog &log, const Limits &limits) : m_log(&log)
 {
+    // Each pass reads the log alone and writes only its own result.
+    if (log.size() < kConcurrentFrom) {
+        m_extremes = chart::MinMaxPyramid(log);
+        m_sums = SumPyramid(log);
+        m_highestMkt = stats::highestMkt(log);
+        setLimits(limits);
+        return;
+    }
+    auto highest = std::async(std::launch::async, [&log] { return stats::highestMkt(log); });
+    auto sums = std::async(std::launch::async, [&log] { return SumPyramid(log); });
+    m_extremes = chart::MinMaxPyramid(log);
     setLimits(limits);
+    m_sums = sums.get();
+    m_highestMkt = highest.get();
 }
 
 void LogStatistics::setLimits(const Limits &limits)
@@ -41,16 +62,24 @@ void LogStatistics::setLimits(const Limits &limits)
             && m_limits.warningUpper == limits.warningUpper;
     m_limits = limits;
     m_indexed = true;
+    const bool findWarnings = !sameWarningRange && limits.anyWarning();
+    if (!sameWarningRange && !findWarnings)
+        m_warningAbove = m_warningBelow = ExcursionIndex();
+    const auto findWarningRuns = [this, &limits] {
+        std::tie(m_warningAbove, m_warningBelow) = ExcursionIndex::find(
+                *m_log, limits.warning(), {std::move(m_warningAbove), std::move(m_warningBelow)});
+    };
+    // Both ranges new on a long log: the warning's runs are found beside the alarm's.
+    std::future<void> warningRuns;
+    if (findWarnings && !sameRange && m_log->size() >= kConcurrentFrom)
+        warningRuns = std::async(std::launch::async, findWarningRuns);
+    else if (findWarnings)
+        findWarningRuns();
     if (!sameRange)
         std::tie(m_above, m_below) = ExcursionIndex::find(*m_log, limits,
                                                           {std::move(m_above), std::move(m_below)});
-    if (sameWarningRange)
-        return;
-    if (limits.anyWarning())
-        std::tie(m_warningAbove, m_warningBelow) = ExcursionIndex::find(
-                *m_log, limits.warning(), {std::move(m_warningAbove), std::move(m_warningBelow)});
-    else
-        m_warningAbove = m_warningBelow = ExcursionIndex();
+    if (warningRuns.valid())
+        warningRuns.get();
 }
 
 SpanStatistics LogStatistics::span(qsizetype first, qsizetype last) const

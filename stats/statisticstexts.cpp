@@ -245,6 +245,14 @@ QStringList StatisticsTexts::verdict(const SpanStatistics &span, const Limits &l
 QStringList StatisticsTexts::verdict(const SpanStatistics &span, const SpanStatistics &warning,
                                      const Limits &limits) const
 {
+    // Warning limits alone, the warning not raised: what they came to, and
+    // not that there are no limits.
+    if (span.verdict() == Verdict::NoLimits) {
+        if (warning.verdict() == Verdict::WithinLimits)
+            return {tr("Within the warning limits")};
+        if (warning.verdict() == Verdict::NoAlarm)
+            return raisedLines(warning, limits.warning(), true);
+    }
     if (span.verdict() == Verdict::Alarm || warning.verdict() != Verdict::Alarm)
         return verdict(span, limits);
     return raisedLines(warning, limits.warning(), true);

@@ -64,8 +64,9 @@ public:
     // The worse of the alarm and the warning: the verdict above while the
     // alarm was raised or no warning was, else one "Warning: …" line per side
     // that raised it and one for a side beyond its warning limit only within
-    // the warning delay. `warning` is the same span judged against the
-    // warning limits.
+    // the warning delay; with warning limits alone and no warning raised,
+    // what they came to rather than that there are no limits. `warning` is
+    // the same span judged against the warning limits.
     QStringList verdict(const SpanStatistics &span, const SpanStatistics &warning,
                         const Limits &limits) const;
     // Why a log with this interval is not judged: "the interval is −10 min".

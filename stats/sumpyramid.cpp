@@ -1,11 +1,20 @@
 #include "sumpyramid.h"
 
+#include "stats/factorcache.h"
+
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace orvandel::stats {
 
 namespace {
+
+// From this many samples on, the blocks are summed in kParts parts at once.
+constexpr qsizetype kConcurrentFrom = qsizetype(1) << 20;
+constexpr qsizetype kParts = 4;
 
 void add(SpanSums &into, const SpanSums &part)
 {
@@ -31,13 +40,22 @@ SumPyramid::SumPyramid(const log::TemperatureLog &log) : m_log(&log)
 
     Level bottom;
     bottom.nodes.resize(size_t((n + blockSize - 1) / blockSize));
-    for (size_t block = 0; block < bottom.nodes.size(); ++block) {
-        const qsizetype first = qsizetype(block) * blockSize;
-        const qsizetype last = std::min(n, first + blockSize);
-        SpanSums &sums = bottom.nodes[block];
-        for (qsizetype i = first; i < last; ++i)
-            addSample(sums, i);
+    const qsizetype blocks = qsizetype(bottom.nodes.size());
+    // A long log's blocks in parts side by side, each its own blocks alone:
+    // the same sums, in the same order, as one pass makes.
+    const qsizetype parts = n >= kConcurrentFrom ? kParts : 1;
+    std::vector<std::future<void>> others;
+    for (qsizetype part = 0; part < parts; ++part) {
+        const qsizetype from = blocks * part / parts;
+        const qsizetype to = blocks * (part + 1) / parts;
+        const auto sumBlocks = [this, &bottom, from, to] { sumBlocksOf(bottom.nodes.data(), from, to); };
+        if (part + 1 < parts)
+            others.push_back(std::async(std::launch::async, sumBlocks));
+        else
+            sumBlocks();
     }
+    for (std::future<void> &other : others)
+        other.get();
     m_levels.push_back(std::move(bottom));
     while (m_levels.back().nodes.size() > 1) {
         const std::vector<SpanSums> &below = m_levels.back().nodes;
@@ -49,6 +67,27 @@ SumPyramid::SumPyramid(const log::TemperatureLog &log) : m_log(&log)
                 add(level.nodes[k], below[2 * k + 1]);
         }
         m_levels.push_back(std::move(level));
+    }
+}
+
+// Every sample is read here, so its factor comes from a cache; the few a
+// span's ends read are worked out afresh, to the same bits.
+void SumPyramid::sumBlocksOf(SpanSums *nodes, qsizetype fromBlock, qsizetype toBlock) const
+{
+    const auto cache = std::make_unique<FactorCache>();
+    const double *celsius = m_log->celsius().data();
+    const qsizetype n = m_log->size();
+    for (qsizetype block = fromBlock; block < toBlock; ++block) {
+        const qsizetype first = block * blockSize;
+        const qsizetype last = std::min(n, first + blockSize);
+        SpanSums &sums = nodes[block];
+        for (qsizetype i = first; i < last; ++i) {
+            const double shifted = celsius[i] - m_offset;
+            ++sums.count;
+            sums.shifted += shifted;
+            sums.shiftedSquares += shifted * shifted;
+            sums.arrhenius += cache->factor(celsius[i]);
+        }
     }
 }
 

@@ -48,6 +48,8 @@ private:
         std::vector<SpanSums> nodes;
     };
     void addSample(SpanSums &sums, qsizetype index) const;
+    // Blocks [fromBlock, toBlock) of the bottom level, into `nodes`.
+    void sumBlocksOf(SpanSums *nodes, qsizetype fromBlock, qsizetype toBlock) const;
 
     const log::TemperatureLog *m_log = nullptr;
     double m_offset = 0;

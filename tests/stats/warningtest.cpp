@@ -76,6 +76,18 @@ std::vector<Case> cases()
                          "of 0 min (one excursion) was met at 13/06/2024 11:40:00")},
          QStringLiteral("no limits"), QStringLiteral("warning"),
          QStringLiteral("2024-06-13T11:40:00+00:00")},
+        {"warning limits alone, none beyond", 600, samples({{3, 5, 6.5}}),
+         {std::nullopt, std::nullopt, 30, kOne, 3.0, 7.0, 0, kOne},
+         {QStringLiteral("Within the warning limits")}, QStringLiteral("no limits"),
+         QStringLiteral("ok"), {}},
+        {"warning limits alone, beyond within the warning delay", 600,
+         samples({{10, 10, 2.5}, {14, 15, 7.5}}),
+         {std::nullopt, std::nullopt, 30, kOne, 3.0, 7.0, 30, kOne},
+         {QStringLiteral("No warning above the upper warning limit: 20 min in one excursion, within "
+                         "the warning delay"),
+          QStringLiteral("No warning below the lower warning limit: 10 min in one excursion, within "
+                         "the warning delay")},
+         QStringLiteral("no limits"), QStringLiteral("ok"), {}},
         {"warning delay met by the excursions added up", 600, samples({{2, 3, 7.5}, {6, 7, 7.5}}),
          {2.0, 8.0, 30, kOne, std::nullopt, 7.0, 30, kAll},
          {QStringLiteral("Warning: the upper warning limit was exceeded for 40 min in all, in 2 "
