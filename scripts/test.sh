@@ -53,7 +53,8 @@ stage "tests under ASan/UBSan"
 
 # The test programs that start threads under ThreadSanitizer in build-tsan/:
 # the window's download, export, report and keeper, the archive's keeper, the
-# command line's and the device component's. The others run no second thread,
+# statistics' passes over a long log, the command line's and the device
+# component's. The others run no second thread,
 # which leaves ThreadSanitizer nothing to check. Suppressions only for what
 # lies inside Qt or the system libraries (tests/sanitizers/tsan.supp says why
 # for each).

@@ -73,6 +73,43 @@ TEST(DailySummary, DaysOfAChangeOfOffsetHoldTheirOwnHours)
     }
 }
 
+// Thousands of days, whose figures are made in parts side by side: each
+// day's are still those of its own samples, across every change of offset.
+TEST(DailySummary, ThousandsOfDaysFiguredSideBySideAreEachTheirOwn)
+{
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
+    const QDate firstDay(2020, 1, 1);
+    const QDate lastDay = firstDay.addDays(3099);
+    const qint64 start = firstDay.startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+    const qint64 end = lastDay.addDays(1).startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+    const qsizetype count = (end - start) / 3600;
+    std::vector<double> t(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        t[size_t(i)] = double((i * 37) % 113) / 10.0;
+    const TemperatureLog log(start, 3600, t);
+    const LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive});
+
+    const std::vector<DaySummary> days = dailySummary(statistics);
+    ASSERT_EQ(3100u, days.size());
+    qsizetype first = 0;
+    for (size_t d = 0; d < days.size(); ++d) {
+        const QDate date = firstDay.addDays(qint64(d));
+        const qsizetype hours = date.startOfDay(Qt::LocalTime).secsTo(date.addDays(1).startOfDay(Qt::LocalTime)) / 3600;
+        const SpanStatistics &day = days[d].statistics;
+        const SpanStatistics own = statistics.span(first, first + hours);
+        ASSERT_EQ(date, days[d].date) << d;
+        ASSERT_EQ(first, day.first) << d;
+        ASSERT_EQ(hours, day.count) << d;
+        ASSERT_EQ(own.minIndex, day.minIndex) << d;
+        ASSERT_EQ(own.maxIndex, day.maxIndex) << d;
+        ASSERT_EQ(own.mean, day.mean) << d;
+        ASSERT_EQ(own.above.samples, day.above.samples) << d;
+        ASSERT_EQ(own.below.samples, day.below.samples) << d;
+        first += hours;
+    }
+    EXPECT_EQ(count, first);
+}
+
 TEST(DailySummary, AnEmptyLogHasNoDays)
 {
     const TemperatureLog log(1'700'000'000, 60, {});

@@ -125,6 +125,26 @@ TEST(ExcursionList, AgreesWithBruteForceOverRandomLogsAndLimits)
     EXPECT_GT(alarms[1], 20);
 }
 
+// So many excursions that their peaks are found in parts side by side.
+TEST(ExcursionList, ThousandsOfExcursionsPeakedSideBySideAgreeWithBruteForce)
+{
+    std::mt19937 random(41);
+    std::vector<double> t;
+    while (t.size() < 300'000) {
+        const std::vector<double> part = randomLog(random, false);
+        t.insert(t.end(), part.begin(), part.end());
+    }
+    const TemperatureLog temperatures(1'700'000'000, kInterval, t);
+    for (const Limits &limits : {Limits{2.0, 8.0, 10, DelayMode::Consecutive},
+                                 Limits{2.0, 8.0, 250, DelayMode::Total}}) {
+        SCOPED_TRACE(limits.delayMinutes);
+        const LogStatistics statistics(temperatures, limits);
+        const std::vector<Excursion> expected = bruteForce(t, limits);
+        ASSERT_GE(expected.size(), 10'000u);
+        expectSame(expected, excursionList(statistics));
+    }
+}
+
 // Totals meet the delay once a side; one excursion may meet it many times.
 TEST(ExcursionList, AlarmsByDelayMode)
 {

@@ -194,6 +194,45 @@ TEST(LogStatistics, AgreesWithBruteForceOverManyExcursions)
     }
 }
 
+// Long enough that the passes over the log (sums, extremes, the highest
+// kinetic mean, the runs beyond the alarm's and the warning's limits) are
+// made side by side: the figures are still those read sample by sample.
+TEST(LogStatistics, ALogLongEnoughForPassesSideBySideAgreesWithBruteForce)
+{
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> run(1, 40);
+    const double levels[] = {5.0, 6.5, 7.5, 9.0, 2.5, 1.0};
+    std::uniform_int_distribution<int> level(0, int(std::size(levels)) - 1);
+    const qsizetype n = (qsizetype(1) << 20) + 4099;
+    std::vector<double> t;
+    t.reserve(size_t(n));
+    while (qsizetype(t.size()) < n)
+        t.insert(t.end(), size_t(run(random)), levels[level(random)]);
+    t.resize(size_t(n));
+    const TemperatureLog log(1'700'000'000, kInterval, t);
+
+    Limits limits{2.0, 8.0, 120, DelayMode::Consecutive};
+    limits.warningLower = 3.0;
+    limits.warningUpper = 7.0;
+    limits.warningDelayMinutes = 60;
+    limits.warningDelayMode = DelayMode::Total;
+    LogStatistics statistics(log, limits);
+    const std::pair<qsizetype, qsizetype> spans[] = {{0, n}, {777, n - 333}, {n / 2, n / 2 + 1000}};
+    const auto expectBoth = [&](const Limits &judged) {
+        for (const auto &[first, last] : spans) {
+            SCOPED_TRACE("[" + std::to_string(first) + ", " + std::to_string(last) + ")");
+            expectSame(bruteForce(t, first, last, judged), statistics.span(first, last));
+            expectSame(bruteForce(t, first, last, judged.warning()), statistics.warningSpan(first, last));
+        }
+    };
+    expectBoth(limits);
+    // Both ranges changed at once: their runs are found side by side again.
+    limits.lower = 1.5;
+    limits.warningUpper = 8.5;
+    statistics.setLimits(limits);
+    expectBoth(limits);
+}
+
 TEST(LogStatistics, MeanKineticTemperatureMatchesALongDoubleReference)
 {
     // A fridge that warmed for a while: the kinetic mean lies above the mean.
