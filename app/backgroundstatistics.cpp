@@ -1,5 +1,7 @@
 #include "backgroundstatistics.h"
 
+#include <QTimeZone>
+
 #include <future>
 #include <utility>
 
@@ -19,6 +21,7 @@ void BackgroundStatistics::run()
     auto made = std::make_unique<stats::LogStatistics>(*m_log, m_limits);
     auto lists = std::make_unique<StatisticsLists>();
     lists->limits = m_limits;
+    lists->zone = QTimeZone::systemTimeZoneId();
     // The two read the statistics alone: side by side.
     auto excursions = std::async(std::launch::async, [&made] { return stats::excursionList(*made); });
     lists->days = stats::dailySummary(*made);

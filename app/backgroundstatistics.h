@@ -8,6 +8,7 @@
 #include "stats/limits.h"
 #include "stats/logstatistics.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <memory>
@@ -21,6 +22,8 @@ namespace orvandel::app {
 struct StatisticsLists final
 {
     stats::Limits limits;
+    // The time zone the days were counted in: another's days begin elsewhere.
+    QByteArray zone;
     std::vector<stats::Excursion> excursions;
     std::vector<stats::DaySummary> days;
 };

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 namespace orvandel::app {
 
@@ -180,9 +181,11 @@ void LogJudgement::fillStatistics()
 {
     if (!m_statistics)
         return;
-    if (!m_lists || m_lists->limits != m_limits) {
+    // Kept while the view is closed, for the limits and the zone they were made in.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!m_lists || m_lists->limits != m_limits || m_lists->zone != zone) {
         m_lists = std::make_unique<StatisticsLists>(
-                StatisticsLists{m_limits, stats::excursionList(*m_statistics),
+                StatisticsLists{m_limits, zone, stats::excursionList(*m_statistics),
                                 stats::dailySummary(*m_statistics)});
     }
     const auto [first, last] = m_chart.samplesInView(m_model.log());

@@ -9,8 +9,10 @@
 #include "app/statisticswindow.h"
 #include "app/temperaturetablemodel.h"
 #include "fakedeviceaccess.h"
+#include "log/fullyeardates.h"
 #include "stats/limitssettings.h"
 #include "stats/logstatistics.h"
+#include "tests/support/scopedtimezone.h"
 #include "whenmodal.h"
 
 #include <QAction>
@@ -434,6 +436,35 @@ TEST_F(LogJudgementTest, TheWarningLimitsAreKeptAndJudgeTheTableAndTheChart)
     const double pixels = double(area.width() * area.height());
     EXPECT_LT(red / pixels, 0.03);
     EXPECT_GT(amber / pixels, 0.3);
+}
+
+// The days are kept while the view is closed, for the zone they were
+// counted in: reopened in another zone, they are that zone's local days.
+TEST_F(LogJudgementTest, ReopenedStatisticsCountTheDaysOfTheZoneOfTheMoment)
+{
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    const auto firstDay = [&](const char *zoneId) {
+        const testsupport::ScopedTimeZone zone(zoneId);
+        judge->statisticsAction()->setChecked(true);
+        StatisticsWindow *statistics = judge->statisticsWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statistics->days()->rowCount() > 0; }));
+        const QString shown = statistics->days()->rowCount() > 0 ? statistics->days()->item(0, 0)->text()
+                                                                 : QString();
+        const QString expected = log::fullYearDateText(window->findChild<TemperatureTableModel *>()
+                                                               ->log()
+                                                               .localTimeAt(0)
+                                                               .date(),
+                                                       QLocale());
+        judge->statisticsAction()->setChecked(false);
+        return std::pair(shown, expected);
+    };
+    // A day and an hour apart: the first sample's local date differs.
+    const auto east = firstDay("Pacific/Kiritimati");
+    const auto west = firstDay("Pacific/Pago_Pago");
+    EXPECT_EQ(east.second, east.first);
+    EXPECT_EQ(west.second, west.first);
+    EXPECT_NE(east.first, west.first);
 }
 
 // The Statistics view lists every excursion; choosing one selects its
