@@ -118,7 +118,7 @@ bool PostgresStore::setSchemaVersion(int version, QString &error)
     QSqlQuery query(database());
     query.prepare(QStringLiteral("INSERT INTO orvandel_schema_version (version) VALUES (?)"));
     query.addBindValue(version);
-    if (query.exec())
+    if (execPrepared(query))
         return true;
     error = queryErrorText(query.lastError());
     return false;
@@ -258,7 +258,7 @@ bool PostgresStore::appendEvent(AuditEvent &event, QString &error)
     insert.addBindValue(event.kind);
     insert.addBindValue(event.entryId);
     insert.addBindValue(event.details);
-    if (!insert.exec() || !insert.next()) {
+    if (!execPrepared(insert) || !insert.next()) {
         error = queryErrorText(insert.lastError());
         return false;
     }
@@ -413,7 +413,7 @@ bool PostgresStore::call(const QString &function, const QVariantList &values, QS
     query.prepare(QStringLiteral("SELECT %1(%2)").arg(function, placeholders.join(QStringLiteral(", "))));
     for (const QVariant &value : values)
         query.addBindValue(value);
-    if (query.exec())
+    if (execPrepared(query))
         return true;
     error = queryErrorText(query.lastError());
     return false;
@@ -465,7 +465,7 @@ bool PostgresStore::readSignatures(std::optional<qint64> entryId, std::vector<Si
     const QVariant wanted = entryId ? QVariant(*entryId) : QVariant(QMetaType::fromType<qint64>());
     query.addBindValue(wanted);
     query.addBindValue(wanted);
-    if (!query.exec()) {
+    if (!execPrepared(query)) {
         error = queryErrorText(query.lastError());
         return false;
     }
@@ -511,7 +511,7 @@ bool PostgresStore::ownsTables(bool &owns, bool &groupExists, QString &error)
             "WHERE n.nspname = current_schema() AND c.relname = 'entries'), false), "
             "EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?)"));
     query.addBindValue(QLatin1String(kMemberRole));
-    if (!query.exec() || !query.next()) {
+    if (!execPrepared(query) || !query.next()) {
         error = queryErrorText(query.lastError());
         return false;
     }

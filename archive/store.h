@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -181,6 +182,12 @@ std::unique_ptr<Store> makeStore(const QString &location);
 // What the database said of a failed statement or connection, in one line
 // of its own words where it gave any.
 QString queryErrorText(const QSqlError &error);
+
+// Runs the statement prepared on `query`. Qt's drivers prepare at once; one
+// they could not prepare (a lock not had in time, a table gone) would be run
+// all the same, and what the database says to that hides why. The query's
+// error is then that of the preparation.
+bool execPrepared(QSqlQuery &query);
 
 // Whether the location names a database server rather than a local file.
 bool isServerLocation(const QString &location);
