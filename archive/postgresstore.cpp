@@ -57,7 +57,8 @@ PostgresStore::PostgresStore(const QString &uri)
 
 QString PostgresStore::location() const
 {
-    return m_address.shown();
+    // An address not understood is not repeated: it may hold a password.
+    return m_address.shown().isEmpty() ? tr("at the server address given") : m_address.shown();
 }
 
 int PostgresStore::openOrCreate(QString &error)
