@@ -114,7 +114,7 @@ bool Store::beginRead(QString &error)
 {
     if (database().transaction())
         return true;
-    error = database().lastError().text();
+    error = queryErrorText(database().lastError());
     return false;
 }
 
