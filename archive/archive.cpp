@@ -410,6 +410,9 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         saved.id = m_store->insertEntry(entry, samples, reason);
         if (saved.id == 0)
             return fail(reason);
+        // While the digest is still being worked out, the samples' pages go
+        // to the log beside the archive; the commit then has their sync left.
+        m_store->writeAhead();
         entry.digest = digest.get();
         if (entry.digest.size() != kDigestBytes)
             return fail(tr("the digest of the samples could not be worked out"));

@@ -211,6 +211,8 @@ bool Store::protectRecords(QString &)
 
 void Store::makeRoomFor(qint64) {}
 
+void Store::writeAhead() {}
+
 qint64 Store::storedBytesAtMost()
 {
     return std::numeric_limits<qint64>::max();

@@ -122,6 +122,11 @@ public:
     // the writes after. Nothing to do for a store without a page cache of
     // its own.
     virtual void makeRoomFor(qint64 bytes);
+    // Inside the write: what it changed so far is written out ahead of the
+    // commit, though not yet as committed, so that the commit has only its
+    // sync and the last pages left. Nothing to do for a store without a
+    // page cache of its own; a failure is met again by the commit.
+    virtual void writeAhead();
     // Whether the database's file was moved or deleted since it was opened:
     // a connection kept open would go on writing where the user no longer
     // looks. Never for a store without a file of its own.
