@@ -106,7 +106,8 @@ void LoggerNaming::takeName(const archive::LoggerName &logger)
 
 void LoggerNaming::askForName()
 {
-    archive::Archive archive(m_path);
+    // An older archive is the keeper's to bring up to date, beside the window.
+    archive::Archive archive(m_path, archive::Downloader::current(), archive::Archive::Upgrade::Never);
     if (!archive.isOpen()) {
         showPlainMessage(&m_window, QMessageBox::Warning, m_window.windowTitle(), archive.error());
         return;

@@ -33,7 +33,7 @@ bool selectEntry(QSqlQuery &query, qint64 id)
             "last_downloaded_ms, program_version, workstation, user_name, hash, digest, "
             "length(samples) FROM entries WHERE id = ?"));
     query.addBindValue(id);
-    return query.exec();
+    return execPrepared(query);
 }
 
 constexpr int kSamplesLengthColumn = 11;
@@ -273,7 +273,7 @@ QString Archive::markSent(const Waiting &waiting)
     query.prepare(QStringLiteral("DELETE FROM outbox WHERE entry_id = ? AND downloaded_ms = ?"));
     query.addBindValue(waiting.entryId);
     query.addBindValue(waiting.downloadedMsecsSinceEpoch);
-    return query.exec() ? QString() : failure(queryErrorText(query.lastError()));
+    return execPrepared(query) ? QString() : failure(queryErrorText(query.lastError()));
 }
 
 Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString &programVersion,
@@ -358,7 +358,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         same.addBindValue(entry.intervalSecs);
         same.addBindValue(entry.sampleCount);
         same.addBindValue(qint64(samples.size()));
-        if (!same.exec())
+        if (!execPrepared(same))
             return fail(queryErrorText(same.lastError()));
         while (same.next())
             candidates.push_back(same.value(0).toLongLong());
@@ -393,7 +393,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         recorded.addBindValue(downloadedMsecsSinceEpoch);
         recorded.addBindValue(entry.workstation);
         recorded.addBindValue(entry.user);
-        if (!recorded.exec() || !recorded.next())
+        if (!execPrepared(recorded) || !recorded.next())
             return fail(queryErrorText(recorded.lastError()));
         const bool already = recorded.value(0).toLongLong() > 0;
         recorded.finish();
@@ -410,6 +410,9 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         saved.id = m_store->insertEntry(entry, samples, reason);
         if (saved.id == 0)
             return fail(reason);
+        // While the digest is still being worked out, the samples' pages go
+        // to the log beside the archive; the commit then has their sync left.
+        m_store->writeAhead();
         entry.digest = digest.get();
         if (entry.digest.size() != kDigestBytes)
             return fail(tr("the digest of the samples could not be worked out"));
@@ -440,7 +443,7 @@ Archive::Saved Archive::saveEntry(const log::TemperatureLog &log, const QString 
         query.prepare(statement);
         for (const QVariant &value : values)
             query.addBindValue(value);
-        return query.exec() ? QString() : queryErrorText(query.lastError());
+        return execPrepared(query) ? QString() : queryErrorText(query.lastError());
     };
     const QVariantList download{saved.id, downloadedMsecsSinceEpoch, entry.programVersion,
                                 entry.workstation, entry.user};
@@ -669,7 +672,7 @@ QString Archive::remove(const std::vector<qint64> &ids, const QString &why)
         identity.prepare(QStringLiteral("SELECT device, first_sample_ms, interval_secs, sample_count, "
                                         "hash FROM entries WHERE id = ?"));
         identity.addBindValue(id);
-        if (!identity.exec()) {
+        if (!execPrepared(identity)) {
             const QString why = queryErrorText(identity.lastError());
             m_store->rollback();
             return failure(why);
@@ -785,7 +788,7 @@ bool Archive::readLogger(const QString &address, LoggerName &logger, QString &er
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT name, location FROM loggers WHERE address = ?"));
     query.addBindValue(address);
-    if (!query.exec()) {
+    if (!execPrepared(query)) {
         error = queryErrorText(query.lastError());
         return false;
     }
@@ -989,7 +992,7 @@ void Archive::verifyEvents(Verification &verification)
     missing.addBindValue(QString(eventkind::kKept));
     missing.addBindValue(QString(eventkind::kDownloadedAgain));
     missing.addBindValue(QString(eventkind::kSent));
-    if (!missing.exec()) {
+    if (!execPrepared(missing)) {
         verification.failure = failure(queryErrorText(missing.lastError()));
         return;
     }

@@ -55,7 +55,8 @@ PostgresStore::PostgresStore(const QString &uri)
 
 QString PostgresStore::location() const
 {
-    return m_address.shown();
+    // An address not understood is not repeated: it may hold a password.
+    return m_address.shown().isEmpty() ? tr("at the server address given") : m_address.shown();
 }
 
 int PostgresStore::openOrCreate(QString &error)
@@ -116,7 +117,7 @@ bool PostgresStore::setSchemaVersion(int version, QString &error)
     QSqlQuery query(database());
     query.prepare(QStringLiteral("INSERT INTO orvandel_schema_version (version) VALUES (?)"));
     query.addBindValue(version);
-    if (query.exec())
+    if (execPrepared(query))
         return true;
     error = queryErrorText(query.lastError());
     return false;
@@ -256,7 +257,7 @@ bool PostgresStore::appendEvent(AuditEvent &event, QString &error)
     insert.addBindValue(event.kind);
     insert.addBindValue(event.entryId);
     insert.addBindValue(event.details);
-    if (!insert.exec() || !insert.next()) {
+    if (!execPrepared(insert) || !insert.next()) {
         error = queryErrorText(insert.lastError());
         return false;
     }
@@ -415,7 +416,7 @@ bool PostgresStore::call(const QString &function, const QVariantList &values, QS
     query.prepare(QStringLiteral("SELECT %1(%2)").arg(function, placeholders.join(QStringLiteral(", "))));
     for (const QVariant &value : values)
         query.addBindValue(value);
-    if (query.exec())
+    if (execPrepared(query))
         return true;
     error = queryErrorText(query.lastError());
     return false;
@@ -467,7 +468,7 @@ bool PostgresStore::readSignatures(std::optional<qint64> entryId, std::vector<Si
     const QVariant wanted = entryId ? QVariant(*entryId) : QVariant(QMetaType::fromType<qint64>());
     query.addBindValue(wanted);
     query.addBindValue(wanted);
-    if (!query.exec()) {
+    if (!execPrepared(query)) {
         error = queryErrorText(query.lastError());
         return false;
     }
@@ -513,7 +514,7 @@ bool PostgresStore::ownsTables(bool &owns, bool &groupExists, QString &error)
             "WHERE n.nspname = current_schema() AND c.relname = 'entries'), false), "
             "EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?)"));
     query.addBindValue(QLatin1String(kMemberRole));
-    if (!query.exec() || !query.next()) {
+    if (!execPrepared(query) || !query.next()) {
         error = queryErrorText(query.lastError());
         return false;
     }

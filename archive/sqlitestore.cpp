@@ -345,6 +345,12 @@ void SqliteStore::makeRoomFor(qint64 bytes)
         m_cacheKiB = kib;
 }
 
+void SqliteStore::writeAhead()
+{
+    if (sqlite3 *connection = connectionHandle(database()))
+        sqlite3_db_cacheflush(connection);
+}
+
 bool SqliteStore::hasMoved()
 {
     sqlite3 *connection = connectionHandle(database());

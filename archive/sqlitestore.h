@@ -48,6 +48,8 @@ public:
     // SQLite's page cache grown to hold the samples and what a save touches
     // besides; it is never shrunk, so a long log's pages are reused.
     void makeRoomFor(qint64 bytes) override;
+    // The write's dirty pages into the WAL as frames of no commit yet.
+    void writeAhead() override;
     bool hasMoved() override;
     // The file's device and inode, size and times of change: a copy over
     // the file changes its times, though the inode stays. Looked at without

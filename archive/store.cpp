@@ -19,6 +19,12 @@ QString queryErrorText(const QSqlError &error)
     return text.isEmpty() ? Store::tr("unknown database error") : text;
 }
 
+bool execPrepared(QSqlQuery &query)
+{
+    // prepare() clears the query's error, and sets it only when it fails.
+    return !query.lastError().isValid() && query.exec();
+}
+
 Store::Store(const QString &driver, const QString &connectionPrefix)
 {
     static std::atomic<quint64> next{0};
@@ -93,7 +99,7 @@ bool Store::setLoggerName(const LoggerName &logger, QString &error)
     query.addBindValue(logger.address);
     query.addBindValue(logger.name);
     query.addBindValue(logger.location);
-    if (query.exec())
+    if (execPrepared(query))
         return true;
     error = queryErrorText(query.lastError());
     return false;
@@ -108,7 +114,7 @@ bool Store::beginRead(QString &error)
 {
     if (database().transaction())
         return true;
-    error = database().lastError().text();
+    error = queryErrorText(database().lastError());
     return false;
 }
 
@@ -124,7 +130,7 @@ bool Store::readSamples(qint64 id, char *into, qint64 size, QString &error)
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT samples FROM entries WHERE id = ?"));
     query.addBindValue(id);
-    if (!query.exec() || !query.next()) {
+    if (!execPrepared(query) || !query.next()) {
         const QSqlError why = query.lastError();
         error = why.isValid() ? why.text() : tr("there are no samples for entry %1").arg(id);
         return false;
@@ -145,7 +151,7 @@ bool Store::setDigest(qint64 id, const QByteArray &digest, QString &error)
     update.prepare(QStringLiteral("UPDATE entries SET hash = ? WHERE id = ?"));
     update.addBindValue(digest);
     update.addBindValue(id);
-    if (!update.exec()) {
+    if (!execPrepared(update)) {
         error = queryErrorText(update.lastError());
         return false;
     }
@@ -164,7 +170,7 @@ bool Store::noteLastDownload(qint64 id, qint64 downloadedMsecsSinceEpoch, QStrin
     update.addBindValue(downloadedMsecsSinceEpoch);
     update.addBindValue(id);
     update.addBindValue(downloadedMsecsSinceEpoch);
-    if (update.exec())
+    if (execPrepared(update))
         return true;
     error = queryErrorText(update.lastError());
     return false;
@@ -178,7 +184,7 @@ bool Store::removeEntry(qint64 id, const QString &, QString &error)
         QSqlQuery query(database());
         query.prepare(statement);
         query.addBindValue(id);
-        if (!query.exec()) {
+        if (!execPrepared(query)) {
             error = queryErrorText(query.lastError());
             return false;
         }
@@ -204,6 +210,8 @@ bool Store::protectRecords(QString &)
 }
 
 void Store::makeRoomFor(qint64) {}
+
+void Store::writeAhead() {}
 
 qint64 Store::storedBytesAtMost()
 {
@@ -266,7 +274,7 @@ qint64 Store::insertRow(const ArchiveEntry &entry, const QString &samplesValue,
     insert.addBindValue(entry.digestAlgorithm);
     insert.addBindValue(bound);
     // RETURNING: the one way to learn the new id that every store shares.
-    if (!insert.exec() || !insert.next()) {
+    if (!execPrepared(insert) || !insert.next()) {
         error = queryErrorText(insert.lastError());
         return 0;
     }
@@ -303,7 +311,7 @@ bool Store::appendEvent(AuditEvent &event, QString &error)
           QVariant(event.workstation), QVariant(event.role), QVariant(event.kind),
           QVariant(event.entryId), QVariant(event.details), QVariant(event.chain)})
         insert.addBindValue(value);
-    if (insert.exec())
+    if (execPrepared(insert))
         return true;
     error = queryErrorText(insert.lastError());
     return false;

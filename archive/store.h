@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -121,6 +122,11 @@ public:
     // the writes after. Nothing to do for a store without a page cache of
     // its own.
     virtual void makeRoomFor(qint64 bytes);
+    // Inside the write: what it changed so far is written out ahead of the
+    // commit, though not yet as committed, so that the commit has only its
+    // sync and the last pages left. Nothing to do for a store without a
+    // page cache of its own; a failure is met again by the commit.
+    virtual void writeAhead();
     // Whether the database's file was moved or deleted since it was opened:
     // a connection kept open would go on writing where the user no longer
     // looks. Never for a store without a file of its own.
@@ -181,6 +187,12 @@ std::unique_ptr<Store> makeStore(const QString &location);
 // What the database said of a failed statement or connection, in one line
 // of its own words where it gave any.
 QString queryErrorText(const QSqlError &error);
+
+// Runs the statement prepared on `query`. Qt's drivers prepare at once; one
+// they could not prepare (a lock not had in time, a table gone) would be run
+// all the same, and what the database says to that hides why. The query's
+// error is then that of the preparation.
+bool execPrepared(QSqlQuery &query);
 
 // Whether the location names a database server rather than a local file.
 bool isServerLocation(const QString &location);

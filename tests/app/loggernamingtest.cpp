@@ -2,6 +2,7 @@
 // Open from Archive, and the name wherever the logger is shown.
 
 #include "app/archivedialog.h"
+#include "app/archiveshelf.h"
 #include "app/loggernamedialog.h"
 #include "app/loggernaming.h"
 #include "app/logjudgement.h"
@@ -9,13 +10,17 @@
 #include "app/statisticswindow.h"
 #include "archive/archive.h"
 #include "log/displaytexts.h"
+#include "tests/archive/rawdatabase.h"
 
 #include "tests/support/scopedtimezone.h"
+#include "modalwatcher.h"
 #include "whenmodal.h"
 #include "windowfixture.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -238,6 +243,56 @@ TEST_F(LoggerNamingTest, ALoggerNamedAfterADownloadIsShownByItsNameEverywhere)
     for (const archive::AuditEvent &event : archive::Archive(m_archivePath).events().events)
         named += event.kind == archive::eventkind::kLoggerNamed;
     EXPECT_EQ(named, 2);
+}
+
+// An archive of an older format met when the logger is named (put in place
+// after the window started, whose keeper brings the archive up to date as it
+// starts): the window's thread does not copy it into the new format, which
+// takes as long as the file is large. It says to try again in a moment, and
+// the file is left as it was.
+TEST_F(LoggerNamingTest, NamingLeavesAnOlderArchiveAsItIsToTheKeeper)
+{
+    m_bus->raw = {328, 336};
+    const auto window = open();
+    download(*window);
+    auto *name = window->findChild<QAction *>(QStringLiteral("mnuFileName"));
+    ASSERT_TRUE(name->isEnabled());
+    const ArchiveShelf &shelf = *window->findChild<ArchiveShelf *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shelf.isKeeping(); }, 10000));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(m_archivePath + QLatin1String(suffix));
+    {
+        testsupport::RawDatabase raw(m_archivePath);
+        for (const char *statement :
+             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
+              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
+              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
+              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
+              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
+              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
+              "PRAGMA user_version = 1"})
+            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+    }
+    QFile file(m_archivePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    bool dialogShown = false;
+    WhenModal<LoggerNameDialog> naming([&](LoggerNameDialog &dialog) {
+        dialogShown = true;
+        dialog.reject();
+    });
+    test::ModalWatcher watcher;
+    name->trigger();
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen().front().text,
+              QStringLiteral("The archive %1 is being brought up to date; try again in a moment.")
+                      .arg(QDir::toNativeSeparators(m_archivePath)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFile::exists(m_archivePath + QStringLiteral("-wal")));
 }
 
 // A name read or given after the status was said says it again; a save that

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace orvandel::archive {
 namespace {
@@ -68,25 +69,43 @@ TEST_F(PostgresStoreServerTest, WriteWaitsForTheLockAsLongAsALocalSaveOrLessWhen
     }
 }
 
-// Another session holding the writers' lock: the save gives up once its
-// timeout has passed, saying why, and keeps nothing.
+// Another session holding the writers' lock, or the table a save reads
+// (as the owner's maintenance may): the save gives up once its timeout has
+// passed, saying that it waited for a lock, and keeps nothing.
 TEST_F(PostgresStoreServerTest, SaveGivesUpWhenAnotherSessionHoldsTheLock)
 {
-    RawDatabase holder(m_location);
-    ASSERT_TRUE(holder.exec(QStringLiteral("SELECT pg_advisory_lock(?)"),
-                            {PostgresStore::kWriteLockKey}));
-    const ScopedEnvironment options("PGOPTIONS", "-c lock_timeout=300");
-    Archive archive(m_location);
-    ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
-    QElapsedTimer waited;
-    waited.start();
-    const Archive::Saved saved =
-            archive.save(log::TemperatureLog(1'760'000'000, 600, {1.0}), QStringLiteral("1.0"), 1);
-    EXPECT_LT(waited.elapsed(), 10000);
-    EXPECT_EQ(saved.id, 0);
-    EXPECT_TRUE(saved.error.contains(QStringLiteral("held the archive's lock for longer than a save waits")))
-            << saved.error.toStdString();
-    EXPECT_EQ(holder.value(QStringLiteral("SELECT COUNT(*) FROM entries")).toInt(), 0);
+    const struct
+    {
+        const char *what;
+        std::vector<const char *> statements;
+        const char *said;
+    } holds[] = {
+        {"the writers' lock", {"SELECT pg_advisory_lock(%1)"},
+         "held the archive's lock for longer than a save waits"},
+        // Met where a statement is prepared, which the server does at once.
+        {"the entries table", {"BEGIN", "LOCK TABLE entries IN ACCESS EXCLUSIVE MODE"}, "lock timeout"},
+    };
+    for (const auto &hold : holds) {
+        SCOPED_TRACE(hold.what);
+        const ScopedEnvironment options("PGOPTIONS", "-c lock_timeout=300");
+        Archive archive(m_location);
+        ASSERT_TRUE(archive.isOpen()) << archive.error().toStdString();
+        {
+            RawDatabase holder(m_location);
+            for (const char *statement : hold.statements)
+                ASSERT_TRUE(holder.exec(QString::fromLatin1(statement).replace(
+                        QLatin1String("%1"), QString::number(PostgresStore::kWriteLockKey))))
+                        << statement;
+            QElapsedTimer waited;
+            waited.start();
+            const Archive::Saved saved = archive.save(log::TemperatureLog(1'760'000'000, 600, {1.0}),
+                                                      QStringLiteral("1.0"), 1);
+            EXPECT_LT(waited.elapsed(), 10000);
+            EXPECT_EQ(saved.id, 0);
+            EXPECT_TRUE(saved.error.contains(QLatin1String(hold.said))) << saved.error.toStdString();
+        }
+        EXPECT_EQ(RawDatabase(m_location).value(QStringLiteral("SELECT COUNT(*) FROM entries")).toInt(), 0);
+    }
 }
 
 // An entry's row and its samples are read in one snapshot, the samples

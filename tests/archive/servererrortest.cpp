@@ -41,8 +41,11 @@ TEST_P(ServerErrorTest, SaysWhatFailedNamingTheServerNeverThePassword)
     Archive archive(location);
     ASSERT_FALSE(archive.isOpen());
     const QString error = archive.error();
-    const QString shown = QUrl(location).toString(QUrl::RemovePassword | QUrl::RemoveQuery);
-    EXPECT_TRUE(error.contains(shown)) << error.toStdString();
+    // An address not understood is named as such, never repeated.
+    QString shown = QUrl(location).toString(QUrl::RemovePassword | QUrl::RemoveQuery);
+    if (shown.isEmpty())
+        shown = QStringLiteral("at the server address given");
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot use the archive %1: ").arg(shown))) << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.says), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("s3cret"))) << error.toStdString();
     EXPECT_FALSE(archive.save(log::TemperatureLog(1, 60, {1.0}), QStringLiteral("1.0"), 1)
@@ -53,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         Cases, ServerErrorTest,
         ::testing::Values(
                 ServerErrorCase{"NotAPort", "postgresql://anna@db.example:port/archive",
+                                "not a server address"},
+                ServerErrorCase{"NotAnAddressWithItsPassword", "postgresql://anna:s3cret@db example/archive",
                                 "not a server address"},
                 ServerErrorCase{"PasswordInTheAddress",
                                 "postgresql://anna:s3cret@db.example:5432/archive", "PGPASSWORD"},

@@ -486,6 +486,34 @@ TEST_F(ExportProgramTest, ListingOrReadingBackAMissingArchiveMakesNothing)
     }
 }
 
+// Qt's PostgreSQL driver is a package of its own, only recommended: without
+// it an archive on a server is refused naming the package to install. The
+// program is run from a copy whose qt.conf gives Qt a plugin folder that
+// does not exist.
+TEST_F(ExportProgramTest, WithoutTheServerDriverTheMessageNamesItsPackage)
+{
+    QTemporaryDir bare;
+    const QString program = bare.filePath(QStringLiteral("orvandel-export"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANDEL_EXPORT_PROGRAM), program));
+    {
+        QFile conf(bare.filePath(QStringLiteral("qt.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Paths]\nPlugins=" + QFile::encodeName(bare.filePath(QStringLiteral("no-plugins"))) + '\n');
+    }
+    QProcessEnvironment env = environment(QString());
+    env.insert(QStringLiteral("ORVANDEL_ARCHIVE"), QStringLiteral("postgresql://lab@localhost:1/labdb"));
+    QProcess process;
+    start(process, {QStringLiteral("--list")}, env, program);
+    const Finished finished = finish(process);
+    EXPECT_EQ(finished.exitCode, ExitCode::Failed);
+    EXPECT_TRUE(finished.output.isEmpty());
+    // After Qt's own notes of the driver it did not find.
+    EXPECT_TRUE(finished.errors.endsWith(
+            "Cannot use the archive postgresql://lab@localhost:1/labdb: Qt's PostgreSQL driver is missing "
+            "(Debian package libqt6sql6-psql)\n"))
+            << finished.errors.toStdString();
+}
+
 // The archive's server away: the download is written and kept on this
 // computer, and --sync says it is still waiting, naming the server.
 TEST_F(ExportProgramTest, AServerAwayKeepsTheDownloadHereUntilSynced)
