@@ -112,6 +112,8 @@ std::vector<ProtectionFunction> protectionFunctions()
         // the administrator gave that role, over the entry's digest as kept
         // now, at the server's time. An approval needs another role's review.
         // The entry's row is shared-locked, so it is not deleted meanwhile.
+        // Only after its "signed" event saying what it signs: the newest of
+        // the trail and this transaction's, one event for one signature.
         {"orvandel_sign(bigint, text, text, text, text, text)",
          QStringLiteral("wanted_id BIGINT, wanted_meaning TEXT, wanted_cause TEXT, wanted_action TEXT, "
                         "wanted_disposition TEXT, wanted_comment TEXT"),
@@ -130,6 +132,19 @@ std::vector<ProtectionFunction> protectionFunctions()
                         "WHERE entry_id = wanted_id AND meaning = 'reviewed' "
                         "AND role <> session_user) THEN "
                         "RAISE EXCEPTION 'Approval needs a review by someone else first'; END IF; "
+                        "IF NOT EXISTS (SELECT 1 FROM (SELECT kind, entry_id, details, xmin FROM events "
+                        "ORDER BY seq DESC LIMIT 1) newest WHERE kind = 'signed' "
+                        "AND entry_id = wanted_id "
+                        "AND xmin::text::bigint = txid_current() % 4294967296 "
+                        "AND details::jsonb ->> 'meaning' = wanted_meaning "
+                        "AND (details::jsonb ->> 'cause') IS NOT DISTINCT FROM wanted_cause "
+                        "AND (details::jsonb ->> 'action') IS NOT DISTINCT FROM wanted_action "
+                        "AND (details::jsonb ->> 'disposition') IS NOT DISTINCT FROM wanted_disposition "
+                        "AND COALESCE(details::jsonb ->> 'comment', '') = COALESCE(wanted_comment, '')) "
+                        "OR EXISTS (SELECT 1 FROM signatures "
+                        "WHERE xmin::text::bigint = txid_current() % 4294967296) THEN "
+                        "RAISE EXCEPTION 'The signature of the archived download % is not in the audit "
+                        "trail', wanted_id; END IF; "
                         "INSERT INTO signatures (entry_id, entry_digest, meaning, cause, action, "
                         "disposition, comment, role, printed_name, signed_at) VALUES (wanted_id, "
                         "kept_digest, wanted_meaning, wanted_cause, wanted_action, "
