@@ -774,8 +774,10 @@ QString Archive::nameLogger(const QString &address, const QString &name,
                               {QStringLiteral("old_location"), before.location},
                               {QStringLiteral("name"), after.name},
                               {QStringLiteral("location"), after.location}};
-    if (!m_store->setLoggerName(after, reason)
-        || appendEvent(eventkind::kLoggerNamed, 0, details, reason) == 0 || !m_store->commit(reason))
+    // The event first: on a server the owner's function names a logger only
+    // after its event, so that no naming goes unrecorded.
+    if (appendEvent(eventkind::kLoggerNamed, 0, details, reason) == 0
+        || !m_store->setLoggerName(after, reason) || !m_store->commit(reason))
         return fail();
     m_checkpointOwed = true;
     return {};

@@ -533,7 +533,7 @@ bool PostgresStore::protectionOwed(bool &owed, QString &error)
     if (!owns)
         return true;
     // The grants are asked after only once the functions they name are there.
-    QStringList checks{protectionFunctionsExistExpression()};
+    QStringList checks{protectionFunctionsCurrentExpression()};
     if (groupExists)
         checks.append(memberGrantsHeldExpression());
     QSqlQuery query(database());

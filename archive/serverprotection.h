@@ -28,7 +28,9 @@ QStringList memberGrantStatements();
 // Only where the group exists: the server refuses to name a role it lacks.
 QString memberGrantsHeldExpression();
 
-// One boolean SQL expression: whether the functions above are all there.
-QString protectionFunctionsExistExpression();
+// One boolean SQL expression: whether the functions above are all there as
+// this version makes them, and the trail's trigger with its fixed
+// search_path; if not, the owner's start makes them again.
+QString protectionFunctionsCurrentExpression();
 
 } // namespace orvandel::archive

@@ -122,4 +122,13 @@ QString SignatureText::shown(const Signature &signature)
             .arg(meaning(signature.meaning), signature.printedName, signature.role, when);
 }
 
+QString SignatureText::assessment(const Signature &signature)
+{
+    if (!signature.valid || !signature.assessment)
+        return {};
+    const Assessment &assessed = *signature.assessment;
+    return tr("Cause: %1; action taken: %2; disposition: %3")
+            .arg(assessed.cause, assessed.action, disposition(assessed.disposition));
+}
+
 } // namespace orvandel::archive

@@ -57,6 +57,10 @@ public:
     // "Reviewed by Alice Meyer (alice) on 14 Dec 2026 10:38:28 +01:00", in
     // local time with its offset then; or what says it no longer holds.
     static QString shown(const Signature &signature);
+    // What a valid assessment decided: "Cause: Door left open; action
+    // taken: Moved to the cold room; disposition: Released". Empty for
+    // any other signature, and for one that no longer holds.
+    static QString assessment(const Signature &signature);
     static QString invalid();
     static QString meaning(Meaning meaning);
     static QString disposition(Disposition disposition);

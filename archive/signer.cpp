@@ -292,21 +292,13 @@ Signer::Outcome Signer::signOnServer(const SignatureRequest &request, const QStr
     const QByteArray disposition =
             request.assessment ? dispositionName(request.assessment->disposition).toUtf8() : QByteArray();
     const QByteArray comment = request.comment.toUtf8();
-    // No assessment is SQL's NULL, not an empty text.
-    if (const Result result = exchange.run("SELECT orvandel_sign($1::bigint, $2, $3, $4, $5, $6)",
-                                           {id.constData(), meaning.constData(),
-                                            request.assessment ? cause.constData() : nullptr,
-                                            request.assessment ? action.constData() : nullptr,
-                                            request.assessment ? disposition.constData() : nullptr,
-                                            comment.constData()});
-        !succeeded(result.get()))
-        return failed(result);
-
     // The event in the same transaction, by the same role, whose membership
     // of the group lets it add events as it lets it sign; the server's
-    // trigger fills in the time, the role and the chain. Only into an
-    // archive of this version's format: another's is the archive's to
-    // refuse or bring up to date, as before.
+    // trigger fills in the time, the role and the chain. First: the owner's
+    // function signs only after its event, so that no signature goes
+    // unrecorded, through this program or any other. Only into an archive
+    // of this version's format: another's is the archive's to refuse or
+    // bring up to date, as before.
     const Result version = exchange.run("SELECT COALESCE(MAX(version), 0) FROM orvandel_schema_version");
     if (!succeeded(version.get()) || PQntuples(version.get()) != 1)
         return failed(version);
@@ -325,6 +317,16 @@ Signer::Outcome Signer::signOnServer(const SignatureRequest &request, const QStr
             !succeeded(event.get()))
             return failed(event);
     }
+    // No assessment is SQL's NULL, not an empty text.
+    if (const Result result = exchange.run("SELECT orvandel_sign($1::bigint, $2, $3, $4, $5, $6)",
+                                           {id.constData(), meaning.constData(),
+                                            request.assessment ? cause.constData() : nullptr,
+                                            request.assessment ? action.constData() : nullptr,
+                                            request.assessment ? disposition.constData() : nullptr,
+                                            comment.constData()});
+        !succeeded(result.get()))
+        return failed(result);
+
     // A transaction the server had ended answers COMMIT with ROLLBACK.
     if (const Result committed = exchange.run("COMMIT");
         !succeeded(committed.get()) || qstrcmp(PQcmdStatus(committed.get()), "COMMIT") != 0)

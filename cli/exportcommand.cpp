@@ -261,7 +261,8 @@ QString ExportCommand::writeLog(const log::TemperatureLog &log,
             report::SignedRecord record{entry->id, entry->digest, entry->workstation, entry->user,
                                         entry->downloadedMsecsSinceEpoch, {}};
             for (const archive::Signature &signature : *signatures)
-                record.signatures.append(archive::SignatureText::shown(signature));
+                record.signatures.push_back({archive::SignatureText::shown(signature),
+                                             archive::SignatureText::assessment(signature)});
             writer.setSignedRecord(std::move(record));
         }
         const QString error = writer.write(m_options.outputPath, &control);

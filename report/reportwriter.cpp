@@ -17,7 +17,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvandel::report {
 
@@ -67,6 +69,8 @@ public:
     void text(const QString &text, const QFont &font, double x = 0, double width = -1,
               Qt::Alignment align = Qt::AlignLeft)
     {
+        if (m_measuring)
+            return;
         m_painter.setFont(font);
         const double height = lineOf(font);
         const QRectF box(m_area.left() + x, m_y, width < 0 ? m_area.width() - x : width, height);
@@ -79,14 +83,16 @@ public:
         text(line, font);
         m_y += lineOf(font);
     }
-    // A text that may need more than one line, wrapped at words.
-    void paragraph(const QString &text, const QFont &font)
+    // A text that may need more than one line, wrapped at words, `indent`
+    // from the left.
+    void paragraph(const QString &text, const QFont &font, double indent = 0)
     {
         m_painter.setFont(font);
-        const QRectF box(m_area.left(), m_y, m_area.width(), m_area.height());
+        const QRectF box(m_area.left() + indent, m_y, m_area.width() - indent, m_area.height());
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const QRectF used = m_painter.boundingRect(box, flags, text);
-        m_painter.drawText(box, flags, text);
+        if (!m_measuring)
+            m_painter.drawText(box, flags, text);
         m_y += used.height() + (lineOf(font) - QFontMetricsF(font, m_painter.device()).lineSpacing());
         m_painter.setFont(m_body);
     }
@@ -99,6 +105,13 @@ public:
             skip(1);
         }
     }
+
+    // While measuring, nothing is drawn and every place moves on as drawn.
+    void setMeasuring(bool measuring) { m_measuring = measuring; }
+    bool isMeasuring() const { return m_measuring; }
+    // Whether what was laid out reaches into the footer's line. The area
+    // keeps a line free above it, which a last line of text may take.
+    bool overflows() const { return m_y > m_footer.top(); }
 
     double width(const QString &text, const QFont &font) const
     {
@@ -122,6 +135,7 @@ private:
     QRectF m_area;
     QRectF m_footer;
     double m_y = 0;
+    bool m_measuring = false;
 };
 
 // Qt stamps the PDF's information dictionary with the second its painter
@@ -329,10 +343,111 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
             1, qsizetype((page.area().height() - page.lineOf(page.heading())) / appendixLine) - 1);
     const qsizetype samplesPerPage = appendix.columns * appendixRows;
     const qsizetype appendixPages = withAppendix ? (log.size() + samplesPerPage - 1) / samplesPerPage : 0;
+    // The first page's blocks, top to bottom: the verdict, the recording, the
+    // signatures (each one a block), the limits, the statistics. A block that
+    // would run past the page's area starts the next page, so however long
+    // the verdict and however many the signatures, nothing runs into the
+    // footer or off the page, and the Signatures block starts on the first.
+    const auto gap = [&] {
+        if (page.y() > page.area().top())
+            page.skip(0.5);
+    };
+    std::vector<std::function<void()>> blocks;
+    blocks.emplace_back([&] {
+        page.textLine(tr("Temperature report"), page.large());
+        // Named, the logger heads the report as the people who use it say it.
+        if (!m_settings.loggerName.isEmpty() || !m_settings.loggerLocation.isEmpty())
+            page.textLine(loggerText(), page.heading());
+        page.textLine(tr("Made by %1 %2 on %3")
+                              .arg(m_settings.programName, m_settings.programVersion,
+                                   log::placedDateTimeText(m_settings.madeAt.toSecsSinceEpoch(), locale)),
+                      page.body());
+        page.paragraph(tr("Times are local times in %1; where the clocks went back and a time "
+                          "happened twice, its offset from UTC follows it.")
+                               .arg(log::systemTimeZoneName()),
+                       page.body());
+        page.skip(0.5);
+        // A verdict of a few words stands in large type; the sentences of an
+        // alarm or of excursions in the headings' size.
+        const QStringList verdict = texts.verdict(whole, m_statistics.warningWhole(), limits);
+        const bool brief = verdict.size() == 1 && verdict.constFirst().size() <= 40;
+        for (const QString &line : verdict)
+            page.paragraph(line, brief ? page.large() : page.heading());
+    });
+    blocks.emplace_back([&] {
+        gap();
+        page.textLine(tr("Recording"), page.heading());
+        page.rows(texts.recordingRows(m_settings.loggerName, m_settings.loggerLocation));
+    });
+    // A signature and what its assessment decided, set in beneath it.
+    const auto signature = [&](const SignedRecord::Line &line) {
+        page.paragraph(line.signature, page.body());
+        if (!line.assessment.isEmpty())
+            page.paragraph(line.assessment, page.body(), 2 * page.line());
+    };
+    if (const std::optional<SignedRecord> &record = m_signedRecord) {
+        blocks.emplace_back([&] {
+            gap();
+            page.textLine(tr("Signatures"), page.heading());
+            page.paragraph(tr("Archived download %1, digest %2, downloaded at %3 by %4 on %5")
+                                   .arg(locale.toString(record->entryId),
+                                        QString::fromLatin1(record->digest.toHex().left(16)),
+                                        record->workstation, record->user,
+                                        log::placedDateTimeText(record->downloadedMsecsSinceEpoch / 1000,
+                                                                locale)),
+                           page.body());
+            if (record->signatures.empty())
+                page.paragraph(tr("Not signed"), page.body());
+            else
+                signature(record->signatures.front());
+        });
+        for (size_t i = 1; i < record->signatures.size(); ++i)
+            blocks.emplace_back([&, i] { signature(record->signatures[i]); });
+    }
+    blocks.emplace_back([&] {
+        gap();
+        page.textLine(tr("Limits"), page.heading());
+        page.rows(texts.limitsRows(limits));
+        page.paragraph(stats::StatisticsTexts::judgementRules(), page.body());
+    });
+    if (!log.isEmpty()) {
+        blocks.emplace_back([&] {
+            gap();
+            page.textLine(tr("Statistics"), page.heading());
+            page.rows(texts.statisticsRows(whole));
+            page.rows(texts.highestMktRows(m_statistics.highestMkt()));
+        });
+    }
+    // Each block measured where it would go, then drawn there or at the top
+    // of the next page; false when `nextPage` says to stop.
+    const auto layOut = [&](const std::function<bool()> &nextPage) {
+        const bool measuring = page.isMeasuring();
+        page.moveTo(page.area().top());
+        for (const std::function<void()> &block : blocks) {
+            const double start = page.y();
+            page.setMeasuring(true);
+            block();
+            const bool tooLong = page.overflows();
+            page.setMeasuring(measuring);
+            page.moveTo(start);
+            if (tooLong && start > page.area().top() && !nextPage())
+                return false;
+            block();
+        }
+        return true;
+    };
+    qsizetype firstPages = 1;
+    page.setMeasuring(true);
+    layOut([&] {
+        ++firstPages;
+        page.moveTo(page.area().top());
+        return true;
+    });
+    page.setMeasuring(false);
     // The excursions on a page of their own after the verdict's, which is full.
     const ExcursionTable excursions(m_statistics, locale, unit);
     const qsizetype excursionPages = excursions.isEmpty() ? 0 : 1;
-    const qsizetype pages = 1 + excursionPages + dailyPages + appendixPages;
+    const qsizetype pages = firstPages + excursionPages + dailyPages + appendixPages;
     if (control)
         control->setRowCount(pages);
     qsizetype pageNumber = 1;
@@ -354,54 +469,7 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
         return true;
     };
 
-    page.moveTo(page.area().top());
-    page.textLine(tr("Temperature report"), page.large());
-    // Named, the logger heads the report as the people who use it say it.
-    if (!m_settings.loggerName.isEmpty() || !m_settings.loggerLocation.isEmpty())
-        page.textLine(loggerText(), page.heading());
-    page.textLine(tr("Made by %1 %2 on %3")
-                          .arg(m_settings.programName, m_settings.programVersion,
-                               log::placedDateTimeText(m_settings.madeAt.toSecsSinceEpoch(), locale)),
-                  page.body());
-    page.paragraph(tr("Times are local times in %1; where the clocks went back and a time "
-                      "happened twice, its offset from UTC follows it.")
-                           .arg(log::systemTimeZoneName()),
-                   page.body());
-    page.skip(0.5);
-    // A verdict of a few words stands in large type; the sentences of an alarm
-    // or of excursions in the headings' size, so the first page holds them.
-    const QStringList verdict = texts.verdict(whole, m_statistics.warningWhole(), limits);
-    const bool brief = verdict.size() == 1 && verdict.constFirst().size() <= 40;
-    for (const QString &line : verdict)
-        page.paragraph(line, brief ? page.large() : page.heading());
-    page.skip(0.5);
-    page.textLine(tr("Recording"), page.heading());
-    page.rows(texts.recordingRows(m_settings.loggerName, m_settings.loggerLocation));
-    if (const std::optional<SignedRecord> &record = m_signedRecord) {
-        page.skip(0.5);
-        page.textLine(tr("Signatures"), page.heading());
-        page.paragraph(tr("Archived download %1, digest %2, downloaded at %3 by %4 on %5")
-                               .arg(locale.toString(record->entryId),
-                                    QString::fromLatin1(record->digest.toHex().left(16)),
-                                    record->workstation, record->user,
-                                    log::placedDateTimeText(record->downloadedMsecsSinceEpoch / 1000, locale)),
-                       page.body());
-        if (record->signatures.isEmpty())
-            page.paragraph(tr("Not signed"), page.body());
-        for (const QString &signature : record->signatures)
-            page.paragraph(signature, page.body());
-    }
-    page.skip(0.5);
-    page.textLine(tr("Limits"), page.heading());
-    page.rows(texts.limitsRows(limits));
-    page.paragraph(stats::StatisticsTexts::judgementRules(), page.body());
-    if (!log.isEmpty()) {
-        page.skip(0.5);
-        page.textLine(tr("Statistics"), page.heading());
-        page.rows(texts.statisticsRows(whole));
-        page.rows(texts.highestMktRows(m_statistics.highestMkt()));
-    }
-    if (!finishPage())
+    if (!layOut(finishPage) || !finishPage())
         return stopForCancel();
 
     if (excursionPages > 0) {

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orvandel::report {
 
@@ -27,8 +28,15 @@ struct SignedRecord final
     QString workstation;
     QString user;
     qint64 downloadedMsecsSinceEpoch = 0;
-    // Each signature as it reads, oldest first.
-    QStringList signatures;
+    struct Line final
+    {
+        // The signature as it reads.
+        QString signature;
+        // What an assessment decided, as it reads; empty for none.
+        QString assessment = {};
+    };
+    // Oldest first.
+    std::vector<Line> signatures;
 };
 
 struct ReportSettings final

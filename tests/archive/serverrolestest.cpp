@@ -128,6 +128,16 @@ protected:
         return all.split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
 
+    // Every sequence in the archive's schema.
+    QStringList sequences() const
+    {
+        RawDatabase admin(location(nullptr));
+        const QString all = admin.value(QStringLiteral(
+                "SELECT string_agg(sequencename, ',' ORDER BY sequencename) FROM pg_sequences "
+                "WHERE schemaname = 'public'")).toString();
+        return all.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
     QUrl m_server;
 };
 
@@ -161,8 +171,13 @@ TEST_F(ServerRolesTest, OwnersFirstStartGrantsTheGroupAddingAndReadingAlone)
     }
     EXPECT_TRUE(admin.value(QStringLiteral("SELECT has_sequence_privilege(?, 'entries_id_seq', 'USAGE')"),
                             {kGroup}).toBool());
-    EXPECT_FALSE(admin.value(QStringLiteral("SELECT has_sequence_privilege(?, 'entries_id_seq', 'UPDATE')"),
-                             {kGroup}).toBool());
+    const QStringList allSequences = sequences();
+    ASSERT_TRUE(allSequences.contains(QStringLiteral("entries_id_seq"))) << allSequences.join(QLatin1Char(',')).toStdString();
+    for (const QString &sequence : allSequences) {
+        SCOPED_TRACE(sequence.toStdString());
+        EXPECT_FALSE(admin.value(QStringLiteral("SELECT has_sequence_privilege(?, ?, 'UPDATE')"),
+                                 {kGroup, sequence}).toBool());
+    }
     for (const QString &function : kFunctions) {
         SCOPED_TRACE(function.toStdString());
         EXPECT_TRUE(admin.value(QStringLiteral("SELECT has_function_privilege(?, ?, 'EXECUTE')"),
@@ -214,7 +229,11 @@ TEST_F(ServerRolesTest, GroupMemberIsRefusedEveryChangeOfAKeptRow)
                    &said),
               0);
     EXPECT_TRUE(said.contains(QStringLiteral("is not one this transaction added"))) << said.toStdString();
-    EXPECT_NE(psql(kMember, QStringLiteral("SELECT setval('entries_id_seq', 1)"), &said), 0);
+    for (const QString &sequence : sequences()) {
+        SCOPED_TRACE(sequence.toStdString());
+        EXPECT_NE(psql(kMember, QStringLiteral("SELECT setval('%1', 1000)").arg(sequence), &said), 0);
+        EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
+    }
     EXPECT_NE(psql(kOutsider, QStringLiteral("SELECT orvandel_delete_entry(%1, 'Recorded in error')").arg(id), &said), 0);
     EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
     EXPECT_EQ(admin.value(QStringLiteral("SELECT encode(hash, 'hex') FROM entries")).toString(), hash);
@@ -283,6 +302,38 @@ TEST_F(ServerRolesTest, GroupMemberNamesLoggersOnlyThroughTheArchive)
               0);
     EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
 
+    // Through SQL too, a naming goes only with its event, the newest of the
+    // trail, saying truly what it replaced and with what.
+    const auto named = [&](const char *logger, const char *oldName, const char *name) {
+        return QStringLiteral("INSERT INTO events (account, workstation, kind, details) VALUES ('a', "
+                              "'b', 'logger named', '{\"address\": \"%1\", \"old_name\": \"%2\", "
+                              "\"old_location\": \"Lab\", \"name\": \"%3\", \"location\": "
+                              "\"Lab\"}'); ")
+                .arg(QLatin1String(logger), QLatin1String(oldName), QLatin1String(name));
+    };
+    const QString rename = QStringLiteral("SELECT orvandel_name_logger('%1', 'Quietly', 'Lab')").arg(address);
+    const struct
+    {
+        const char *what;
+        QString statements;
+    } unrecorded[] = {
+        {"no event", rename},
+        {"another logger's event", named("6A00000012345621", "Vaccine fridge 1", "Quietly") + rename},
+        {"another name in the event", named("6A00000012345620", "Vaccine fridge 1", "Other") + rename},
+        {"what it replaced hidden", named("6A00000012345620", "", "Quietly") + rename},
+        {"an event of another act after it",
+         named("6A00000012345620", "Vaccine fridge 1", "Quietly")
+                 + QStringLiteral("INSERT INTO events (account, workstation, kind, details) VALUES "
+                                  "('a', 'b', 'exported', '{}'); ")
+                 + rename},
+    };
+    for (const auto &c : unrecorded) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(psql(kMember, c.statements, &said), 0);
+        EXPECT_TRUE(said.contains(QStringLiteral("The naming of the logger 6A00000012345620 is not in the "
+                                                 "audit trail")))
+                << said.toStdString();
+    }
     RawDatabase admin(location(nullptr));
     EXPECT_EQ(admin.value(QStringLiteral("SELECT name || '/' || location FROM loggers")).toString(),
               QStringLiteral("Vaccine fridge 1/Lab"));
@@ -291,6 +342,67 @@ TEST_F(ServerRolesTest, GroupMemberNamesLoggersOnlyThroughTheArchive)
                           {QLatin1String(kMember.name)})
                       .toInt(),
               2);
+    EXPECT_EQ(psql(kMember, named("6A00000012345620", "Vaccine fridge 1", "Quietly") + rename, &said), 0)
+            << said.toStdString();
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT name FROM loggers")).toString(), QStringLiteral("Quietly"));
+    EXPECT_EQ(open(kOwner)->verify().failure, QString());
+}
+
+// The trigger that chains events runs as the member who inserts one; a
+// temporary table of the member's own named like the trail is not what
+// it reads the last link from, so the event still follows the one before.
+TEST_F(ServerRolesTest, GroupMemberCannotStandInForTheTrailsLastLink)
+{
+    ASSERT_TRUE(open(kOwner)->isOpen());
+    ASSERT_EQ(open(kMember)->nameLogger(QStringLiteral("6A00000012345620"), QStringLiteral("Fridge")), QString());
+    QString said;
+    EXPECT_EQ(psql(kMember,
+                   QStringLiteral("CREATE TEMP TABLE events (seq BIGINT, chain BYTEA); "
+                                  "INSERT INTO events VALUES (1000, '\\x0102'); "
+                                  "INSERT INTO public.events (account, workstation, kind, details) "
+                                  "VALUES ('a', 'b', 'exported', '{}')"),
+                   &said),
+              0)
+            << said.toStdString();
+    RawDatabase admin(location(nullptr));
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT string_agg(seq::text, ',' ORDER BY seq) FROM events"))
+                      .toString(),
+              QStringLiteral("1,2"));
+    const Archive::Verification verification = open(kOwner)->verify();
+    EXPECT_EQ(verification.failure, QString());
+    EXPECT_EQ(verification.events, 2);
+}
+
+// Functions an earlier version made (here the naming without its event,
+// and the trail's trigger on the caller's search_path) are made as this
+// version makes them at the owner's next start.
+TEST_F(ServerRolesTest, FunctionsAnEarlierVersionMadeAreRemadeAtTheOwnersNextStart)
+{
+    ASSERT_TRUE(open(kOwner)->isOpen());
+    {
+        RawDatabase admin(location(nullptr));
+        ASSERT_TRUE(admin.exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION orvandel_name_logger(wanted_address TEXT, wanted_name TEXT, "
+                "wanted_location TEXT) RETURNS VOID LANGUAGE plpgsql SECURITY DEFINER "
+                "SET search_path = public, pg_temp AS $body$ BEGIN "
+                "INSERT INTO loggers (address, name, location) VALUES (wanted_address, "
+                "wanted_name, wanted_location) ON CONFLICT (address) DO UPDATE SET "
+                "name = excluded.name, location = excluded.location; END $body$")));
+        ASSERT_TRUE(admin.exec(QStringLiteral("ALTER FUNCTION orvandel_event_chain() RESET search_path")));
+    }
+    const QString quietly = QStringLiteral("SELECT orvandel_name_logger('6A00000012345620', 'Quietly', '')");
+    QString said;
+    EXPECT_EQ(psql(kMember, quietly, &said), 0) << said.toStdString();
+
+    ASSERT_TRUE(open(kOwner)->isOpen());
+    EXPECT_NE(psql(kMember, quietly, &said), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("is not in the audit trail"))) << said.toStdString();
+    EXPECT_EQ(RawDatabase(location(nullptr))
+                      .value(QStringLiteral("SELECT array_to_string(proconfig, ';') FROM pg_proc "
+                                            "WHERE oid = to_regprocedure('orvandel_event_chain()')"))
+                      .toString(),
+              QStringLiteral("search_path=public, pg_temp"));
+    EXPECT_EQ(open(kMember)->nameLogger(QStringLiteral("6A00000012345620"), QStringLiteral("Fridge")), QString());
 }
 
 // Without the group the owner keeps, reopens and deletes as before, and

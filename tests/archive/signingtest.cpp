@@ -214,12 +214,49 @@ TEST_F(SigningServerTest, SelfApprovalIsRefusedByTheServerEvenThroughSql)
         EXPECT_NE(psql(kAlice, statement, &said), 0);
         EXPECT_TRUE(said.contains(QStringLiteral("permission denied"))) << said.toStdString();
     }
+    // Through SQL too, a signature goes only with its event, which says
+    // what it signs, and one event goes with one signature alone.
+    const QString review = QStringLiteral("SELECT orvandel_sign(%1, 'reviewed', NULL, NULL, NULL, '')").arg(m_id);
+    const auto signedEvent = [&](const char *details) {
+        return QStringLiteral("INSERT INTO events (account, workstation, kind, entry_id, details) VALUES "
+                              "('a', 'b', 'signed', %1, '%2'); ")
+                .arg(m_id)
+                .arg(QLatin1String(details));
+    };
+    const struct
+    {
+        const char *what;
+        QString statements;
+    } unrecorded[] = {
+        {"no event", review},
+        {"another meaning in the event", signedEvent("{\"meaning\": \"approved\"}") + review},
+        {"a comment the event does not give",
+         signedEvent("{\"meaning\": \"reviewed\"}")
+                 + QStringLiteral("SELECT orvandel_sign(%1, 'reviewed', NULL, NULL, NULL, 'fine')").arg(m_id)},
+        {"an event of another act after it",
+         signedEvent("{\"meaning\": \"reviewed\"}")
+                 + QStringLiteral("INSERT INTO events (account, workstation, kind, details) VALUES "
+                                  "('a', 'b', 'exported', '{}'); ")
+                 + review},
+        {"two signatures for one event", signedEvent("{\"meaning\": \"reviewed\"}") + review + u';' + review},
+    };
+    for (const auto &c : unrecorded) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(psql(kAlice, c.statements, &said), 0);
+        EXPECT_TRUE(said.contains(QStringLiteral("The signature of the archived download %1 is not in the "
+                                                 "audit trail")
+                                          .arg(m_id)))
+                << said.toStdString();
+    }
+    EXPECT_EQ(signatureCount(), 1);
+    EXPECT_EQ(psql(kBob, signedEvent("{\"meaning\": \"reviewed\"}") + review, &said), 0) << said.toStdString();
+    EXPECT_EQ(signatureCount(), 2);
     // The assessment's three parts come together or not at all.
     EXPECT_NE(psql(kAlice, QStringLiteral("SELECT orvandel_sign(%1, 'assessed', 'door open', NULL, NULL, '')")
                                    .arg(m_id),
                    &said),
               0);
-    EXPECT_EQ(signatureCount(), 1);
+    EXPECT_EQ(signatureCount(), 2);
 }
 
 // Another person's approval after a review is kept with the names the

@@ -247,7 +247,8 @@ TEST_F(SignServerTest, SignsRefusesAndShowsTheSignatures)
     const QString firstPage = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
     for (const char *text : {"Signatures", "Archived download 1, digest ",
                              "Reviewed by Alice Meyer (cli_alice) on ", "Approved by Bob Brandt (cli_bob) on ",
-                             "Excursion assessed by Bob Brandt (cli_bob) on "}) {
+                             "Excursion assessed by Bob Brandt (cli_bob) on ",
+                             "Cause: Door left open; action taken: Moved to cold room; disposition: Released"}) {
         EXPECT_TRUE(firstPage.contains(QLatin1String(text))) << text << "\n" << firstPage.toStdString();
     }
 }

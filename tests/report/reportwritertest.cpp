@@ -155,8 +155,8 @@ TEST_F(ReportWriterTest, AnAlarmOnBothSidesLeavesTheFirstPageWhole)
 }
 
 // An archived download's report names it, its digest and its first
-// download, and lists its signatures on its first page, an alarm on both
-// sides still leaving that page whole.
+// download, and lists its signatures on its first page, with an alarm on
+// both sides too.
 TEST_F(ReportWriterTest, TheSignaturesBlockIsOnTheFirstPage)
 {
     const TemperatureLog log = fridgeLog(31 * 144);
@@ -167,8 +167,8 @@ TEST_F(ReportWriterTest, TheSignaturesBlockIsOnTheFirstPage)
     record.workstation = QStringLiteral("desk-3");
     record.user = QStringLiteral("lab");
     record.downloadedMsecsSinceEpoch = QDateTime(QDate(2026, 4, 1), QTime(8, 0)).toMSecsSinceEpoch();
-    record.signatures = {QStringLiteral("Reviewed by Alice Meyer (alice) on 1 Apr 2026 10:38:28 +02:00"),
-                         QStringLiteral("Invalid: the record changed after it was signed")};
+    record.signatures = {{QStringLiteral("Reviewed by Alice Meyer (alice) on 1 Apr 2026 10:38:28 +02:00")},
+                         {QStringLiteral("Invalid: the record changed after it was signed")}};
     ReportWriter writer(statistics, {QStringLiteral("Orvandel"), QStringLiteral("1.0"),
                                      QDateTime(QDate(2026, 4, 1), QTime(9, 30)),
                                      QLocale(QLocale::English, QLocale::UnitedStates), false});
@@ -182,16 +182,122 @@ TEST_F(ReportWriterTest, TheSignaturesBlockIsOnTheFirstPage)
                                   .simplified();
     for (const char *text : {"Signatures", "Archived download 4, digest 0123456789abcdef, downloaded at desk-3 by lab",
                              "Reviewed by Alice Meyer (alice) on 1 Apr 2026 10:38:28 +02:00",
-                             "Invalid: the record changed after it was signed", "Highest MKT over 30 days",
-                             "Page 1 of"}) {
+                             "Invalid: the record changed after it was signed", "Page 1 of"}) {
         EXPECT_TRUE(first.contains(QLatin1String(text))) << text << "\n" << first.toStdString();
     }
     EXPECT_FALSE(first.contains(QStringLiteral("0123456789abcdef00"))) << first.toStdString();
+    // With an alarm on both sides the statistics no longer fit beneath, and follow.
+    EXPECT_TRUE(textOf(path).contains(QStringLiteral("Highest MKT over 30 days")));
+
+    // An assessment says beneath its signature what was decided.
+    record.signatures.insert(record.signatures.begin() + 1,
+                             {QStringLiteral("Excursion assessed by Bob Lindqvist (bob) on 1 Apr 2026 11:02:00 +02:00"),
+                              QStringLiteral("Cause: Door left open; action taken: Moved to the cold room; "
+                                             "disposition: Quarantined")});
+    writer.setSignedRecord(record);
+    ASSERT_EQ(writer.write(path), QString());
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")})
+                        .simplified()
+                        .contains(QStringLiteral(
+                                "Reviewed by Alice Meyer (alice) on 1 Apr 2026 10:38:28 +02:00 Excursion assessed by "
+                                "Bob Lindqvist (bob) on 1 Apr 2026 11:02:00 +02:00 Cause: Door left open; action "
+                                "taken: Moved to the cold room; disposition: Quarantined Invalid: the record changed")));
 
     record.signatures.clear();
     writer.setSignedRecord(record);
     ASSERT_EQ(writer.write(path), QString());
     EXPECT_TRUE(textOf(path).contains(QStringLiteral("Not signed")));
+}
+
+// Each word of a page as pdftotext -bbox places it: its text and the top
+// and bottom of its box, in points from the page's top.
+struct PlacedWord
+{
+    QString text;
+    double top = 0;
+    double bottom = 0;
+};
+
+std::vector<std::vector<PlacedWord>> wordsByPage(const QString &pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    std::vector<std::vector<PlacedWord>> pages;
+    const QRegularExpression page(QStringLiteral("<page |<word [^>]*yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (QRegularExpressionMatchIterator it = page.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0).startsWith(QStringLiteral("<page")))
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back().push_back({match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+    }
+    return pages;
+}
+
+// However many the signatures, with an alarm on both sides, in either
+// locale: the Signatures block starts on the first page, and no page's text
+// runs into its footer; what does not fit goes on to the next page, which
+// the footers count.
+TEST_F(ReportWriterTest, ManySignaturesRunOnToTheNextPageRatherThanIntoTheFooter)
+{
+    const TemperatureLog log = fridgeLog(31 * 144);
+    const LogStatistics statistics(log, {4.2, 8.0, 30, DelayMode::Consecutive});
+    ASSERT_TRUE(statistics.whole().above.alarm() && statistics.whole().below.alarm());
+    SignedRecord record;
+    record.entryId = 4;
+    record.digest = QByteArray::fromHex("0123456789abcdef0011223344556677");
+    record.workstation = QStringLiteral("desk-3");
+    record.user = QStringLiteral("lab");
+    record.downloadedMsecsSinceEpoch = QDateTime(QDate(2026, 4, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    for (const int count : {5, 40}) {
+        record.signatures.clear();
+        for (int i = 0; i < count; ++i) {
+            record.signatures.push_back(
+                    {QStringLiteral("Excursion assessed by Bob Lindqvist (bob) on 1 Apr 2026 11:%1:00 +02:00")
+                             .arg(i, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("Cause: the door was left open during the delivery, number %1; action "
+                                    "taken: moved to the back-up fridge and checked; disposition: Quarantined")
+                             .arg(i)});
+        }
+        for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                      QLocale(QLocale::German, QLocale::Germany)}) {
+            SCOPED_TRACE(QStringLiteral("%1 signatures, %2").arg(count).arg(locale.name()).toStdString());
+            ReportWriter writer(statistics, {QStringLiteral("Orvandel"), QStringLiteral("1.0"),
+                                             QDateTime(QDate(2026, 4, 1), QTime(9, 30)), locale, false});
+            writer.setSignedRecord(record);
+            const QString path = m_folder.filePath(QStringLiteral("many.pdf"));
+            ASSERT_EQ(writer.write(path), QString());
+            const std::vector<std::vector<PlacedWord>> pages = wordsByPage(path);
+            ASSERT_EQ(int(pages.size()), pagesOf(path));
+            for (size_t p = 0; p < pages.size(); ++p) {
+                SCOPED_TRACE(p + 1);
+                // The footer, "Page N of M", is the page's last line: the
+                // only words that reach down to it are its own.
+                const auto footer = std::find_if(pages[p].rbegin(), pages[p].rend(), [](const PlacedWord &w) {
+                    return w.text == QStringLiteral("Page");
+                });
+                ASSERT_NE(footer, pages[p].rend());
+                QStringList low;
+                for (const PlacedWord &word : pages[p]) {
+                    if (word.bottom > footer->top)
+                        low.append(word.text);
+                }
+                low.sort();
+                QStringList own{QStringLiteral("Page"), QStringLiteral("of"), locale.toString(qsizetype(p + 1)),
+                                locale.toString(qsizetype(pages.size()))};
+                own.sort();
+                EXPECT_EQ(low, own);
+            }
+            const QString text = textOf(path).simplified();
+            EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of %1").arg(pages.size())));
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE(text.contains(QStringLiteral("delivery, number %1;").arg(i))) << i;
+            for (const char *after : {"Signatures", "Highest MKT over 30 days"})
+                EXPECT_EQ(text.count(QLatin1String(after)), 1) << after;
+            const QString first = run(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), path,
+                                                                     QStringLiteral("-")});
+            EXPECT_TRUE(first.contains(QStringLiteral("Signatures")));
+        }
+    }
 }
 
 TEST_F(ReportWriterTest, WithinLimitsNoAlarmNotJudgedAndAnEmptyLog)
