@@ -199,7 +199,7 @@ ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSam
             {QCoreApplication::applicationName(), about::LegalNotice::version(),
              QDateTime::currentDateTime(), QLocale(), withSamples, m_logger.name, m_logger.location,
              m_unit},
-            path};
+            path, m_archivedEntry};
 }
 
 void LogJudgement::setSignatures(const QStringList &texts)

@@ -60,6 +60,9 @@ public:
     void setReportRunning(bool running);
     // The shown download's signatures, for the Statistics view.
     void setSignatures(const QStringList &texts);
+    // The table's log is archived download `id` (0: none): its report
+    // carries the record's Signatures block.
+    void setArchivedEntry(qint64 id) { m_archivedEntry = id; }
     // The unit of the Statistics view, the Limits dialog and the report.
     void setUnit(log::TemperatureUnit unit);
 
@@ -105,6 +108,7 @@ private:
     QAction *m_saveReportAction = nullptr;
     bool m_reportRunning = false;
     QStringList m_signatures;
+    qint64 m_archivedEntry = 0;
     log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
 };
 

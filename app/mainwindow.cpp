@@ -138,7 +138,7 @@ void MainWindow::createFeatures(QSettings &settings)
     QStatusBar &bar = *statusBar();
     m_download = new DownloadRun(*this, bar, m_twips, this);
     m_exportRun = new ExportRun(*m_model, *this, bar, m_twips, this);
-    m_reportRun = new ReportRun(bar, m_twips, this);
+    m_reportRun = new ReportRun(bar, m_twips, m_archive->location(), this);
     m_openFileRun = new OpenFileRun(*this, bar, m_twips, this);
     m_audit = new AuditRecorder(*m_model, *m_archive, *m_panels, this);
     m_units = new UnitChoice(settings, this);
@@ -191,6 +191,7 @@ void MainWindow::connectLogs()
     connect(m_archive, &ArchiveShelf::entryKept, m_signing, &Signing::takeKept);
     connect(m_signing, &Signing::said, m_panels, [this](const QString &text) { m_panels->say(text); });
     connect(m_signing, &Signing::signaturesChanged, m_judgement, &LogJudgement::setSignatures);
+    connect(m_signing, &Signing::entryShown, m_judgement, &LogJudgement::setArchivedEntry);
     connect(m_archive, &ArchiveShelf::loggerNamed, m_naming, &LoggerNaming::takeName);
     connect(m_naming, &LoggerNaming::loggerChanged, m_judgement, &LogJudgement::setLogger);
     connect(m_naming, &LoggerNaming::sayAgain, m_panels,

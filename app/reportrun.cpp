@@ -1,18 +1,22 @@
 #include "reportrun.h"
 
+#include "app/signedrecordreading.h"
 #include "stats/logstatistics.h"
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace orvandel::app {
 
-ReportRun::ReportRun(QStatusBar &statusBar, const TwipsScale &twips, QObject *parent)
+ReportRun::ReportRun(QStatusBar &statusBar, const TwipsScale &twips, QString archive, QObject *parent)
     : WriteRun(statusBar, twips,
                {QStringLiteral("reportProgress"), tr("Report progress"), QStringLiteral("cancelReport"),
                 tr("Cancel Report"), tr("Stops the report and writes nothing; Esc does the same")},
                {tr("Cancelling the report…"), tr("Report cancelled; nothing was written."),
                 tr("Report failed; nothing was written.")},
-               parent)
+               parent),
+      m_archive(std::move(archive))
 {
     setObjectName(QStringLiteral("reportRun"));
     connect(this, &WriteRun::fileWritten, this,
@@ -31,13 +35,27 @@ void ReportRun::start(const Request &request)
     // own; its rows are the report's pages.
     startWrite(
             [log = request.log, limits = request.limits, settings = request.settings,
-             path = request.path](exporting::WriteControl &control) -> QString {
+             path = request.path, archive = m_archive,
+             entryId = request.entryId](exporting::WriteControl &control) -> QString {
+                // An archived download's report names its record and who
+                // signed it, as the archive has them now; one whose record
+                // cannot be read is not written without it.
+                std::optional<report::SignedRecord> record;
+                if (entryId > 0) {
+                    QString error;
+                    record = readSignedRecord(archive, entryId, *log, error);
+                    if (!error.isEmpty())
+                        return tr("Cannot write %1: %2").arg(path, error);
+                }
                 const stats::LogStatistics statistics(*log, limits);
                 if (control.isCancelRequested()) {
                     control.stopForCancel();
                     return {};
                 }
-                return report::ReportWriter(statistics, settings).write(path, &control);
+                report::ReportWriter writer(statistics, settings);
+                if (record)
+                    writer.setSignedRecord(std::move(*record));
+                return writer.write(path, &control);
             },
             tr("Saving the report %1…").arg(QFileInfo(m_path).fileName()), m_path);
 }

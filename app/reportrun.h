@@ -24,16 +24,19 @@ class ReportRun final : public WriteRun
 
 public:
     // What to write: the log, shared and never copied or changed, judged
-    // against `limits`, to `path`.
+    // against `limits`, to `path`; when the log is archived download
+    // `entryId`, with the record's Signatures block.
     struct Request final
     {
         std::shared_ptr<const log::TemperatureLog> log;
         stats::Limits limits;
         report::ReportSettings settings;
         QString path;
+        qint64 entryId = 0;
     };
 
-    ReportRun(QStatusBar &statusBar, const TwipsScale &twips, QObject *parent = nullptr);
+    // `archive`: where an archived download's record and signatures are read.
+    ReportRun(QStatusBar &statusBar, const TwipsScale &twips, QString archive, QObject *parent = nullptr);
 
     void start(const orvandel::app::ReportRun::Request &request);
 
@@ -45,6 +48,7 @@ signals:
 private:
     QString writtenText() const override;
 
+    const QString m_archive;
     QString m_path;
     stats::Limits m_limits;
     // The log written: alive with the write until it has ended, and no longer.

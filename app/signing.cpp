@@ -44,6 +44,7 @@ void Signing::setEntry(std::optional<qint64> id)
 {
     m_entry = id;
     enable();
+    emit entryShown(id.value_or(0));
     if (id)
         m_reader->read(*id);
     else

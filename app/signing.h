@@ -49,6 +49,8 @@ signals:
     void said(const QString &text);
     // The shown download's signatures as listed (SignatureReader::texts()).
     void signaturesChanged(const QStringList &texts);
+    // The window shows archived download `id`; 0 when what it shows is none.
+    void entryShown(qint64 id);
 
 private:
     void ask();

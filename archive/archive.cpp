@@ -520,6 +520,11 @@ Archive::Listing Archive::list()
     return listing;
 }
 
+QString Archive::noEntryText(qint64 entryId)
+{
+    return tr("There is no archived download %1").arg(entryId);
+}
+
 Archive::Opened Archive::read(qint64 id)
 {
     Opened opened;
@@ -559,7 +564,7 @@ void Archive::readEntry(qint64 id, Opened &opened)
             return;
         }
         if (!query.next()) {
-            opened.error = tr("There is no archived download %1").arg(id);
+            opened.error = noEntryText(id);
             return;
         }
         opened.entry = entryOfRow(query, id);

@@ -164,6 +164,8 @@ public:
     // What is said of an event the chain shows was tampered with.
     static QString brokenEventText(qint64 sequence);
     static QString changedAfterSigningText(qint64 entryId, const QString &role);
+    // What read() says of an entry that is not there.
+    static QString noEntryText(qint64 entryId);
     // Reads no samples.
     Listing list();
     // Entry `id` with its samples, their digest checked: the log, or why not.

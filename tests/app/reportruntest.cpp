@@ -4,6 +4,7 @@
 #include "app/logjudgement.h"
 #include "app/mainwindow.h"
 #include "app/reportrun.h"
+#include "app/signedrecordreading.h"
 
 #include "modalwatcher.h"
 #include "windowfixture.h"
@@ -75,7 +76,8 @@ protected:
 
 // While the appendix of a long log is drawn the window handles its events,
 // a download that ends meanwhile does not change the report, and the report
-// reads as the one the writer makes of that log directly.
+// reads as the one the writer makes of that log directly, with the record of
+// the archived download it is.
 TEST_F(ReportRunTest, TheWindowStaysLiveAndTheReportIsTheOneOfTheLogAskedFor)
 {
     m_bus->raw.resize(60000);
@@ -119,8 +121,17 @@ TEST_F(ReportRunTest, TheWindowStaysLiveAndTheReportIsTheOneOfTheLogAskedFor)
     EXPECT_EQ(entries(target.path()), QStringList{QStringLiteral("report.pdf")});
 
     const stats::LogStatistics statistics(*asked.log, asked.limits);
-    ASSERT_EQ(QString(), report::ReportWriter(statistics, asked.settings).write(direct));
+    report::ReportWriter writer(statistics, asked.settings);
+    EXPECT_EQ(asked.entryId, 1);
+    QString error;
+    std::optional<report::SignedRecord> record = readSignedRecord(m_archivePath, asked.entryId, *asked.log, error);
+    ASSERT_TRUE(record) << error.toStdString();
+    writer.setSignedRecord(std::move(*record));
+    ASSERT_EQ(QString(), writer.write(direct));
     const QString text = readBack(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signatures"))) << text.left(1500).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Archived download 1, digest "))) << text.left(1500).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Not signed")));
     EXPECT_TRUE(text.contains(QStringLiteral("Every sample")));
     EXPECT_TRUE(text.contains(QStringLiteral("60,000")));
     EXPECT_EQ(text, readBack(direct));

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -371,6 +372,17 @@ TEST_F(ServerSigningWindowTest, AMemberSignsTheShownDownloadAndSeesItListed)
     ASSERT_EQ(listed.size(), 1) << listed.join(u'\n').toStdString();
     EXPECT_TRUE(listed.front().startsWith(byAlice)) << listed.front().toStdString();
     EXPECT_EQ(dialogSignatures(*window, byAlice), listed);
+
+    // The window's report of it names its record and who signed it.
+    const QString pdf = m_dir.filePath(QStringLiteral("signed.pdf"));
+    saveReportAs(*window, pdf, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 60000)) << status(*window).toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("Archived download %1, digest ").arg(id))) << read.toStdString();
+    EXPECT_TRUE(read.contains(byAlice)) << read.toStdString();
 }
 
 // The window closed while its signature waits for the entry's row, which
