@@ -263,15 +263,7 @@ TEST_F(LoggerNamingTest, NamingLeavesAnOlderArchiveAsItIsToTheKeeper)
         QFile::remove(m_archivePath + QLatin1String(suffix));
     {
         testsupport::RawDatabase raw(m_archivePath);
-        for (const char *statement :
-             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
-              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
-              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
-              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
-              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
-              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
-              "PRAGMA user_version = 1"})
-            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+        ASSERT_TRUE(raw.makeFormatOne());
     }
     QFile file(m_archivePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

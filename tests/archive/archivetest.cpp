@@ -426,15 +426,7 @@ TEST_F(ArchiveTest, FirstFormatArchiveIsUpgradedKeepingEveryEntry)
     const QByteArray samples = sampleBytes(celsius);
     {
         RawDatabase raw(path());
-        for (const char *statement :
-             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
-              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
-              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
-              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
-              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
-              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
-              "PRAGMA user_version = 1"})
-            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+        ASSERT_TRUE(raw.makeFormatOne());
         ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO entries VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              {old.deviceAddress, old.firstSampleMsecsSinceEpoch, old.intervalSecs,
                               old.sampleCount, samples, old.downloadedMsecsSinceEpoch,
@@ -484,15 +476,7 @@ TEST_F(ArchiveTest, AnOlderArchiveIsLeftAsItIsByAReaderThatMustNotUpgradeIt)
 {
     {
         RawDatabase raw(path());
-        for (const char *statement :
-             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
-              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
-              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
-              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
-              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
-              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
-              "PRAGMA user_version = 1"})
-            ASSERT_TRUE(raw.exec(QString::fromLatin1(statement))) << statement;
+        ASSERT_TRUE(raw.makeFormatOne());
     }
     const QByteArray before = fileBytes(path());
     const auto reader = [this] { return Archive(path(), Downloader::current(), Archive::Upgrade::Never); };

@@ -60,6 +60,24 @@ public:
                                    "orvandel_schema_version CASCADE"));
     }
 
+    // The tables of an archive of the first format, without a row: what an
+    // older program left, for the upgrade to find.
+    bool makeFormatOne()
+    {
+        for (const char *statement :
+             {"CREATE TABLE entries (id INTEGER PRIMARY KEY, device TEXT NOT NULL, first_sample_ms "
+              "INTEGER NOT NULL, interval_secs INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
+              "samples BLOB NOT NULL, downloaded_ms INTEGER NOT NULL, last_downloaded_ms INTEGER "
+              "NOT NULL, program_version TEXT NOT NULL, hash BLOB NOT NULL)",
+              "CREATE TABLE downloads (entry_id INTEGER NOT NULL REFERENCES entries (id), "
+              "downloaded_ms INTEGER NOT NULL, program_version TEXT NOT NULL)",
+              "PRAGMA user_version = 1"}) {
+            if (!exec(QString::fromLatin1(statement)))
+                return false;
+        }
+        return true;
+    }
+
     bool exec(const QString &statement, const QVariantList &bound = {})
     {
         QSqlQuery query(m_database);
