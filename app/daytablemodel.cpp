@@ -16,12 +16,13 @@ int DayTableModel::rowCount(const QModelIndex &parent) const
 
 int DayTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    // No header before the first days: the view stands empty until then.
+    return parent.isValid() || !m_filled ? 0 : ColumnCount;
 }
 
 QVariant DayTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return text(index.row(), index.column());
@@ -72,6 +73,7 @@ void DayTableModel::setDays(const log::TemperatureLog &log, std::vector<stats::D
     m_days = std::move(days);
     m_locale = locale;
     m_unit = unit;
+    m_filled = true;
     endResetModel();
 }
 

@@ -36,6 +36,7 @@ public:
     // `days` of `log`, written in `locale` and `unit`.
     void setDays(const log::TemperatureLog &log, std::vector<stats::DaySummary> days,
                  const QLocale &locale, log::TemperatureUnit unit);
+    // No days; the columns stay.
     void clear();
 
     // The texts of rows [first, last] of `column`, as data() writes them.
@@ -50,6 +51,7 @@ private:
     log::TemperatureLog m_times;
     QLocale m_locale;
     log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
+    bool m_filled = false;
 };
 
 } // namespace orvandel::app
