@@ -18,6 +18,8 @@ BackgroundStatistics::~BackgroundStatistics() = default;
 
 void BackgroundStatistics::run()
 {
+    // For a long log the MKT pass still runs when this returns: the lists
+    // are made beside it, as they read none of it.
     auto made = std::make_unique<stats::LogStatistics>(*m_log, m_limits);
     auto lists = std::make_unique<StatisticsLists>();
     lists->limits = m_limits;
@@ -26,6 +28,8 @@ void BackgroundStatistics::run()
     auto excursions = std::async(std::launch::async, [&made] { return stats::excursionList(*made); });
     lists->days = stats::dailySummary(*made);
     lists->excursions = excursions.get();
+    // Waited for here, so that the window's thread never does.
+    made->highestMkt();
     m_job.handOver([&] {
         m_statistics = std::move(made);
         m_lists = std::move(lists);

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvandel::app {
@@ -26,7 +27,6 @@ QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
-    const stats::Excursion &e = m_excursions[size_t(index.row())];
     if (role == Qt::TextAlignmentRole) {
         return index.column() == Duration || index.column() == Peak
                 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -35,10 +35,16 @@ QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     const QLocale locale;
-    const auto time = [&](qsizetype sample) {
-        return log::placedDateTimeText(m_times.secsSinceEpochAt(sample), locale);
-    };
-    switch (Column(index.column())) {
+    log::PlacedTimes times(locale);
+    return text(index.row(), index.column(), times, locale);
+}
+
+QString ExcursionTableModel::text(int row, int column, log::PlacedTimes &times,
+                                  const QLocale &locale) const
+{
+    const stats::Excursion &e = m_excursions[size_t(row)];
+    const auto time = [&](qsizetype sample) { return times.text(m_times.secsSinceEpochAt(sample)); };
+    switch (Column(column)) {
     case Side:
         return e.side == stats::Side::Above ? tr("Above") : tr("Below");
     case Start:
@@ -57,6 +63,18 @@ QVariant ExcursionTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     return {};
+}
+
+QStringList ExcursionTableModel::texts(int column, int first, int last) const
+{
+    // In order of time, as the times of many are best asked.
+    const QLocale locale;
+    log::PlacedTimes times(locale);
+    QStringList result;
+    result.reserve(std::max(0, last - first + 1));
+    for (int row = first; row <= last; ++row)
+        result.push_back(text(row, column, times, locale));
+    return result;
 }
 
 QVariant ExcursionTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,9 +4,14 @@
 #include "stats/excursionlist.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
+
+namespace orvandel::log {
+class PlacedTimes;
+}
 
 namespace orvandel::app {
 
@@ -37,8 +42,12 @@ public:
     void setUnit(log::TemperatureUnit unit) { m_unit = unit; }
     // Samples [first, end) of the excursion in `row`.
     std::pair<qsizetype, qsizetype> samplesOf(int row) const;
+    // The texts of rows [first, last] of `column`, as data() writes them.
+    QStringList texts(int column, int first, int last) const;
 
 private:
+    QString text(int row, int column, log::PlacedTimes &times, const QLocale &locale) const;
+
     // The times of the log, without its samples: the list stays readable
     // when the table's log is replaced while the view is hidden.
     log::TemperatureLog m_times;

@@ -1,7 +1,8 @@
 #include "statisticswindow.h"
 
+#include "app/daytablemodel.h"
 #include "app/excursiontablemodel.h"
-#include "log/fullyeardates.h"
+#include "app/fittingtableview.h"
 #include "stats/dailysummary.h"
 #include "stats/logstatistics.h"
 #include "stats/statisticstexts.h"
@@ -15,11 +16,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace orvandel::app {
@@ -51,64 +50,6 @@ void setRow(QTableWidget *table, int row, const QStringList &cells, bool numbers
     }
 }
 
-// What the days' cells are written from: the days as numbers, the log's
-// times without its samples, the locale and unit of the fill.
-struct DayTexts final
-{
-    std::vector<stats::DaySummary> days;
-    log::TemperatureLog times;
-    QLocale locale;
-    log::TemperatureUnit unit;
-
-    QString text(int row, int column) const
-    {
-        const stats::DaySummary &day = days[size_t(row)];
-        const stats::SpanStatistics &s = day.statistics;
-        const stats::StatisticsTexts texts(times, locale, unit);
-        switch (column) {
-        case 0:
-            return log::fullYearDateText(day.date, locale);
-        case 1:
-            return locale.toString(s.count);
-        case 2:
-            return texts.celsius(s.min);
-        case 3:
-            return texts.celsius(s.max);
-        case 4:
-            return texts.celsius(s.mean);
-        default:
-            return texts.timeOutOfRange(s);
-        }
-    }
-};
-
-// A cell of the daily summary, which writes its text when it is asked for
-// it: a long log has thousands of days, and only those in sight are read.
-class DayItem final : public QTableWidgetItem
-{
-public:
-    DayItem(std::shared_ptr<const DayTexts> texts, int row, int column)
-        : m_texts(std::move(texts)), m_row(row), m_column(column)
-    {
-    }
-
-    QVariant data(int role) const override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_texts->text(m_row, m_column);
-        // Figures right-aligned, as numbers are; the date left-aligned.
-        if (role == Qt::TextAlignmentRole && m_column > 0)
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        return QTableWidgetItem::data(role);
-    }
-    QTableWidgetItem *clone() const override { return new DayItem(*this); }
-
-private:
-    std::shared_ptr<const DayTexts> m_texts;
-    int m_row;
-    int m_column;
-};
-
 } // namespace
 
 StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -116,11 +57,26 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     setObjectName(QStringLiteral("frmStatistics"));
     setWindowTitle(tr("Orvandel – Statistics"));
     m_figures = table(this, QStringLiteral("statisticsFigures"), tr("The whole log"));
-    m_days = table(this, QStringLiteral("statisticsDays"), tr("Daily summary"));
+    m_dayModel = new DayTableModel(this);
+    auto *days = new FittingTableView(this);
+    days->setColumnTexts([model = m_dayModel](int column, int first, int last) {
+        return model->texts(column, first, last);
+    });
+    m_days = days;
+    m_days->setObjectName(QStringLiteral("statisticsDays"));
+    m_days->setAccessibleName(tr("Daily summary"));
+    m_days->setModel(m_dayModel);
+    m_days->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_days->verticalHeader()->hide();
+    m_days->horizontalHeader()->setStretchLastSection(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_figures, 3);
     m_excursionModel = new ExcursionTableModel(this);
-    m_excursions = new QTableView(this);
+    auto *excursions = new FittingTableView(this);
+    excursions->setColumnTexts([model = m_excursionModel](int column, int first, int last) {
+        return model->texts(column, first, last);
+    });
+    m_excursions = excursions;
     m_excursions->setObjectName(QStringLiteral("statisticsExcursions"));
     m_excursions->setAccessibleName(tr("Excursions"));
     m_excursions->setModel(m_excursionModel);
@@ -278,29 +234,7 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
 
     m_excursionModel->setExcursions(statistics, std::move(excursions));
     m_excursions->resizeColumnsToContents();
-
-    const log::TemperatureLog &log = statistics.log();
-    const auto dayTexts = std::make_shared<const DayTexts>(DayTexts{
-            days, log::TemperatureLog(log.firstSampleSecsSinceEpoch(), log.intervalSecs(), {}),
-            QLocale(), m_unit});
-    m_days->clear();
-    m_days->setColumnCount(6);
-    m_days->setHorizontalHeaderLabels({tr("Date"), tr("Samples"), tr("Minimum"), tr("Maximum"),
-                                       tr("Mean"), tr("Out of range")});
-    m_days->setRowCount(int(days.size()));
-    {
-        // Tens of thousands of cells: the views hear of them once, below,
-        // and not cell by cell.
-        const QSignalBlocker quiet(m_days->model());
-        for (int row = 0; row < int(days.size()); ++row) {
-            for (int column = 0; column < 6; ++column)
-                m_days->setItem(row, column, new DayItem(dayTexts, row, column));
-        }
-    }
-    if (!days.empty()) {
-        QAbstractItemModel *model = m_days->model();
-        emit model->dataChanged(model->index(0, 0), model->index(int(days.size()) - 1, 5));
-    }
+    m_dayModel->setDays(statistics.log(), days, QLocale(), m_unit);
     m_days->resizeColumnsToContents();
 }
 
@@ -319,7 +253,7 @@ void StatisticsWindow::setUnit(log::TemperatureUnit unit)
 void StatisticsWindow::clearFigures()
 {
     m_figures->setRowCount(0);
-    m_days->setRowCount(0);
+    m_dayModel->clear();
 }
 
 void StatisticsWindow::setViewFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,

@@ -19,6 +19,7 @@ class LogStatistics;
 
 namespace orvandel::app {
 
+class DayTableModel;
 class ExcursionTableModel;
 
 // View > Statistics: which logger and which recording the table holds, the
@@ -56,7 +57,7 @@ public:
 
     QTableWidget *figures() const { return m_figures; }
     QListWidget *signatures() const { return m_signatures; }
-    QTableWidget *days() const { return m_days; }
+    QTableView *days() const { return m_days; }
     QTableView *excursions() const { return m_excursions; }
 
 signals:
@@ -83,10 +84,11 @@ private:
     QString m_loggerLocation;
     log::TemperatureUnit m_unit = log::TemperatureUnit::Celsius;
     QTableWidget *m_figures = nullptr;
-    QTableWidget *m_days = nullptr;
+    QTableView *m_days = nullptr;
     QTableView *m_excursions = nullptr;
     QListWidget *m_signatures = nullptr;
     ExcursionTableModel *m_excursionModel = nullptr;
+    DayTableModel *m_dayModel = nullptr;
 };
 
 } // namespace orvandel::app

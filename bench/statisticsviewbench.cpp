@@ -123,7 +123,7 @@ QString checkShown(const app::StatisticsWindow &window, qsizetype excursions)
 {
     if (window.figures()->rowCount() == 0)
         return QStringLiteral("the view shows no figures");
-    if (window.days()->rowCount() == 0)
+    if (window.days()->model()->rowCount() == 0)
         return QStringLiteral("the view shows no days");
     if (window.excursions()->model()->rowCount() != excursions)
         return QStringLiteral("the view shows %1 excursions, not %2")
@@ -196,7 +196,7 @@ void statisticsView(benchmark::State &state, ShownWindow *shown)
     }
     state.counters["arrived_ms"] = benchmark::Counter(arrived, benchmark::Counter::kAvgIterations);
     state.counters["excursions"] = double(excursions);
-    state.counters["days"] = double(judgement->statisticsWindow()->days()->rowCount());
+    state.counters["days"] = double(judgement->statisticsWindow()->days()->model()->rowCount());
 }
 
 // The console's report; remembers whether any case failed, so that a run

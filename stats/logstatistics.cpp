@@ -41,16 +41,19 @@ LogStatistics::LogStatistics(const log::TemperatureLog &log, const Limits &limit
     if (log.size() < kConcurrentFrom) {
         m_extremes = chart::MinMaxPyramid(log);
         m_sums = SumPyramid(log);
-        m_highestMkt = stats::highestMkt(log);
+        std::promise<HighestMkt> highest;
+        highest.set_value(stats::highestMkt(log));
+        m_highestMkt = highest.get_future().share();
         setLimits(limits);
         return;
     }
-    auto highest = std::async(std::launch::async, [&log] { return stats::highestMkt(log); });
+    // The MKT pass is the longest, one running sum in order: first, and not
+    // waited for here. Its future joins it at the latest when this goes.
+    m_highestMkt = std::async(std::launch::async, [&log] { return stats::highestMkt(log); }).share();
     auto sums = std::async(std::launch::async, [&log] { return SumPyramid(log); });
     m_extremes = chart::MinMaxPyramid(log);
     setLimits(limits);
     m_sums = sums.get();
-    m_highestMkt = highest.get();
 }
 
 void LogStatistics::setLimits(const Limits &limits)

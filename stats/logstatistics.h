@@ -8,6 +8,8 @@
 #include "stats/spanstatistics.h"
 #include "stats/sumpyramid.h"
 
+#include <future>
+
 namespace orvandel::stats {
 
 // A log's statistics, of the whole or of any span in about log n: extremes
@@ -35,8 +37,10 @@ public:
     SpanStatistics warningSpan(qsizetype first, qsizetype last) const;
     SpanStatistics warningWhole() const { return warningSpan(0, m_log->size()); }
     // The whole log's highest mean kinetic temperature over 24 hours and over
-    // 30 days, found once with the log.
-    const HighestMkt &highestMkt() const { return m_highestMkt; }
+    // 30 days, found once with the log. For a long log its pass may still run
+    // when the constructor has returned, so that what reads the rest starts
+    // beside it: the first call then waits for it.
+    const HighestMkt &highestMkt() const { return m_highestMkt.get(); }
     // The runs beyond each limit as the judgement found them, and the
     // extremes of any span, for the list of excursions.
     const ExcursionIndex &aboveRuns() const { return m_above; }
@@ -50,7 +54,7 @@ private:
     const log::TemperatureLog *m_log;
     chart::MinMaxPyramid m_extremes;
     SumPyramid m_sums;
-    HighestMkt m_highestMkt;
+    std::shared_future<HighestMkt> m_highestMkt;
     Limits m_limits;
     ExcursionIndex m_above;
     ExcursionIndex m_below;

@@ -354,12 +354,12 @@ TEST_F(LogJudgementTest, TheStoredLimitsJudgeTheTableTheChartAndTheStatistics)
     EXPECT_EQ(alarm, figures->item(verdict[0]->row(), 1)->text());
     judge->setLimits({2.0, 30.0, 0, DelayMode::Consecutive});
     EXPECT_TRUE(texts.filter(QStringLiteral("Device address=")).size() == 1);
-    EXPECT_EQ(2, statistics->days()->rowCount());
+    const QAbstractItemModel *days = statistics->days()->model();
+    EXPECT_EQ(2, days->rowCount());
     // Each day with its year in full.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b20\\d\\d\\b"))
-                        .match(statistics->days()->item(0, 0)->text())
-                        .hasMatch())
-            << statistics->days()->item(0, 0)->text().toStdString();
+    const QString firstDate = days->index(0, 0).data().toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b20\\d\\d\\b")).match(firstDate).hasMatch())
+            << firstDate.toStdString();
 
     // Beside the whole log, the chart's view: a zoom shows fewer samples there.
     const auto viewSamples = [&] {
@@ -448,9 +448,9 @@ TEST_F(LogJudgementTest, ReopenedStatisticsCountTheDaysOfTheZoneOfTheMoment)
         const testsupport::ScopedTimeZone zone(zoneId);
         judge->statisticsAction()->setChecked(true);
         StatisticsWindow *statistics = judge->statisticsWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return statistics->days()->rowCount() > 0; }));
-        const QString shown = statistics->days()->rowCount() > 0 ? statistics->days()->item(0, 0)->text()
-                                                                 : QString();
+        const QAbstractItemModel *days = statistics->days()->model();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return days->rowCount() > 0; }));
+        const QString shown = days->rowCount() > 0 ? days->index(0, 0).data().toString() : QString();
         const QString expected = log::fullYearDateText(window->findChild<TemperatureTableModel *>()
                                                                ->log()
                                                                .localTimeAt(0)
@@ -691,8 +691,9 @@ TEST(StatisticsWindow, ShowsANotJudgedLogAndTheHighestMktWindows)
         const QTableWidget *figures = window.figures();
         for (int row = 0; row < figures->rowCount(); ++row)
             texts << figures->item(row, 0)->text() + u'=' + figures->item(row, 1)->text();
-        for (int row = 0; row < window.days()->rowCount(); ++row)
-            texts << window.days()->item(row, 5)->text();
+        const QAbstractItemModel *days = window.days()->model();
+        for (int row = 0; row < days->rowCount(); ++row)
+            texts << days->index(row, 5).data().toString();
         return texts;
     };
     const log::TemperatureLog backwards(1'782'900'000, -600, {4.0, 9.0, 9.0, 1.0});
