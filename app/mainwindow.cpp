@@ -24,7 +24,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -47,7 +46,6 @@ QString MainWindow::title()
 
 MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *parent)
     : QMainWindow(parent),
-      m_settings(settings),
       m_twips(TwipsScale::forFont(font())),
       m_placement(*this, settings, WindowPlacement::Window::Main, m_twips)
 {
@@ -202,7 +200,6 @@ void MainWindow::load(const ProviderFactory &createProvider)
 {
     m_placement.restore();
     m_chart->restorePlacement();
-    m_reopenChart = ChartWindow::wasShown(m_settings);
     m_download->setProvider(std::shared_ptr<platform::DeviceAccessProvider>(createProvider()));
     m_table->sizeColumns();
 }
@@ -211,7 +208,7 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_placement.reapplyOnceFramed();
-    if (std::exchange(m_reopenChart, false))
+    if (m_chart->takeReopening())
         m_viewChart->setChecked(true);
 }
 
@@ -236,7 +233,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_placement.save();
-    ChartWindow::rememberShown(m_settings, m_chart->isVisible());
+    m_chart->saveShown();
     m_chart->close();
     event->accept();
 }

@@ -104,7 +104,6 @@ private:
     void showLog(log::TemperatureLog log);
     void showUnit(log::TemperatureUnit unit);
 
-    QSettings &m_settings;
     // Every measure of the window, from the font it was made with.
     const TwipsScale m_twips;
     OuterPlacement m_placement;
@@ -125,7 +124,6 @@ private:
     UnitChoice *m_units = nullptr;
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
-    bool m_reopenChart = false;
 };
 
 } // namespace orvandel::app
