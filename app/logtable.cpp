@@ -77,9 +77,9 @@ void LogTable::showLastSample()
 
 void LogTable::showSample(qsizetype index)
 {
-    const QModelIndex cell = m_model->index(int(index), TemperatureTableModel::CelsiusColumn);
-    if (cell.isValid())
-        showCell(cell);
+    // Compared before it is narrowed to the view's int: sample 2^32 is not row 0.
+    if (index >= 0 && index < m_model->rowCount())
+        showCell(m_model->index(int(index), TemperatureTableModel::CelsiusColumn));
 }
 
 void LogTable::showCell(const QModelIndex &cell)
