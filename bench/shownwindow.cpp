@@ -66,6 +66,11 @@ void ShownWindow::clear()
     // is by the time a person presses again.
     while (m_archive->isKeeping())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The program's event loop deletes what the window let go of with
+    // deleteLater() (each run's worker among them); processEvents() alone,
+    // outside any loop, never does, and the window's queue would grow with
+    // every run measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     paint();
 }
 
