@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvandel::app {
 
 namespace {
@@ -228,6 +230,17 @@ void ChartWindow::askToSaveImage()
 void ChartWindow::restorePlacement()
 {
     m_placement.restore();
+    m_reopen = wasShown(m_settings);
+}
+
+bool ChartWindow::takeReopening()
+{
+    return std::exchange(m_reopen, false);
+}
+
+void ChartWindow::saveShown()
+{
+    rememberShown(m_settings, isVisible());
 }
 
 void ChartWindow::savePlacement()

@@ -40,9 +40,15 @@ public:
     static bool wasShown(QSettings &settings);
     static void rememberShown(QSettings &settings, bool shown);
 
-    // Moves and sizes the window where it last stood; before it is first shown.
+    // Moves and sizes the window where it last stood, and reads whether it
+    // was open then; before it is first shown.
     void restorePlacement();
     void savePlacement();
+    // Once, as the main window is first shown: whether the chart should open
+    // again, as it was open when the program last ended.
+    bool takeReopening();
+    // Whether the chart is open now, kept for the next start.
+    void saveShown();
 
     // As ChartPlot::setLog, but a hidden chart builds nothing for the log
     // (its pyramid is most of a long log's cost) until it is shown.
@@ -96,6 +102,7 @@ private:
     const log::TemperatureLog *m_log = nullptr;
     bool m_logTaken = false;
     ChartPlot::RowSpans m_selectedRows;
+    bool m_reopen = false;
 };
 
 } // namespace orvandel::app

@@ -2,38 +2,31 @@
 
 #include "app/archiveshelf.h"
 #include "app/auditrecorder.h"
-#include "app/celsiuscelldelegate.h"
 #include "app/chartwindow.h"
 #include "app/exportrun.h"
 #include "app/helpmenu.h"
 #include "app/loggernaming.h"
 #include "app/logjudgement.h"
-#include "app/logtableview.h"
+#include "app/logtable.h"
 #include "app/openfilerun.h"
 #include "app/plainmessage.h"
 #include "app/reportrun.h"
 #include "app/runstatus.h"
-#include "app/selectedrows.h"
 #include "app/signing.h"
-#include "app/spanselection.h"
 #include "app/statusbarruns.h"
 #include "app/statuspanels.h"
-#include "app/tablecopy.h"
 #include "app/temperaturetablemodel.h"
 #include "app/unitchoice.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 
-#include <algorithm>
 #include <utility>
 
 namespace orvandel::app {
@@ -53,14 +46,13 @@ QString MainWindow::title()
 
 MainWindow::MainWindow(QSettings &settings, StatusClock::Clock now, QWidget *parent)
     : QMainWindow(parent),
-      m_settings(settings),
       m_twips(TwipsScale::forFont(font())),
       m_placement(*this, settings, WindowPlacement::Window::Main, m_twips)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(title());
 
-    createTable();
+    createClient();
     m_panels = new StatusPanels(*statusBar(), m_twips, std::move(now), this);
     m_runs = new StatusBarRuns(*this, *m_panels);
     createFeatures(settings);
@@ -77,7 +69,7 @@ MainWindow::~MainWindow()
     endRunAtExit();
 }
 
-void MainWindow::createTable()
+void MainWindow::createClient()
 {
     // No layout: the button and the table keep their designed places and
     // sizes whatever the window's size; only the status bar follows it.
@@ -87,31 +79,10 @@ void MainWindow::createTable()
 
     // Created first, the table comes first in the tab order and so holds the
     // focus when the window opens.
-    m_model = new TemperatureTableModel(this);
-    m_grid = new LogTableView(client);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setGeometry(m_twips.toPixels(120, 360, 3975, 2775));
-    m_grid->setModel(m_model);
-    m_grid->setItemDelegateForColumn(TemperatureTableModel::CelsiusColumn, new CelsiusCellDelegate(m_grid));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setWordWrap(false);
-    // Tab leaves the table for the button rather than walking its cells.
-    m_grid->setTabKeyNavigation(false);
-    m_grid->verticalHeader()->hide();
-    // Rows of one fixed height: the view then never measures rows, which is
-    // what keeps a log of millions of samples as quick as a short one.
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setMinimumSectionSize(0);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->setAccessibleName(tr("Temperature log"));
-    new TableCopy(*m_grid, *m_model);
-
+    m_table = new LogTable(*client, m_twips, this);
     createButton(client);
-    setTabOrder(m_grid, m_getTemperatureLog);
-    m_grid->setFocus();
+    setTabOrder(&m_table->view(), m_getTemperatureLog);
+    m_table->view().setFocus();
 }
 
 void MainWindow::createButton(QWidget *client)
@@ -132,15 +103,15 @@ void MainWindow::createFeatures(QSettings &settings)
     m_naming = new LoggerNaming(*this);
     // A window of its own, closed with this one.
     m_chart = std::make_unique<ChartWindow>(settings);
-    m_chart->setLog(&m_model->log());
-    m_judgement = new LogJudgement(settings, *m_model, *m_chart, *this);
-    m_signing = new Signing(m_archive->location(), *m_model, *this);
+    m_chart->setLog(&m_table->model().log());
+    m_judgement = new LogJudgement(settings, m_table->model(), *m_chart, *this);
+    m_signing = new Signing(m_archive->location(), m_table->model(), *this);
     QStatusBar &bar = *statusBar();
     m_download = new DownloadRun(*this, bar, m_twips, this);
-    m_exportRun = new ExportRun(*m_model, *this, bar, m_twips, this);
+    m_exportRun = new ExportRun(m_table->model(), *this, bar, m_twips, this);
     m_reportRun = new ReportRun(bar, m_twips, m_archive->location(), this);
     m_openFileRun = new OpenFileRun(*this, bar, m_twips, this);
-    m_audit = new AuditRecorder(*m_model, *m_archive, *m_panels, this);
+    m_audit = new AuditRecorder(m_table->model(), *m_archive, *m_panels, this);
     m_units = new UnitChoice(settings, this);
     showUnit(m_units->unit());
     connect(m_units, &UnitChoice::unitChanged, this, &MainWindow::showUnit);
@@ -201,9 +172,8 @@ void MainWindow::connectLogs()
             });
     connect(m_viewChart, &QAction::toggled, m_chart.get(), &QWidget::setVisible);
     connect(m_chart.get(), &ChartWindow::shownChanged, m_viewChart, &QAction::setChecked);
-    connect(m_chart.get(), &ChartWindow::sampleActivated, this, &MainWindow::showSample);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::shadeSelection);
+    connect(m_chart.get(), &ChartWindow::sampleActivated, m_table, &LogTable::showSample);
+    connect(m_table, &LogTable::selectedRowsChanged, m_chart.get(), &ChartWindow::setSelectedRows);
 }
 
 // The runs beside the window, each shown in the status bar and stopped by
@@ -221,8 +191,7 @@ void MainWindow::connectRuns()
             [this](bool running) { m_getTemperatureLog->setEnabled(!running); });
     connect(m_judgement, &LogJudgement::reportChosen, m_reportRun, &ReportRun::start);
     connect(m_reportRun, &StatusBarRun::runningChanged, m_judgement, &LogJudgement::setReportRunning);
-    connect(m_judgement, &LogJudgement::spanChosen, this,
-            [this](qsizetype first, qsizetype last) { selectSpan(*m_grid, first, last); });
+    connect(m_judgement, &LogJudgement::spanChosen, m_table, &LogTable::selectSamples);
     connect(m_exportRun, &ExportRun::exported, m_audit, &AuditRecorder::recordExport);
     connect(m_reportRun, &ReportRun::reportWritten, m_audit, &AuditRecorder::recordReport);
     connect(m_judgement, &LogJudgement::limitsChanged, m_audit, &AuditRecorder::recordLimits);
@@ -232,26 +201,15 @@ void MainWindow::load(const ProviderFactory &createProvider)
 {
     m_placement.restore();
     m_chart->restorePlacement();
-    m_reopenChart = ChartWindow::wasShown(m_settings);
     m_download->setProvider(std::shared_ptr<platform::DeviceAccessProvider>(createProvider()));
-    m_grid->setColumnWidth(TemperatureTableModel::TimeColumn, m_twips.toPixelsAcross(2100));
-    sizeTemperatureColumn();
-}
-
-void MainWindow::sizeTemperatureColumn()
-{
-    int width = m_twips.toPixelsAcross(1100);
-    // The Fahrenheit heading is longer than what that width was made for.
-    if (m_units->unit() == log::TemperatureUnit::Fahrenheit)
-        width = std::max(width, m_grid->horizontalHeader()->sectionSizeHint(TemperatureTableModel::CelsiusColumn));
-    m_grid->setColumnWidth(TemperatureTableModel::CelsiusColumn, width);
+    m_table->sizeColumns();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_placement.reapplyOnceFramed();
-    if (std::exchange(m_reopenChart, false))
+    if (m_chart->takeReopening())
         m_viewChart->setChecked(true);
 }
 
@@ -276,7 +234,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_placement.save();
-    ChartWindow::rememberShown(m_settings, m_chart->isVisible());
+    m_chart->saveShown();
     m_chart->close();
     event->accept();
 }
@@ -285,7 +243,7 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::LocaleChange) {
-        m_model->refreshTexts();
+        m_table->model().refreshTexts();
         m_panels->refreshClock();
     }
 }
@@ -303,13 +261,13 @@ void MainWindow::takeDownload()
     // Said by the logger's name once it has one; an empty log shows nothing of it.
     if (shown)
         m_naming->setAddress(result.log->deviceAddress());
-    const QString outcome = RunStatus::outcomeText(result, !m_model->log().isEmpty());
+    const QString outcome = RunStatus::outcomeText(result, !m_table->model().log().isEmpty());
     m_panels->say(shown ? m_naming->said(outcome) : outcome);
     if (shown)
         showLog(std::move(*result.log));
     // Kept once shown; an empty log too, as a record that the logger held nothing.
     if (result.log && !result.cancelled)
-        m_archive->keep(shown ? m_model->sharedLog()
+        m_archive->keep(shown ? m_table->model().sharedLog()
                               : std::make_shared<const log::TemperatureLog>(std::move(*result.log)),
                         m_panels->text());
 }
@@ -318,7 +276,7 @@ void MainWindow::sayKept(const archive::Archive::Saved &saved, qsizetype samples
                          const QString &notKept)
 {
     // An empty download never replaces the table's log.
-    const bool earlierLogShown = samples == 0 && !m_model->log().isEmpty();
+    const bool earlierLogShown = samples == 0 && !m_table->model().log().isEmpty();
     const QString kept = RunStatus::keptText(samples, earlierLogShown, saved);
     if (!isDownloading() && m_naming->stillSays(m_panels->text(), shown))
         m_panels->say(samples > 0 ? m_naming->said(kept) : kept);
@@ -332,40 +290,17 @@ void MainWindow::sayKept(const archive::Archive::Saved &saved, qsizetype samples
 // (An empty download leaves the table alone, and says so.)
 void MainWindow::showLog(log::TemperatureLog log)
 {
-    m_model->setLog(std::move(log));
-    m_chart->setLog(&m_model->log());
-    const QModelIndex last = m_model->index(m_model->rowCount() - 1, TemperatureTableModel::CelsiusColumn);
-    m_grid->setCurrentIndex(last);
-    m_grid->scrollTo(last);
-}
-
-void MainWindow::showSample(qsizetype index)
-{
-    const QModelIndex cell = m_model->index(int(index), TemperatureTableModel::CelsiusColumn);
-    if (!cell.isValid())
-        return;
-    m_grid->setCurrentIndex(cell);
-    m_grid->scrollTo(cell);
+    m_table->model().setLog(std::move(log));
+    // The chart takes the new log before the table's jump selects in it.
+    m_chart->setLog(&m_table->model().log());
+    m_table->showLastSample();
 }
 
 void MainWindow::showUnit(log::TemperatureUnit unit)
 {
-    m_model->setUnit(unit);
+    m_table->setUnit(unit);
     m_chart->setUnit(unit);
     m_judgement->setUnit(unit);
-    sizeTemperatureColumn();
-    m_grid->setAccessibleDescription(
-            unit == log::TemperatureUnit::Fahrenheit
-                    ? tr("One row per sample: its local date and time and its temperature in degrees Fahrenheit")
-                    : tr("One row per sample: its local date and time and its temperature in degrees Celsius"));
-}
-
-void MainWindow::shadeSelection()
-{
-    ChartPlot::RowSpans spans;
-    for (const exporting::RowRange &rows : selectedRows(m_grid->selectionModel()->selection(), *m_model))
-        spans.emplace_back(rows.first, rows.last + 1);
-    m_chart->setSelectedRows(spans);
 }
 
 } // namespace orvandel::app

@@ -18,7 +18,6 @@
 class QAction;
 class QPushButton;
 class QSettings;
-class QTableView;
 
 namespace orvandel::app {
 
@@ -27,20 +26,20 @@ class AuditRecorder;
 class ChartWindow;
 class ExportRun;
 class LogJudgement;
+class LogTable;
 class LoggerNaming;
 class OpenFileRun;
 class ReportRun;
 class Signing;
 class StatusBarRuns;
 class StatusPanels;
-class TemperatureTableModel;
 class UnitChoice;
 
 // Orvandel's one window: a button that downloads the temperature log of the
 // first logger on the bus, the table that shows it, and a status bar with
 // the date and time. It builds those and wires the features to them; each
-// feature (the download, the archive, its audit trail, the judgement,
-// export, report, Open File) is an object of its own. It owns the
+// feature (the table, the download, the archive, its audit trail, the
+// judgement, export, report, Open File) is an object of its own. It owns the
 // device-access provider for its whole life.
 class MainWindow final : public QMainWindow
 {
@@ -93,7 +92,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void createTable();
+    void createClient();
     void createButton(QWidget *client);
     void createFeatures(QSettings &settings);
     void createMenus();
@@ -102,18 +101,13 @@ private:
     void takeDownload();
     void sayKept(const archive::Archive::Saved &saved, qsizetype samples, const QString &shown,
                  const QString &notKept);
-    void showSample(qsizetype index);
     void showLog(log::TemperatureLog log);
-    void shadeSelection();
     void showUnit(log::TemperatureUnit unit);
-    void sizeTemperatureColumn();
 
-    QSettings &m_settings;
     // Every measure of the window, from the font it was made with.
     const TwipsScale m_twips;
     OuterPlacement m_placement;
-    TemperatureTableModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
+    LogTable *m_table = nullptr;
     QPushButton *m_getTemperatureLog = nullptr;
     StatusPanels *m_panels = nullptr;
     StatusBarRuns *m_runs = nullptr;
@@ -130,7 +124,6 @@ private:
     UnitChoice *m_units = nullptr;
     std::unique_ptr<ChartWindow> m_chart;
     QAction *m_viewChart = nullptr;
-    bool m_reopenChart = false;
 };
 
 } // namespace orvandel::app

@@ -2,6 +2,7 @@
 
 #include "paintcounter.h"
 
+#include "app/archiveshelf.h"
 #include "app/mainwindow.h"
 #include "app/temperaturetablemodel.h"
 
@@ -45,6 +46,9 @@ ShownWindow::ShownWindow()
     m_model = qobject_cast<app::TemperatureTableModel *>(m_grid->model());
     if (!m_model)
         throw std::runtime_error("the window's table shows no temperature model");
+    m_archive = m_window->findChild<app::ArchiveShelf *>();
+    if (!m_archive)
+        throw std::runtime_error("the window has no archive shelf");
     m_viewportPaints = new PaintCounter(m_grid);
     m_grid->viewport()->installEventFilter(m_viewportPaints);
     // Settle the first show (layout, exposure, first paints) before any measuring.
@@ -57,6 +61,16 @@ ShownWindow::~ShownWindow() = default;
 void ShownWindow::clear()
 {
     m_model->setLog({});
+    // What the archive still keeps of the downloads before, and what the
+    // window says of each once kept, is done before the next press, as it
+    // is by the time a person presses again.
+    while (m_archive->isKeeping())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The program's event loop deletes what the window let go of with
+    // deleteLater() (each run's worker among them); processEvents() alone,
+    // outside any loop, never does, and the window's queue would grow with
+    // every run measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     paint();
 }
 

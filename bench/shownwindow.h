@@ -12,6 +12,7 @@ class QSettings;
 class QTableView;
 
 namespace orvandel::app {
+class ArchiveShelf;
 class MainWindow;
 class TemperatureTableModel;
 } // namespace orvandel::app
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<app::MainWindow> m_window;
     BenchProvider *m_provider = nullptr;
+    app::ArchiveShelf *m_archive = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_button = nullptr;
     app::TemperatureTableModel *m_model = nullptr;
