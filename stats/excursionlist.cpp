@@ -48,15 +48,16 @@ qsizetype alarmIndexOf(const ExcursionIndex &runs, qsizetype run, qsizetype dela
 
 } // namespace
 
-std::vector<Excursion> excursionList(const LogStatistics &statistics)
+std::vector<Excursion> excursionList(const LogStatistics &statistics, LimitPair pair)
 {
     const log::TemperatureLog &log = statistics.log();
     if (log.intervalSecs() <= 0)
         return {};
-    const Limits &limits = statistics.limits();
+    const bool warning = pair == LimitPair::Warning;
+    const Limits limits = warning ? statistics.limits().warning() : statistics.limits();
     const qsizetype delay = limits.delaySamples(log.intervalSecs());
-    const ExcursionIndex &above = statistics.aboveRuns();
-    const ExcursionIndex &below = statistics.belowRuns();
+    const ExcursionIndex &above = warning ? statistics.warningAboveRuns() : statistics.aboveRuns();
+    const ExcursionIndex &below = warning ? statistics.warningBelowRuns() : statistics.belowRuns();
 
     std::vector<Excursion> list;
     list.reserve(size_t(above.runCount() + below.runCount()));

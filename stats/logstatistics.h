@@ -42,9 +42,12 @@ public:
     // beside it: the first call then waits for it.
     const HighestMkt &highestMkt() const { return m_highestMkt.get(); }
     // The runs beyond each limit as the judgement found them, and the
-    // extremes of any span, for the list of excursions.
+    // extremes of any span, for the list of excursions; the warning limits'
+    // runs alike, none while there are no warning limits.
     const ExcursionIndex &aboveRuns() const { return m_above; }
     const ExcursionIndex &belowRuns() const { return m_below; }
+    const ExcursionIndex &warningAboveRuns() const { return m_warningAbove; }
+    const ExcursionIndex &warningBelowRuns() const { return m_warningBelow; }
     const chart::MinMaxPyramid &extremes() const { return m_extremes; }
 
 private:

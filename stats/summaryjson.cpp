@@ -63,11 +63,15 @@ QJsonValue windowValue(const log::TemperatureLog &log, const MktWindow &window, 
                        {QStringLiteral("to"), timeValue(log, window.first + window.count)}};
 }
 
-QJsonArray excursionsArray(const LogStatistics &statistics, log::TemperatureUnit unit)
+// Each excursion of `pair`'s limits; whether it met their delay under "alarm"
+// or "warning".
+QJsonArray excursionsArray(const LogStatistics &statistics, log::TemperatureUnit unit,
+                           LimitPair pair)
 {
     const log::TemperatureLog &log = statistics.log();
+    const QString met = pair == LimitPair::Warning ? QStringLiteral("warning") : QStringLiteral("alarm");
     QJsonArray array;
-    for (const Excursion &excursion : excursionList(statistics)) {
+    for (const Excursion &excursion : excursionList(statistics, pair)) {
         array.append(QJsonObject{
                 {QStringLiteral("side"), excursion.side == Side::Above ? QStringLiteral("above")
                                                                        : QStringLiteral("below")},
@@ -77,7 +81,7 @@ QJsonArray excursionsArray(const LogStatistics &statistics, log::TemperatureUnit
                 {QStringLiteral("peak"), QJsonObject{{QStringLiteral("celsius"), log::inUnitToSignificant(excursion.peakCelsius, unit, 15)},
                                                      {QStringLiteral("time"),
                                                       timeValue(log, excursion.peakIndex)}}},
-                {QStringLiteral("alarm"), excursion.alarm()}});
+                {met, excursion.alarm()}});
     }
     return array;
 }
@@ -144,8 +148,14 @@ QByteArray summaryJson(const LogStatistics &statistics, log::TemperatureUnit uni
                                                   : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("below"), judged ? QJsonValue(sideObject(log, whole, whole.below))
                                                   : QJsonValue(QJsonValue::Null));
-    object.insert(QStringLiteral("excursions"), judged ? QJsonValue(excursionsArray(statistics, unit))
-                                                       : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("excursions"),
+                  judged ? QJsonValue(excursionsArray(statistics, unit, LimitPair::Alarm))
+                         : QJsonValue(QJsonValue::Null));
+    // Absent without warning limits, as the highest MKT windows are without the days.
+    if (limits.anyWarning())
+        object.insert(QStringLiteral("warningExcursions"),
+                      judged ? QJsonValue(excursionsArray(statistics, unit, LimitPair::Warning))
+                             : QJsonValue(QJsonValue::Null));
     // The warning's object reads as the alarm's, judged against the warning limits.
     const auto raisedObject = [&](const SpanStatistics &span, const QString &raised) {
         const Verdict verdict = span.verdict();

@@ -19,8 +19,9 @@ namespace orvandel::stats {
 // whether it met the alarm delay ("alarm": true or false), null with the
 // sides when the log is not judged. "warning" is an object like "alarm"'s
 // for the warning limits, its "state" "warning" where the alarm's would be
-// "alarm" and "no limits" while there are no warning limits. Ends with a
-// newline.
+// "alarm" and "no limits" while there are no warning limits; with warning
+// limits, "warningExcursions" lists the runs beyond them as "excursions" does,
+// "warning" (met the warning delay) in place of "alarm". Ends with a newline.
 QByteArray summaryJson(const LogStatistics &statistics,
                        log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
 

@@ -84,20 +84,29 @@ void expectSame(const std::vector<Excursion> &expected, const std::vector<Excurs
     }
 }
 
+// The warning list is the same list of the warning limits' runs against
+// their own delay and mode: each pair is checked against its own brute force,
+// the warning limits and delays unlike the alarm's so that a mix-up shows.
 TEST(ExcursionList, AgreesWithBruteForceOverRandomLogsAndLimits)
 {
     std::mt19937 random(27);
     const Limits limits[] = {
-            {2.0, 8.0, 0, DelayMode::Consecutive},   {2.0, 8.0, 10, DelayMode::Consecutive},
-            {2.0, 8.0, 30, DelayMode::Consecutive},  {2.0, 8.0, 3000, DelayMode::Consecutive},
-            {2.0, 8.0, 30, DelayMode::Total},        {2.0, 8.0, 250, DelayMode::Total},
+            {2.0, 8.0, 0, DelayMode::Consecutive, 1.9, 8.1, 40, DelayMode::Total},
+            {2.0, 8.0, 10, DelayMode::Consecutive, 3.0, 7.0, 250, DelayMode::Total},
+            {2.0, 8.0, 30, DelayMode::Consecutive},
+            {2.0, 8.0, 3000, DelayMode::Consecutive, std::nullopt, 8.1, 10, DelayMode::Consecutive},
+            {2.0, 8.0, 30, DelayMode::Total, 1.9, std::nullopt, 0, DelayMode::Consecutive},
+            {2.0, 8.0, 250, DelayMode::Total, 3.0, 7.0, 30, DelayMode::Consecutive},
             {std::nullopt, 8.0, 40, DelayMode::Total}, {2.0, std::nullopt, 0, DelayMode::Total},
             {Limits{}},
+            {std::nullopt, std::nullopt, 0, DelayMode::Consecutive, 1.9, 8.1, 30, DelayMode::Total},
     };
     qsizetype oneSample = 0;
     qsizetype atTheEnds = 0;
     qsizetype longRuns = 0;
     qsizetype alarms[2] = {0, 0};
+    qsizetype warnings[2] = {0, 0};
+    qsizetype warningRuns = 0;
     for (int log = 0; log < 60; ++log) {
         const std::vector<double> t = randomLog(random, log % 3 == 0);
         const TemperatureLog temperatures(1'700'000'000, kInterval, t);
@@ -115,6 +124,12 @@ TEST(ExcursionList, AgreesWithBruteForceOverRandomLogsAndLimits)
                 longRuns += e.samples > 512;
                 alarms[limit.delayMode == DelayMode::Total] += e.alarm();
             }
+            SCOPED_TRACE("warning delay " + std::to_string(limit.warningDelayMinutes));
+            const std::vector<Excursion> expectedWarnings = bruteForce(t, limit.warning());
+            expectSame(expectedWarnings, warningExcursionList(statistics));
+            warningRuns += qsizetype(expectedWarnings.size());
+            for (const Excursion &e : expectedWarnings)
+                warnings[limit.warningDelayMode == DelayMode::Total] += e.alarm();
         }
     }
     // The cases the brute force is there for did come up.
@@ -123,6 +138,9 @@ TEST(ExcursionList, AgreesWithBruteForceOverRandomLogsAndLimits)
     EXPECT_GT(longRuns, 20);
     EXPECT_GT(alarms[0], 100);
     EXPECT_GT(alarms[1], 20);
+    EXPECT_GT(warningRuns, 1000);
+    EXPECT_GT(warnings[0], 100);
+    EXPECT_GT(warnings[1], 20);
 }
 
 // So many excursions that their peaks are found in parts side by side.
@@ -136,12 +154,14 @@ TEST(ExcursionList, ThousandsOfExcursionsPeakedSideBySideAgreeWithBruteForce)
     }
     const TemperatureLog temperatures(1'700'000'000, kInterval, t);
     for (const Limits &limits : {Limits{2.0, 8.0, 10, DelayMode::Consecutive},
-                                 Limits{2.0, 8.0, 250, DelayMode::Total}}) {
+                                 Limits{2.0, 8.0, 250, DelayMode::Total, 3.0, 7.0, 60,
+                                        DelayMode::Consecutive}}) {
         SCOPED_TRACE(limits.delayMinutes);
         const LogStatistics statistics(temperatures, limits);
         const std::vector<Excursion> expected = bruteForce(t, limits);
         ASSERT_GE(expected.size(), 10'000u);
         expectSame(expected, excursionList(statistics));
+        expectSame(bruteForce(t, limits.warning()), warningExcursionList(statistics));
     }
 }
 
@@ -183,12 +203,36 @@ TEST(ExcursionList, AlarmsByDelayMode)
 
 TEST(ExcursionList, NoneForALogThatIsNotJudged)
 {
+    const Limits limits{2.0, 8.0, 0, DelayMode::Total, 3.0, 7.0, 0, DelayMode::Total};
     for (const qint64 interval : {qint64(0), qint64(-600)}) {
         const TemperatureLog log(0, interval, {9.0, 9.0, 1.0});
-        EXPECT_TRUE(excursionList(LogStatistics(log, {2.0, 8.0, 0, DelayMode::Total})).empty());
+        const LogStatistics statistics(log, limits);
+        EXPECT_TRUE(excursionList(statistics).empty());
+        EXPECT_TRUE(warningExcursionList(statistics).empty());
     }
     const TemperatureLog empty(0, 600, {});
     EXPECT_TRUE(excursionList(LogStatistics(empty, {2.0, 8.0, 0, DelayMode::Total})).empty());
+    EXPECT_TRUE(warningExcursionList(LogStatistics(empty, limits)).empty());
+}
+
+// Warning limits taken away leave no warning excursions behind, and the
+// alarm's list is the same with them as without.
+TEST(ExcursionList, WarningsComeAndGoWithTheirLimits)
+{
+    const TemperatureLog log(0, kInterval, {5, 7.5, 7.5, 9, 5, 2.5, 5});
+    LogStatistics statistics(log, {2.0, 8.0, 0, DelayMode::Consecutive, 3.0, 7.0, 20,
+                                   DelayMode::Consecutive});
+    const std::vector<Excursion> warnings = warningExcursionList(statistics);
+    ASSERT_EQ(2u, warnings.size());
+    EXPECT_EQ(1, warnings[0].first);
+    EXPECT_EQ(3, warnings[0].samples);
+    EXPECT_EQ(2, warnings[0].alarmIndex);
+    EXPECT_EQ(Side::Below, warnings[1].side);
+    EXPECT_EQ(-1, warnings[1].alarmIndex);
+    const std::vector<Excursion> alarms = excursionList(statistics);
+    statistics.setLimits({2.0, 8.0, 0, DelayMode::Consecutive});
+    EXPECT_TRUE(warningExcursionList(statistics).empty());
+    expectSame(alarms, excursionList(statistics));
 }
 
 } // namespace

@@ -104,6 +104,67 @@ TEST(SummaryJson, ListsTheExcursionsInOrderOfTime)
                         [u"excursions"].isNull());
 }
 
+// The warning limits' excursions beside the alarm's, each saying whether it
+// met the warning delay (30 minutes in all on a side, so one sample); the
+// rest of the summary is as it is without them, and without warning limits
+// there is no such list.
+TEST(SummaryJson, ListsTheWarningExcursionsBesideTheAlarms)
+{
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
+    const TemperatureLog log(1'774'744'200, 1800, {5.1, 9.25, 9.5, 1.0 / 3.0, 4.0, 9.5});
+    const Limits alarmOnly{2.0, 8.0, 60, DelayMode::Consecutive};
+    Limits limits = alarmOnly;
+    limits.warningLower = 4.5;
+    limits.warningUpper = 9.3;
+    limits.warningDelayMinutes = 30;
+    limits.warningDelayMode = DelayMode::Total;
+    QJsonObject o = parse(summaryJson(LogStatistics(log, limits)));
+    const QJsonArray warnings = o[u"warningExcursions"].toArray();
+    ASSERT_EQ(3, warnings.size()) << QJsonDocument(o).toJson().toStdString();
+    struct Expected
+    {
+        const char16_t *side;
+        const char16_t *start;
+        const char16_t *end;
+        qint64 seconds;
+        double peak;
+        bool warning;
+    };
+    const Expected expected[] = {
+            {u"above", u"2026-03-29T03:30:00+02:00", u"2026-03-29T04:00:00+02:00", 1800, 9.5, true},
+            {u"below", u"2026-03-29T04:00:00+02:00", u"2026-03-29T05:00:00+02:00", 3600, 1.0 / 3.0,
+             true},
+            {u"above", u"2026-03-29T05:00:00+02:00", u"2026-03-29T05:30:00+02:00", 1800, 9.5, false},
+    };
+    for (qsizetype k = 0; k < warnings.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QJsonObject e = warnings[k].toObject();
+        const Expected &x = expected[k];
+        EXPECT_EQ((QStringList{QStringLiteral("end"), QStringLiteral("peak"),
+                               QStringLiteral("seconds"), QStringLiteral("side"),
+                               QStringLiteral("start"), QStringLiteral("warning")}),
+                  e.keys());
+        EXPECT_EQ(QStringView(x.side), e[u"side"].toString());
+        EXPECT_EQ(QStringView(x.start), e[u"start"].toString());
+        EXPECT_EQ(QStringView(x.end), e[u"end"].toString());
+        EXPECT_EQ(x.seconds, e[u"seconds"].toInteger());
+        EXPECT_EQ(x.peak, e[u"peak"][u"celsius"].toDouble());
+        EXPECT_EQ(x.warning, e[u"warning"].toBool());
+    }
+    // Everything else is what the alarm limits alone make of the log.
+    QJsonObject without = parse(summaryJson(LogStatistics(log, alarmOnly)));
+    EXPECT_FALSE(without.contains(u"warningExcursions"));
+    o.remove(u"warningExcursions");
+    o.remove(u"warning");
+    without.remove(u"warning");
+    EXPECT_EQ(without, o);
+
+    const TemperatureLog notJudged(0, 0, {9.0, 9.0});
+    const QJsonObject n = parse(summaryJson(LogStatistics(notJudged, limits)));
+    ASSERT_TRUE(n.contains(u"warningExcursions"));
+    EXPECT_TRUE(n[u"warningExcursions"].isNull());
+}
+
 TEST(SummaryJson, AbsentFiguresAreNull)
 {
     const testsupport::ScopedTimeZone zone("UTC");
