@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <future>
+#include <tuple>
 #include <utility>
 
 namespace orvandel::app {
@@ -25,9 +26,11 @@ void BackgroundStatistics::run()
     lists->limits = m_limits;
     lists->zone = QTimeZone::systemTimeZoneId();
     // The two read the statistics alone: side by side.
-    auto excursions = std::async(std::launch::async, [&made] { return stats::excursionList(*made); });
+    auto excursions = std::async(std::launch::async, [&made] {
+        return std::pair(stats::excursionList(*made), stats::warningExcursionList(*made));
+    });
     lists->days = stats::dailySummary(*made);
-    lists->excursions = excursions.get();
+    std::tie(lists->excursions, lists->warningExcursions) = excursions.get();
     // Waited for here, so that the window's thread never does.
     made->highestMkt();
     m_job.handOver([&] {

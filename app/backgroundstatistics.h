@@ -17,8 +17,9 @@
 namespace orvandel::app {
 
 // What the Statistics view lists of a log's statistics against `limits`:
-// its excursions and its local days, made with them so that the view opens
-// without making them on the window's thread.
+// its excursions, those beyond the warning limits and its local days, made
+// with them so that the view opens without making them on the window's
+// thread.
 struct StatisticsLists final
 {
     stats::Limits limits;
@@ -26,6 +27,8 @@ struct StatisticsLists final
     QByteArray zone;
     std::vector<stats::Excursion> excursions;
     std::vector<stats::DaySummary> days;
+    // Beyond the warning limits: none while there are none.
+    std::vector<stats::Excursion> warningExcursions = {};
 };
 
 // A log's statistics made on a worker thread of its own: for a long log the

@@ -11,7 +11,10 @@
 
 namespace orvandel::app {
 
-ExcursionTableModel::ExcursionTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+ExcursionTableModel::ExcursionTableModel(stats::LimitPair pair, QObject *parent)
+    : QAbstractTableModel(parent), m_pair(pair)
+{
+}
 
 int ExcursionTableModel::rowCount(const QModelIndex &parent) const
 {
@@ -95,7 +98,7 @@ QVariant ExcursionTableModel::headerData(int section, Qt::Orientation orientatio
     case PeakTime:
         return tr("Peak at");
     case Alarm:
-        return tr("Alarm");
+        return m_pair == stats::LimitPair::Warning ? tr("Warning") : tr("Alarm");
     case ColumnCount:
         break;
     }
@@ -104,7 +107,7 @@ QVariant ExcursionTableModel::headerData(int section, Qt::Orientation orientatio
 
 void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics)
 {
-    setExcursions(statistics, stats::excursionList(statistics));
+    setExcursions(statistics, stats::excursionList(statistics, m_pair));
 }
 
 void ExcursionTableModel::setExcursions(const stats::LogStatistics &statistics,

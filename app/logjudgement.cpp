@@ -186,11 +186,13 @@ void LogJudgement::fillStatistics()
     if (!m_lists || m_lists->limits != m_limits || m_lists->zone != zone) {
         m_lists = std::make_unique<StatisticsLists>(
                 StatisticsLists{m_limits, zone, stats::excursionList(*m_statistics),
-                                stats::dailySummary(*m_statistics)});
+                                stats::dailySummary(*m_statistics),
+                                stats::warningExcursionList(*m_statistics)});
     }
     const auto [first, last] = m_chart.samplesInView(m_model.log());
     m_statisticsWindow->setLogger(m_logger.name, m_logger.location);
-    m_statisticsWindow->setFigures(*m_statistics, first, last, m_lists->excursions, m_lists->days);
+    m_statisticsWindow->setFigures(*m_statistics, first, last, m_lists->excursions, m_lists->days,
+                                   m_lists->warningExcursions);
 }
 
 ReportRun::Request LogJudgement::reportRequest(const QString &path, bool withSamples) const

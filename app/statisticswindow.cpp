@@ -72,30 +72,28 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_figures, 3);
     m_excursionModel = new ExcursionTableModel(this);
-    auto *excursions = new FittingTableView(this);
-    excursions->setColumnTexts([model = m_excursionModel](int column, int first, int last) {
-        return model->texts(column, first, last);
-    });
-    m_excursions = excursions;
+    m_excursions = excursionTable(m_excursionModel);
     m_excursions->setObjectName(QStringLiteral("statisticsExcursions"));
     m_excursions->setAccessibleName(tr("Excursions"));
-    m_excursions->setModel(m_excursionModel);
-    m_excursions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_excursions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_excursions->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_excursions->verticalHeader()->hide();
-    m_excursions->horizontalHeader()->setStretchLastSection(true);
-    connect(m_excursions->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!current.isValid())
-                    return;
-                const auto [first, last] = m_excursionModel->samplesOf(current.row());
-                emit excursionChosen(first, last);
-            });
     auto *excursionsTitle = new QLabel(tr("Excursions"), this);
     excursionsTitle->setBuddy(m_excursions);
     layout->addWidget(excursionsTitle);
     layout->addWidget(m_excursions, 2);
+    // The near misses, under the alarm's and chosen the same way.
+    m_warningExcursionModel = new ExcursionTableModel(stats::LimitPair::Warning, this);
+    m_warningExcursions = excursionTable(m_warningExcursionModel);
+    m_warningExcursions->setObjectName(QStringLiteral("statisticsWarningExcursions"));
+    m_warningExcursions->setAccessibleName(tr("Warning excursions"));
+    // Alt+W reaches it, as Tab does not out of a table of cells before it.
+    auto *warningTitle = new QLabel(tr("&Warning excursions"), this);
+    warningTitle->setBuddy(m_warningExcursions);
+    m_warningExcursionsTitle = warningTitle;
+    layout->addWidget(warningTitle);
+    layout->addWidget(m_warningExcursions, 2);
+    warningTitle->hide();
+    m_warningExcursions->hide();
+    // Tab reaches it straight after the alarm's.
+    setTabOrder(m_excursions, m_warningExcursions);
     auto *daysTitle = new QLabel(tr("Daily summary"), this);
     daysTitle->setBuddy(m_days);
     layout->addWidget(daysTitle);
@@ -118,6 +116,29 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent, Qt::Window
     addAction(closeWindow);
 
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 40);
+}
+
+// A list of excursions, one row chosen at a time: choosing one asks for its span.
+QTableView *StatisticsWindow::excursionTable(ExcursionTableModel *model)
+{
+    auto *view = new FittingTableView(this);
+    view->setColumnTexts([model](int column, int first, int last) {
+        return model->texts(column, first, last);
+    });
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, model](const QModelIndex &current) {
+                if (!current.isValid())
+                    return;
+                const auto [first, last] = model->samplesOf(current.row());
+                emit excursionChosen(first, last);
+            });
+    return view;
 }
 
 void StatisticsWindow::setSignatures(const QStringList &texts)
@@ -200,12 +221,13 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
                                   qsizetype viewLast)
 {
     setFigures(statistics, viewFirst, viewLast, stats::excursionList(statistics),
-               stats::dailySummary(statistics));
+               stats::dailySummary(statistics), stats::warningExcursionList(statistics));
 }
 
 void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                                   qsizetype viewLast, std::vector<stats::Excursion> excursions,
-                                  const std::vector<stats::DaySummary> &days)
+                                  const std::vector<stats::DaySummary> &days,
+                                  std::vector<stats::Excursion> warningExcursions)
 {
     const stats::StatisticsTexts texts(statistics.log(), QLocale(), m_unit);
     const stats::SpanStatistics whole = statistics.whole();
@@ -234,6 +256,11 @@ void StatisticsWindow::setFigures(const stats::LogStatistics &statistics, qsizet
 
     m_excursionModel->setExcursions(statistics, std::move(excursions));
     m_excursions->resizeColumnsToContents();
+    const bool warnings = statistics.limits().anyWarning();
+    m_warningExcursionModel->setExcursions(statistics, std::move(warningExcursions));
+    m_warningExcursions->resizeColumnsToContents();
+    m_warningExcursionsTitle->setVisible(warnings);
+    m_warningExcursions->setVisible(warnings);
     m_dayModel->setDays(statistics.log(), days, QLocale(), m_unit);
     m_days->resizeColumnsToContents();
 }
@@ -248,6 +275,7 @@ void StatisticsWindow::setUnit(log::TemperatureUnit unit)
 {
     m_unit = unit;
     m_excursionModel->setUnit(unit);
+    m_warningExcursionModel->setUnit(unit);
 }
 
 void StatisticsWindow::clearFigures()

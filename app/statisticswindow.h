@@ -23,8 +23,9 @@ class DayTableModel;
 class ExcursionTableModel;
 
 // View > Statistics: which logger and which recording the table holds, the
-// whole log's figures against the limits, its excursions, and a summary per
-// local day, and the signatures of the archived download it is.
+// whole log's figures against the limits, its excursions, those beyond the
+// warning limits when there are any, and a summary per local day, and the
+// signatures of the archived download it is.
 class StatisticsWindow final : public QWidget
 {
     Q_OBJECT
@@ -37,10 +38,11 @@ public:
     void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst,
                     qsizetype viewLast);
     // The same with its excursions and days as made already (excursionList(),
-    // dailySummary()) against its limits now.
+    // dailySummary(), warningExcursionList()) against its limits now.
     void setFigures(const stats::LogStatistics &statistics, qsizetype viewFirst, qsizetype viewLast,
                     std::vector<stats::Excursion> excursions,
-                    const std::vector<stats::DaySummary> &days);
+                    const std::vector<stats::DaySummary> &days,
+                    std::vector<stats::Excursion> warningExcursions);
     // The name and location of the log's logger, shown with its address
     // by the next setFigures(); empty for none.
     void setLogger(const QString &name, const QString &location);
@@ -59,6 +61,8 @@ public:
     QListWidget *signatures() const { return m_signatures; }
     QTableView *days() const { return m_days; }
     QTableView *excursions() const { return m_excursions; }
+    // Hidden while there are no warning limits.
+    QTableView *warningExcursions() const { return m_warningExcursions; }
 
 signals:
     // An excursion was chosen in its table: samples [first, last).
@@ -73,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QTableView *excursionTable(ExcursionTableModel *model);
     void fitOnScreen();
     void keepFrameOnScreen();
 
@@ -86,8 +91,11 @@ private:
     QTableWidget *m_figures = nullptr;
     QTableView *m_days = nullptr;
     QTableView *m_excursions = nullptr;
+    QTableView *m_warningExcursions = nullptr;
+    QWidget *m_warningExcursionsTitle = nullptr;
     QListWidget *m_signatures = nullptr;
     ExcursionTableModel *m_excursionModel = nullptr;
+    ExcursionTableModel *m_warningExcursionModel = nullptr;
     DayTableModel *m_dayModel = nullptr;
 };
 

@@ -519,6 +519,86 @@ TEST_F(LogJudgementTest, ChoosingAnExcursionSelectsItsSpanInTheTable)
     statistics->close();
 }
 
+// Above the upper warning limit of 4.1 °C the last five of each seven, 30 at
+// 25 °C among them; the warning delay of an hour in all is met in the second
+// run. The warning list stands under the alarm's, is reached from it by the
+// keyboard and chooses its span in the table as the alarm's does.
+TEST_F(LogJudgementTest, ChoosingAWarningExcursionSelectsItsSpanInTheTable)
+{
+    stats::LimitsSettings(m_store).save({2.0, 8.0, 0, DelayMode::Consecutive, 3.0, 4.1, 60,
+                                         DelayMode::Total});
+    const auto window = openAndDownload(100);
+    LogJudgement *judge = judgement(*window);
+    judge->statisticsAction()->trigger();
+    StatisticsWindow *statistics = judge->statisticsWindow();
+    ASSERT_NE(nullptr, statistics);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge->statistics() != nullptr; }));
+    QTableView *alarms = statistics->excursions();
+    QTableView *warnings = statistics->warningExcursions();
+    ASSERT_TRUE(warnings->isVisible());
+    EXPECT_EQ(QStringLiteral("Warning excursions"), warnings->accessibleName());
+    const QLabel *title = nullptr;
+    for (const QLabel *label : statistics->findChildren<QLabel *>()) {
+        if (label->buddy() == warnings)
+            title = label;
+    }
+    ASSERT_NE(nullptr, title);
+    EXPECT_EQ(QStringLiteral("&Warning excursions"), title->text());
+    EXPECT_TRUE(title->isVisible());
+    // The alarm's list is the lone sample at 25 °C, headed as ever.
+    ASSERT_EQ(1, alarms->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("Alarm"),
+              alarms->model()->headerData(ExcursionTableModel::Alarm, Qt::Horizontal).toString());
+
+    const QAbstractItemModel *list = warnings->model();
+    // Runs from 2, 9, …, 93, five samples each.
+    ASSERT_EQ(14, list->rowCount());
+    const auto text = [&](int row, int column) { return list->index(row, column).data().toString(); };
+    EXPECT_EQ(QStringLiteral("Warning"),
+              list->headerData(ExcursionTableModel::Alarm, Qt::Horizontal).toString());
+    EXPECT_EQ(QStringLiteral("Peak at"),
+              list->headerData(ExcursionTableModel::PeakTime, Qt::Horizontal).toString());
+    for (int row = 0; row < list->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(QStringLiteral("Above"), text(row, ExcursionTableModel::Side));
+        EXPECT_EQ(QStringLiteral("50 min"), text(row, ExcursionTableModel::Duration));
+        EXPECT_EQ(row == 1 ? QStringLiteral("Yes") : QStringLiteral("No"),
+                  text(row, ExcursionTableModel::Alarm));
+    }
+    EXPECT_EQ(QStringLiteral("25 °C"), text(4, ExcursionTableModel::Peak));
+
+    const QTableView *grid = window->findChild<QTableView *>(QStringLiteral("grid"));
+    const auto selected = [&] {
+        QList<int> rows;
+        for (const QModelIndex &index : grid->selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    warnings->setCurrentIndex(list->index(4, ExcursionTableModel::Start));
+    EXPECT_EQ((QList<int>{30, 31, 32, 33, 34}), selected());
+    EXPECT_EQ(30, grid->currentIndex().row());
+
+    // From the alarm's list, Alt+W reaches the warnings' and the arrows choose there.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(statistics));
+    alarms->setFocus();
+    alarms->setCurrentIndex(alarms->model()->index(0, 0));
+    EXPECT_EQ((QList<int>{30}), selected());
+    QTest::keyClick(alarms, Qt::Key_W, Qt::AltModifier);
+    EXPECT_TRUE(warnings->hasFocus());
+    QTest::keyClick(warnings, Qt::Key_Down);
+    EXPECT_EQ(5, warnings->currentIndex().row());
+    EXPECT_EQ((QList<int>{37, 38, 39, 40, 41}), selected());
+
+    // Without warning limits the list and its title are gone; the alarm's stays.
+    judge->setLimits({2.0, 8.0, 0, DelayMode::Consecutive});
+    EXPECT_FALSE(warnings->isVisible());
+    EXPECT_FALSE(title->isVisible());
+    EXPECT_EQ(0, list->rowCount());
+    EXPECT_EQ(1, alarms->model()->rowCount());
+    statistics->close();
+}
+
 TEST_F(LogJudgementTest, TheChartsAxisReachesTheLimitsAndAnEmptyChartIsNotTinted)
 {
     // Declared first: it outlives the window whose chart shows it.
