@@ -19,9 +19,10 @@ double lineOf(const QFont &font, QPaintDevice *device)
 } // namespace
 
 ExcursionTable::ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale,
-                               log::TemperatureUnit unit)
+                               log::TemperatureUnit unit, stats::LimitPair pair)
+    : m_pair(pair)
 {
-    std::vector<stats::Excursion> list = stats::excursionList(statistics);
+    std::vector<stats::Excursion> list = stats::excursionList(statistics, pair);
     m_total = qsizetype(list.size());
     // The longest first, the earlier of two as long; then back in order of time.
     const auto listed = list.begin() + std::min<qsizetype>(kListed, m_total);
@@ -50,15 +51,19 @@ ExcursionTable::ExcursionTable(const stats::LogStatistics &statistics, const QLo
 QStringList ExcursionTable::headers() const
 {
     return {tr("Side"), tr("Start"), tr("End"), tr("Duration"), tr("Peak"), tr("Peak at"),
-            tr("Alarm")};
+            isWarning() ? tr("Warning") : tr("Alarm")};
 }
 
 QString ExcursionTable::summary() const
 {
-    if (m_total <= kListed)
-        return tr("Every run of samples beyond a limit, in order of time.");
-    return tr("The %1 longest of %2 runs of samples beyond a limit, in order of time; %3 more, "
-              "none of them longer, are not listed.")
+    if (m_total <= kListed) {
+        return isWarning() ? tr("Every run of samples beyond a warning limit, in order of time.")
+                           : tr("Every run of samples beyond a limit, in order of time.");
+    }
+    return (isWarning() ? tr("The %1 longest of %2 runs of samples beyond a warning limit, in "
+                             "order of time; %3 more, none of them longer, are not listed.")
+                        : tr("The %1 longest of %2 runs of samples beyond a limit, in order of "
+                             "time; %3 more, none of them longer, are not listed."))
             .arg(kListed)
             .arg(m_total)
             .arg(m_total - kListed);
@@ -71,7 +76,8 @@ void ExcursionTable::draw(QPainter &painter, const QRectF &area, const QFont &he
     double y = area.top();
     painter.setFont(heading);
     painter.drawText(QRectF(area.left(), y, area.width(), lineOf(heading, device)),
-                     Qt::AlignLeft | Qt::AlignVCenter, tr("Excursions"));
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     isWarning() ? tr("Warning excursions") : tr("Excursions"));
     y += lineOf(heading, device);
     painter.setFont(body);
     const int wrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;

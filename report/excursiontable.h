@@ -16,7 +16,8 @@ namespace orvandel::report {
 
 // The report's list of excursions: the longest twenty in order of time, each
 // with its side, start, end, duration, peak and whether it met the alarm
-// delay, and how many shorter ones are left out. Times are placed: where the
+// delay, and how many shorter ones are left out; of the warning limits, the
+// same with whether each met the warning delay. Times are placed: where the
 // clocks went back and a time happened twice, its UTC offset follows it.
 class ExcursionTable final
 {
@@ -26,7 +27,8 @@ public:
     static constexpr qsizetype kListed = 20;
 
     ExcursionTable(const stats::LogStatistics &statistics, const QLocale &locale,
-                   log::TemperatureUnit unit = log::TemperatureUnit::Celsius);
+                   log::TemperatureUnit unit = log::TemperatureUnit::Celsius,
+                   stats::LimitPair pair = stats::LimitPair::Alarm);
 
     bool isEmpty() const { return m_rows.empty(); }
 
@@ -38,9 +40,11 @@ public:
 private:
     QStringList headers() const;
     QString summary() const;
+    bool isWarning() const { return m_pair == stats::LimitPair::Warning; }
 
     std::vector<QStringList> m_rows;
     qsizetype m_total = 0;
+    stats::LimitPair m_pair;
 };
 
 } // namespace orvandel::report

@@ -444,10 +444,13 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
         return true;
     });
     page.setMeasuring(false);
-    // The excursions on a page of their own after the verdict's, which is full.
+    // The excursions on a page of their own after the verdict's, which is
+    // full; the warning limits' on the next, when there are any.
     const ExcursionTable excursions(m_statistics, locale, unit);
     const qsizetype excursionPages = excursions.isEmpty() ? 0 : 1;
-    const qsizetype pages = firstPages + excursionPages + dailyPages + appendixPages;
+    const ExcursionTable warningExcursions(m_statistics, locale, unit, stats::LimitPair::Warning);
+    const qsizetype warningPages = warningExcursions.isEmpty() ? 0 : 1;
+    const qsizetype pages = firstPages + excursionPages + warningPages + dailyPages + appendixPages;
     if (control)
         control->setRowCount(pages);
     qsizetype pageNumber = 1;
@@ -474,6 +477,11 @@ QString ReportWriter::write(const QString &path, exporting::WriteControl *contro
 
     if (excursionPages > 0) {
         excursions.draw(painter, page.area(), page.heading(), page.body());
+        if (!finishPage())
+            return stopForCancel();
+    }
+    if (warningPages > 0) {
+        warningExcursions.draw(painter, page.area(), page.heading(), page.body());
         if (!finishPage())
             return stopForCancel();
     }

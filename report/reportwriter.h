@@ -58,7 +58,8 @@ struct ReportSettings final
 // The PDF/A report of a log against its limits: what made it and when, the
 // time zone of its times, the device and the recording, the limits, the
 // verdict at its head, the statistics, the longest twenty excursions on a
-// page of their own, a vector chart of the whole log, the summary per local
+// page of their own, the longest twenty beyond the warning limits on the
+// next when there are any, a vector chart of the whole log, the summary per local
 // day and, when asked for, every sample with the mark of a limit it is
 // beyond; "Page k of n" on every page. A local time that happens
 // twice, in the hour the clocks go back, carries its UTC offset. Needs a

@@ -399,6 +399,70 @@ TEST_F(ReportWriterTest, ListsTheLongestExcursionsAfterTheVerdict)
     EXPECT_EQ(3, pagesOf(path));
 }
 
+// The same twenty-five excursions, and ten longer near misses at 7.5 °C,
+// within the alarm limits but above the upper warning limit: a page of
+// warning excursions follows the alarm's, which stays as it was, and lists
+// the twenty longest beyond the warning limits against the warning delay.
+TEST_F(ReportWriterTest, ListsTheLongestWarningExcursionsAfterTheAlarms)
+{
+    std::vector<double> t(14 * 144, 5.0);
+    for (int k = 0; k < 25; ++k) {
+        for (int i = 0; i <= k; ++i)
+            t[size_t(20 + 40 * k + i)] = k % 2 ? 1.0 - k / 10.0 : 9.0 + k / 10.0 + (i == 1 ? 0.05 : 0);
+    }
+    for (int j = 0; j < 10; ++j)
+        std::fill_n(t.begin() + 1100 + 60 * j, 26 + j, 7.5);
+    // 2026-03-24 00:00 in Berlin.
+    const TemperatureLog log(1'774'306'800, 600, std::move(t));
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    const Limits alarmOnly{2.0, 8.0, 120, DelayMode::Consecutive};
+    Limits limits = alarmOnly;
+    limits.warningLower = 3.0;
+    limits.warningUpper = 7.0;
+    // 5 h 30 min: met by the three near misses of 33 samples or more.
+    limits.warningDelayMinutes = 330;
+    // Moved aside: each report is written to the same file.
+    const QString path = m_folder.filePath(QStringLiteral("warning.pdf"));
+    ASSERT_TRUE(QFile::rename(write(LogStatistics(log, limits), english), path));
+    const auto page = [this](const QString &pdf, int number) {
+        const QString n = QString::number(number);
+        QString text = run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+        // Without its footer, which counts the pages.
+        return text.remove(QRegularExpression(QStringLiteral("Page \\d+ of \\d+")));
+    };
+    const QString warnings = page(path, 3);
+    EXPECT_TRUE(warnings.simplified().contains(QStringLiteral(
+            "The 20 longest of 35 runs of samples beyond a warning limit, in order of time; 15 "
+            "more, none of them longer, are not listed.")))
+            << warnings.toStdString();
+    const QStringList lines = warnings.split(u'\n');
+    // The first near miss, 26 samples from 16:20 summer time; the shortest
+    // listed, 16 samples from 07:20.
+    for (const char *cell : {"Warning excursions", "Warning", "Peak at", "31/03/2026 16:20:00",
+                             "31/03/2026 20:40:00", "4 h 20 min", "7.5 °C", "28/03/2026 07:20:00"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(cell))) << cell << "\n" << warnings.toStdString();
+    }
+    // The longest left out, 15 samples from 00:40.
+    EXPECT_FALSE(lines.contains(QStringLiteral("28/03/2026 00:40:00")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Alarm")));
+    EXPECT_EQ(3, lines.count(QStringLiteral("Yes")));
+    EXPECT_EQ(17, lines.count(QStringLiteral("No")));
+
+    const QString alarmPath = m_folder.filePath(QStringLiteral("alarm.pdf"));
+    ASSERT_TRUE(QFile::rename(write(LogStatistics(log, alarmOnly), english), alarmPath));
+    EXPECT_EQ(page(alarmPath, 2), page(path, 2));
+    EXPECT_FALSE(textOf(alarmPath).contains(QStringLiteral("Warning excursions")));
+    EXPECT_EQ(pagesOf(alarmPath) + 1, pagesOf(path));
+
+    // Warning limits that nothing passes: no page for them.
+    limits.warningLower = -5.0;
+    limits.warningUpper = 15.0;
+    const QString none = write(LogStatistics(log, limits), english);
+    EXPECT_FALSE(textOf(none).contains(QStringLiteral("Warning excursions")));
+    EXPECT_EQ(pagesOf(alarmPath), pagesOf(none));
+}
+
 TEST_F(ReportWriterTest, DailySummaryAndAppendixArePaginated)
 {
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
