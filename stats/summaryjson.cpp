@@ -153,7 +153,7 @@ QByteArray summaryJson(const LogStatistics &statistics, log::TemperatureUnit uni
                          : QJsonValue(QJsonValue::Null));
     // Absent without warning limits, as the highest MKT windows are without the days.
     if (limits.anyWarning())
-        object.insert(QStringLiteral("warningExcursions"),
+        object.insert(QStringLiteral("warning_excursions"),
                       judged ? QJsonValue(excursionsArray(statistics, unit, LimitPair::Warning))
                              : QJsonValue(QJsonValue::Null));
     // The warning's object reads as the alarm's, judged against the warning limits.

@@ -20,7 +20,7 @@ namespace orvandel::stats {
 // sides when the log is not judged. "warning" is an object like "alarm"'s
 // for the warning limits, its "state" "warning" where the alarm's would be
 // "alarm" and "no limits" while there are no warning limits; with warning
-// limits, "warningExcursions" lists the runs beyond them as "excursions" does,
+// limits, "warning_excursions" lists the runs beyond them as "excursions" does,
 // "warning" (met the warning delay) in place of "alarm". Ends with a newline.
 QByteArray summaryJson(const LogStatistics &statistics,
                        log::TemperatureUnit unit = log::TemperatureUnit::Celsius);

@@ -119,7 +119,7 @@ TEST(SummaryJson, ListsTheWarningExcursionsBesideTheAlarms)
     limits.warningDelayMinutes = 30;
     limits.warningDelayMode = DelayMode::Total;
     QJsonObject o = parse(summaryJson(LogStatistics(log, limits)));
-    const QJsonArray warnings = o[u"warningExcursions"].toArray();
+    const QJsonArray warnings = o[u"warning_excursions"].toArray();
     ASSERT_EQ(3, warnings.size()) << QJsonDocument(o).toJson().toStdString();
     struct Expected
     {
@@ -153,16 +153,16 @@ TEST(SummaryJson, ListsTheWarningExcursionsBesideTheAlarms)
     }
     // Everything else is what the alarm limits alone make of the log.
     QJsonObject without = parse(summaryJson(LogStatistics(log, alarmOnly)));
-    EXPECT_FALSE(without.contains(u"warningExcursions"));
-    o.remove(u"warningExcursions");
+    EXPECT_FALSE(without.contains(u"warning_excursions"));
+    o.remove(u"warning_excursions");
     o.remove(u"warning");
     without.remove(u"warning");
     EXPECT_EQ(without, o);
 
     const TemperatureLog notJudged(0, 0, {9.0, 9.0});
     const QJsonObject n = parse(summaryJson(LogStatistics(notJudged, limits)));
-    ASSERT_TRUE(n.contains(u"warningExcursions"));
-    EXPECT_TRUE(n[u"warningExcursions"].isNull());
+    ASSERT_TRUE(n.contains(u"warning_excursions"));
+    EXPECT_TRUE(n[u"warning_excursions"].isNull());
 }
 
 TEST(SummaryJson, AbsentFiguresAreNull)
