@@ -424,7 +424,7 @@ TEST_F(ReportWriterTest, ListsTheLongestWarningExcursionsAfterTheAlarms)
     // Moved aside: each report is written to the same file.
     const QString path = m_folder.filePath(QStringLiteral("warning.pdf"));
     ASSERT_TRUE(QFile::rename(write(LogStatistics(log, limits), english), path));
-    const auto page = [this](const QString &pdf, int number) {
+    const auto page = [](const QString &pdf, int number) {
         const QString n = QString::number(number);
         QString text = run(QStringLiteral("pdftotext"),
                            {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
