@@ -1,18 +1,18 @@
 #include "dailysummary.h"
 
+#include "stats/inparts.h"
+
 #include <QDateTime>
 
 #include <algorithm>
-#include <future>
 
 namespace orvandel::stats {
 
 namespace {
 
 // From this many days on (about eight years), the days' figures are made in
-// kParts parts at once.
+// parts side by side.
 constexpr size_t kConcurrentFromDays = 3000;
-constexpr size_t kParts = 4;
 
 // The first sample at or after `secs`, clamped to the log.
 qsizetype firstSampleFrom(const log::TemperatureLog &log, qint64 secs)
@@ -56,14 +56,7 @@ std::vector<DaySummary> dailySummary(const LogStatistics &statistics)
         for (size_t k = from; k < to; ++k)
             days[k].statistics = statistics.span(k == 0 ? 0 : ends[k - 1], ends[k]);
     };
-    const size_t parts = days.size() >= kConcurrentFromDays ? kParts : 1;
-    std::vector<std::future<void>> others;
-    for (size_t part = 0; part + 1 < parts; ++part)
-        others.push_back(std::async(std::launch::async, figure, days.size() * part / parts,
-                                    days.size() * (part + 1) / parts));
-    figure(days.size() * (parts - 1) / parts, days.size());
-    for (std::future<void> &other : others)
-        other.get();
+    inParts(days.size(), days.size() >= kConcurrentFromDays ? kParts : 1, figure);
     return days;
 }
 

@@ -1,7 +1,8 @@
 #include "excursionlist.h"
 
+#include "stats/inparts.h"
+
 #include <algorithm>
-#include <future>
 
 namespace orvandel::stats {
 
@@ -11,9 +12,8 @@ namespace {
 // one asks the min/max pyramid, so a log beyond a limit throughout costs
 // about log n and not a second pass over its samples.
 constexpr qsizetype kReadRuns = 512;
-// From this many excursions on, their peaks are found in kParts parts at once.
+// From this many excursions on, their peaks are found in parts side by side.
 constexpr size_t kConcurrentFrom = 10'000;
-constexpr size_t kParts = 4;
 
 void findPeak(Excursion &excursion, const LogStatistics &statistics)
 {
@@ -82,14 +82,7 @@ std::vector<Excursion> excursionList(const LogStatistics &statistics, LimitPair 
         for (size_t k = from; k < to; ++k)
             findPeak(list[k], statistics);
     };
-    const size_t parts = list.size() >= kConcurrentFrom ? kParts : 1;
-    std::vector<std::future<void>> others;
-    for (size_t part = 0; part + 1 < parts; ++part)
-        others.push_back(std::async(std::launch::async, peaks, list.size() * part / parts,
-                                    list.size() * (part + 1) / parts));
-    peaks(list.size() * (parts - 1) / parts, list.size());
-    for (std::future<void> &other : others)
-        other.get();
+    inParts(list.size(), list.size() >= kConcurrentFrom ? kParts : 1, peaks);
     return list;
 }
 

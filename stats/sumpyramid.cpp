@@ -1,10 +1,10 @@
 #include "sumpyramid.h"
 
 #include "stats/factorcache.h"
+#include "stats/inparts.h"
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -12,9 +12,8 @@ namespace orvandel::stats {
 
 namespace {
 
-// From this many samples on, the blocks are summed in kParts parts at once.
+// From this many samples on, the blocks are summed in parts side by side.
 constexpr qsizetype kConcurrentFrom = qsizetype(1) << 20;
-constexpr qsizetype kParts = 4;
 
 void add(SpanSums &into, const SpanSums &part)
 {
@@ -40,22 +39,11 @@ SumPyramid::SumPyramid(const log::TemperatureLog &log) : m_log(&log)
 
     Level bottom;
     bottom.nodes.resize(size_t((n + blockSize - 1) / blockSize));
-    const qsizetype blocks = qsizetype(bottom.nodes.size());
     // A long log's blocks in parts side by side, each its own blocks alone:
     // the same sums, in the same order, as one pass makes.
-    const qsizetype parts = n >= kConcurrentFrom ? kParts : 1;
-    std::vector<std::future<void>> others;
-    for (qsizetype part = 0; part < parts; ++part) {
-        const qsizetype from = blocks * part / parts;
-        const qsizetype to = blocks * (part + 1) / parts;
-        const auto sumBlocks = [this, &bottom, from, to] { sumBlocksOf(bottom.nodes.data(), from, to); };
-        if (part + 1 < parts)
-            others.push_back(std::async(std::launch::async, sumBlocks));
-        else
-            sumBlocks();
-    }
-    for (std::future<void> &other : others)
-        other.get();
+    inParts(bottom.nodes.size(), n >= kConcurrentFrom ? kParts : 1, [this, &bottom](size_t from, size_t to) {
+        sumBlocksOf(bottom.nodes.data(), qsizetype(from), qsizetype(to));
+    });
     m_levels.push_back(std::move(bottom));
     while (m_levels.back().nodes.size() > 1) {
         const std::vector<SpanSums> &below = m_levels.back().nodes;
