@@ -4,6 +4,7 @@
 #include "tests/support/scopedarchive.h"
 #include "benchprovider.h"
 #include "referencegrid.h"
+#include "samplecounts.h"
 #include "shownwindow.h"
 #include "summaryreporter.h"
 
@@ -188,34 +189,6 @@ void paintAfterJump(benchmark::State &state, ShownWindow *shown, qint64 samples)
     window.clear();
 }
 
-// Sample counts from "--samples=a,b,c", taken out of the arguments.
-std::vector<qint64> takeSampleCounts(int &argc, char **argv)
-{
-    std::vector<qint64> counts{2048, 65536, 1048576};
-    const char prefix[] = "--samples=";
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) != 0) {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        counts.clear();
-        const QStringList parts = QString::fromLocal8Bit(argv[i] + sizeof prefix - 1).split(u',');
-        for (const QString &part : parts) {
-            bool ok = false;
-            const qint64 count = part.toLongLong(&ok);
-            if (!ok || count < 1) {
-                std::cerr << "--samples wants counts of 1 or more, separated by commas\n";
-                std::exit(2);
-            }
-            counts.push_back(count);
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return counts;
-}
-
 // The windows are made once: they belong to the application, which outlives
 // every benchmark.
 void registerBenchmarks(const std::vector<qint64> &counts, ShownWindow &window, ReferenceGrid &grid)
@@ -282,7 +255,7 @@ void registerBenchmarks(const std::vector<qint64> &counts, ShownWindow &window, 
 
 int main(int argc, char *argv[])
 {
-    const std::vector<qint64> counts = takeSampleCounts(argc, argv);
+    const std::vector<qint64> counts = orvandel::bench::takeSampleCounts(argc, argv, {2048, 65536, 1048576}, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

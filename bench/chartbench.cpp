@@ -7,6 +7,8 @@
 #include "log/instantrange.h"
 #include "log/temperaturelog.h"
 
+#include "samplecounts.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
@@ -231,30 +233,6 @@ void timeTicks(benchmark::State &state)
     state.counters["ticks"] = double(ticks);
 }
 
-std::vector<qint64> takeSampleCounts(int &argc, char **argv)
-{
-    std::vector<qint64> counts{65536, 1048576, 16777216};
-    const char prefix[] = "--samples=";
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) != 0) {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        counts.clear();
-        for (const QString &part : QString::fromLocal8Bit(argv[i] + sizeof prefix - 1).split(u',')) {
-            bool ok = false;
-            const qint64 count = part.toLongLong(&ok);
-            if (!ok || count < 2) {
-                std::cerr << "--samples wants counts of 2 or more, separated by commas\n";
-                std::exit(2);
-            }
-            counts.push_back(count);
-        }
-    }
-    argc = kept;
-    return counts;
-}
 
 void registerBenchmarks(const std::vector<qint64> &counts)
 {
@@ -292,7 +270,7 @@ void registerBenchmarks(const std::vector<qint64> &counts)
 
 int main(int argc, char *argv[])
 {
-    const std::vector<qint64> counts = takeSampleCounts(argc, argv);
+    const std::vector<qint64> counts = orvandel::bench::takeSampleCounts(argc, argv, {65536, 1048576, 16777216}, 2);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Ticks are placed in local time; a set zone keeps each conversion cheap.

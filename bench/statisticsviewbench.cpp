@@ -6,6 +6,7 @@
 #include "tests/support/scopedarchive.h"
 #include "excursionlog.h"
 #include "paintcounter.h"
+#include "samplecounts.h"
 #include "shownwindow.h"
 
 #include "app/logjudgement.h"
@@ -213,25 +214,6 @@ public:
     bool failed = false;
 };
 
-void takeSampleCount(int &argc, char **argv)
-{
-    const char prefix[] = "--samples=";
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) != 0) {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        bool ok = false;
-        samples = QByteArray(argv[i] + sizeof prefix - 1).toLongLong(&ok);
-        if (!ok || samples < 200'000) {
-            std::cerr << "--samples wants a count of 200000 or more\n";
-            std::exit(2);
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-}
 
 } // namespace
 } // namespace orvandel::bench
@@ -239,7 +221,7 @@ void takeSampleCount(int &argc, char **argv)
 int main(int argc, char *argv[])
 {
     using namespace orvandel;
-    bench::takeSampleCount(argc, argv);
+    bench::samples = bench::takeSampleCounts(argc, argv, {bench::samples}, 200'000).front();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The daily summary turns every day's start into local time: a zone of
